@@ -1,0 +1,446 @@
+#include "foundation/service/netserviceengine.h"
+
+#include "foundation/service/lenientjson.h"
+#include "foundation/service/requestsigner.h"
+#include "platform/config.h"
+#include "platform/dispatch.h"
+#include "platform/notificationcenter.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScreen>
+#include <QStringDecoder>
+#include <QSysInfo>
+
+Q_LOGGING_CATEGORY(lcService, "twk.service")
+
+namespace {
+
+// Values that never reach the log in the clear.
+const QStringList &secretParameterNames()
+{
+    static const QStringList names = {
+        QStringLiteral("password"), QStringLiteral("new_pwd"),  QStringLiteral("old_pwd"),
+        QStringLiteral("confirm_pwd"), QStringLiteral("check_code"), QStringLiteral("card_id"),
+        QStringLiteral("realname"),
+    };
+    return names;
+}
+
+bool looksLikeBase64Picture(const QString &value)
+{
+    if (value.size() < 256)
+        return false;
+    for (QChar c : value) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')
+                        || u == u'+' || u == u'/' || u == u'=' || u == u'\n' || u == u'\r';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+QByteArray escape(const QString &text)
+{
+    // Everything but letters, digits, "-", "_", "~" and the "[", "]", "." that the form
+    // encoding leaves alone is written as %XX over its UTF-8 bytes.
+    return text.toUtf8().toPercentEncoding(QByteArrayLiteral("[]"));
+}
+
+bool isNullValue(const QVariant &value)
+{
+    return !value.isValid() || value.typeId() == QMetaType::Nullptr;
+}
+
+QStringList caseInsensitiveKeys(const QVariantMap &map)
+{
+    QStringList keys = map.keys(); // already in case-sensitive order, which breaks ties
+    std::stable_sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    return keys;
+}
+
+void appendPairs(QList<QByteArray> &pairs, const QString &key, const QVariant &value,
+                 const std::function<QByteArray(const QString &, const QVariant &)> &textOf)
+{
+    if (value.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        for (const QString &subKey : caseInsensitiveKeys(map))
+            appendPairs(pairs, key + QLatin1Char('[') + subKey + QLatin1Char(']'), map.value(subKey), textOf);
+        return;
+    }
+    if (value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList) {
+        const QVariantList list = value.toList();
+        for (const QVariant &item : list)
+            appendPairs(pairs, key + QLatin1String("[]"), item, textOf);
+        return;
+    }
+    if (isNullValue(value)) {
+        pairs.append(escape(key));
+        return;
+    }
+    pairs.append(escape(key) + '=' + textOf(key, value));
+}
+
+QByteArray formEncode(const QVariantMap &parameters,
+                      const std::function<QByteArray(const QString &, const QVariant &)> &textOf)
+{
+    QList<QByteArray> pairs;
+    for (const QString &key : caseInsensitiveKeys(parameters))
+        appendPairs(pairs, key, parameters.value(key), textOf);
+    return pairs.join('&');
+}
+
+QString mimeTypeOf(const QString &contentType)
+{
+    return contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+}
+
+QString charsetOf(const QString &contentType)
+{
+    const QStringList parts = contentType.split(QLatin1Char(';'));
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString part = parts.at(i).trimmed();
+        if (part.startsWith(QLatin1String("charset="), Qt::CaseInsensitive)) {
+            QString name = part.mid(8).trimmed();
+            if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+                name = name.mid(1, name.size() - 2);
+            return name;
+        }
+    }
+    return {};
+}
+
+// Decodes a reply body: nothing for an empty or single-space body, else the lenient JSON.
+JsonDecodeResult decodeBody(const QByteArray &body, const QString &charset)
+{
+    if (body.isEmpty() || body == " ")
+        return {};
+    QStringDecoder decoder(QStringConverter::Utf8);
+    if (!charset.isEmpty()) {
+        QStringDecoder named(charset.toLatin1().constData());
+        if (named.isValid())
+            decoder = std::move(named);
+    }
+    const QString text = decoder.decode(body);
+    return decodeLenientJson(QStringView(text));
+}
+
+} // namespace
+
+QString ServiceError::toString() const
+{
+    switch (kind) {
+    case Kind::Timeout:
+        return QStringLiteral("timed out: ") + message;
+    case Kind::Status:
+        return QStringLiteral("HTTP status %1").arg(statusCode);
+    case Kind::ContentType:
+        return QStringLiteral("unacceptable content type: ") + message;
+    case Kind::Parse:
+        return QStringLiteral("reply is not JSON: ") + message;
+    case Kind::Transport:
+        break;
+    }
+    return message;
+}
+
+NetServiceEngine *NetServiceEngine::sharedInstance()
+{
+    // A function-local static is created once, thread-safely. It is moved to the main thread
+    // so that its network manager, made there on first use, belongs to the same thread.
+    static NetServiceEngine *engine = [] {
+        auto *e = new NetServiceEngine;
+        if (auto *app = QCoreApplication::instance())
+            e->moveToThread(app->thread());
+        return e;
+    }();
+    return engine;
+}
+
+NetServiceEngine::NetServiceEngine(QObject *parent) : QObject(parent) {}
+
+void NetServiceEngine::postPath(const QString &path, const QVariantMap &parameters,
+                                ServiceSuccess success, ServiceFailure failure)
+{
+    send(QStringLiteral("POST"), path, parameters, std::move(success), std::move(failure));
+}
+
+void NetServiceEngine::getPath(const QString &path, const QVariantMap &parameters,
+                               ServiceSuccess success, ServiceFailure failure)
+{
+    send(QStringLiteral("GET"), path, parameters, std::move(success), std::move(failure));
+}
+
+void NetServiceEngine::postPath(const QString &path, const QVariantMap &parameters, bool shouldEntry,
+                                ServiceSuccess success, ServiceFailure failure)
+{
+    Q_UNUSED(shouldEntry)
+    send(QStringLiteral("POST"), path, parameters, std::move(success), std::move(failure));
+}
+
+bool NetServiceEngine::isNeedEncryptKey(const QString &path) const
+{
+    return path == QLatin1String("user!jdhjsdhsjdjsd.jhtml");
+}
+
+QVariantMap NetServiceEngine::appendSignParameters(const QVariantMap &parameters) const
+{
+    QVariantMap signedParameters = parameters;
+    const QString key = sessionKey();
+    if (key.trimmed().isEmpty()) {
+        qCInfo(lcService, "%s:提示登录", Q_FUNC_INFO);
+        return signedParameters;
+    }
+    QString text = key;
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+        text += QStringLiteral("|%1=%2").arg(it.key(), parameterText(it.value()));
+    signedParameters.insert(QStringLiteral("sign"), md5(text).toUpper());
+    return signedParameters;
+}
+
+QVariantMap NetServiceEngine::appendOtherParameters(const QVariantMap &parameters) const
+{
+    QVariantMap result = parameters;
+    const QString id = sessionid();
+    if (!id.trimmed().isEmpty())
+        result.insert(QStringLiteral("sessionid"), id);
+    return result;
+}
+
+QString NetServiceEngine::sessionKey() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_sessionKey;
+}
+
+void NetServiceEngine::setSessionKey(const QString &sessionKey)
+{
+    QMutexLocker lock(&m_mutex);
+    m_sessionKey = sessionKey;
+}
+
+QString NetServiceEngine::sessionid() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_sessionid;
+}
+
+void NetServiceEngine::setSessionid(const QString &sessionid)
+{
+    QMutexLocker lock(&m_mutex);
+    m_sessionid = sessionid;
+}
+
+QUrl NetServiceEngine::baseUrl() const
+{
+    QUrl base(Config::instance().apiBase());
+    if (!base.path().endsWith(QLatin1Char('/')))
+        base.setPath(base.path() + QLatin1Char('/'));
+    return base;
+}
+
+QByteArray NetServiceEngine::queryStringFromParameters(const QVariantMap &parameters)
+{
+    return formEncode(parameters,
+                      [](const QString &, const QVariant &value) { return escape(parameterText(value)); });
+}
+
+QString NetServiceEngine::maskedQueryString(const QVariantMap &parameters)
+{
+    const QByteArray encoded = formEncode(parameters, [](const QString &key, const QVariant &value) -> QByteArray {
+        if (secretParameterNames().contains(key))
+            return QByteArrayLiteral("***");
+        const QString text = parameterText(value);
+        if (looksLikeBase64Picture(text))
+            return QByteArray("<picture " + QByteArray::number(text.size()) + " bytes>");
+        return escape(text);
+    });
+    return QString::fromLatin1(encoded);
+}
+
+QByteArray NetServiceEngine::defaultAcceptLanguage() const
+{
+    QStringList entries;
+    const QStringList languages = QLocale::system().uiLanguages();
+    for (qsizetype i = 0; i < languages.size(); ++i) {
+        const double q = 1.0 - 0.1 * double(i);
+        entries.append(QStringLiteral("%1;q=%2").arg(languages.at(i), QString::number(q, 'g', 1)));
+        if (q <= 0.5 + 1e-9)
+            break;
+    }
+    return entries.join(QLatin1String(", ")).toUtf8();
+}
+
+QByteArray NetServiceEngine::defaultUserAgent() const
+{
+    QString name = QCoreApplication::applicationName();
+    if (name.isEmpty())
+        name = QStringLiteral("twk-client");
+    double scale = 1.0;
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        if (QScreen *screen = gui->primaryScreen())
+            scale = screen->devicePixelRatio();
+    }
+    return QStringLiteral("%1/%2 (%3; iOS %4; Scale/%5)")
+        .arg(name, QCoreApplication::applicationVersion(), Config::instance().deviceMachine(),
+             QSysInfo::productVersion(), QString::number(scale, 'f', 2))
+        .toUtf8();
+}
+
+BuiltRequest NetServiceEngine::requestWithMethod(const QString &method, const QString &path,
+                                                 const QVariantMap &parameters) const
+{
+    BuiltRequest built;
+    built.method = method;
+    const QUrl address = baseUrl().resolved(QUrl(path));
+    const QString absolute = address.toString(QUrl::FullyEncoded);
+    const QByteArray query = queryStringFromParameters(parameters);
+    const QString masked = maskedQueryString(parameters);
+
+    QUrl url = address;
+    if (method == QLatin1String("GET") || method == QLatin1String("HEAD")
+        || method == QLatin1String("DELETE")) {
+        const QString separator = path.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?");
+        url = QUrl::fromEncoded(absolute.toLatin1() + separator.toLatin1() + query, QUrl::TolerantMode);
+        built.logLine = QStringLiteral("request URL:%1%2%3").arg(absolute, separator, masked);
+    } else {
+        built.body = query;
+        built.logLine = QStringLiteral("request URL:%1/%2?%3").arg(absolute, path, masked);
+    }
+
+    built.request = QNetworkRequest(url);
+    built.request.setTransferTimeout(Config::instance().networkTimeoutMs());
+    built.request.setRawHeader("Accept-Language", defaultAcceptLanguage());
+    built.request.setRawHeader("User-Agent", defaultUserAgent());
+    if (!built.body.isNull() || method == QLatin1String("POST")) {
+        built.request.setRawHeader("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
+        if (built.body.isNull())
+            built.body = QByteArray("");
+    }
+    return built;
+}
+
+bool NetServiceEngine::isAcceptableContentType(const QString &mimeType)
+{
+    static const QStringList accepted = {
+        QStringLiteral("application/json"), QStringLiteral("text/json"),
+        QStringLiteral("text/javascript"),  QStringLiteral("text/html"),
+        QStringLiteral("text/plain"),
+    };
+    return accepted.contains(mimeType);
+}
+
+void NetServiceEngine::send(const QString &method, const QString &path, const QVariantMap &parameters,
+                            ServiceSuccess success, ServiceFailure failure)
+{
+    QVariantMap prepared = parameters;
+    if (isNeedEncryptKey(path))
+        prepared = appendSignParameters(prepared);
+    prepared = appendOtherParameters(prepared);
+
+    // Built and logged on the calling thread; sent from the main thread.
+    BuiltRequest built = requestWithMethod(method, path, prepared);
+    qCInfo(lcService).noquote() << built.logLine;
+    dispatchMain([this, built = std::move(built), success = std::move(success),
+                  failure = std::move(failure)]() mutable {
+        start(std::move(built), std::move(success), std::move(failure));
+    });
+}
+
+void NetServiceEngine::start(BuiltRequest built, ServiceSuccess success, ServiceFailure failure)
+{
+    if (!m_manager)
+        m_manager = new QNetworkAccessManager(this);
+
+    ServiceOperation operation{built.method, built.request.url(), 0, {}};
+    QNetworkReply *reply = nullptr;
+    if (built.method == QLatin1String("POST"))
+        reply = m_manager->post(built.request, built.body);
+    else
+        reply = m_manager->sendCustomRequest(built.request, built.method.toLatin1(), built.body);
+
+    Q_EMIT activeRequestCountChanged(++m_activeRequests);
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, operation, success = std::move(success), failure = std::move(failure)] {
+                Q_EMIT activeRequestCountChanged(--m_activeRequests);
+                finished(reply, operation, success, failure);
+            });
+}
+
+void NetServiceEngine::finished(QNetworkReply *reply, const ServiceOperation &requested,
+                                ServiceSuccess success, ServiceFailure failure)
+{
+    reply->deleteLater();
+    ServiceOperation operation = requested;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    operation.statusCode = status.isValid() ? status.toInt() : 0;
+    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    operation.contentType = contentType;
+
+    auto fail = [&](ServiceError::Kind kind, const QString &message) {
+        ServiceError error{kind, operation.statusCode, message};
+        if (failure)
+            failure(operation, error);
+    };
+
+    if (!status.isValid()) {
+        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError
+                              || reply->error() == QNetworkReply::TimeoutError;
+        fail(timedOut ? ServiceError::Kind::Timeout : ServiceError::Kind::Transport, reply->errorString());
+        return;
+    }
+    if (operation.statusCode < 200 || operation.statusCode > 299) {
+        fail(ServiceError::Kind::Status, reply->errorString());
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        fail(ServiceError::Kind::Transport, reply->errorString());
+        return;
+    }
+    // A reply without a content type counts as application/octet-stream.
+    const QString mimeType = contentType.isEmpty() ? QStringLiteral("application/octet-stream")
+                                                   : mimeTypeOf(contentType);
+    if (!isAcceptableContentType(mimeType)) {
+        fail(ServiceError::Kind::ContentType, mimeType);
+        return;
+    }
+
+    const QByteArray body = reply->readAll();
+    const QString charset = charsetOf(contentType);
+    dispatchGlobal([this, body, charset, operation, success = std::move(success),
+                    failure = std::move(failure)] {
+        JsonDecodeResult decoded = decodeBody(body, charset);
+        dispatchMain([this, decoded = std::move(decoded), operation, success, failure] {
+            if (!decoded.ok()) {
+                ServiceError error{ServiceError::Kind::Parse, operation.statusCode,
+                                   QStringLiteral("%1 at %2").arg(decoded.error).arg(decoded.errorOffset)};
+                if (failure)
+                    failure(operation, error);
+                return;
+            }
+            handOver(operation, decoded.value, success);
+        });
+    });
+}
+
+void NetServiceEngine::handOver(const ServiceOperation &operation, const QVariant &decoded,
+                                const ServiceSuccess &success)
+{
+    if (decoded.typeId() == QMetaType::QVariantMap) {
+        const QVariant result = decoded.toMap().value(QStringLiteral("result"));
+        if (result.typeId() == QMetaType::QString && result.toString() == QLatin1String("1000")) {
+            NotificationCenter::defaultCenter().postNotificationName(
+                QStringLiteral("AnotherLoginNotiFication"));
+            return;
+        }
+    }
+    if (success)
+        success(operation, decoded);
+}

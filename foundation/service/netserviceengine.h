@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMutex>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// What a callback learns of the request that ran. No handler needs more than the log.
+struct ServiceOperation
+{
+    QString method;
+    QUrl url;
+    int statusCode = 0;
+    QString contentType;
+};
+
+struct ServiceError
+{
+    enum class Kind { Transport, Timeout, Status, ContentType, Parse };
+
+    Kind kind = Kind::Transport;
+    int statusCode = 0;
+    QString message;
+
+    QString toString() const;
+};
+
+using ServiceSuccess = std::function<void(const ServiceOperation &, const QVariant &reply)>;
+using ServiceFailure = std::function<void(const ServiceOperation &, const ServiceError &)>;
+
+// A request as the builder makes it: the network request and its body.
+struct BuiltRequest
+{
+    QString method;
+    QNetworkRequest request;
+    QByteArray body;
+    QString logLine;
+};
+
+// The service's HTTP client: form-encoded requests against the root of the API host, replies
+// accepted by status and content type, decoded leniently off the main thread, callbacks on the
+// main thread. Requests may be started from any thread; they are sent from the main thread.
+class NetServiceEngine final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static NetServiceEngine *sharedInstance();
+
+    void postPath(const QString &path, const QVariantMap &parameters, ServiceSuccess success,
+                  ServiceFailure failure);
+    void getPath(const QString &path, const QVariantMap &parameters, ServiceSuccess success,
+                 ServiceFailure failure);
+    // The flag is accepted and has no effect: the same POST as above.
+    void postPath(const QString &path, const QVariantMap &parameters, bool shouldEntry,
+                  ServiceSuccess success, ServiceFailure failure);
+
+    // Request hooks run before every request is built.
+    bool isNeedEncryptKey(const QString &path) const;
+    QVariantMap appendSignParameters(const QVariantMap &parameters) const;
+    QVariantMap appendOtherParameters(const QVariantMap &parameters) const;
+
+    QString sessionKey() const;
+    void setSessionKey(const QString &sessionKey);
+    QString sessionid() const;
+    void setSessionid(const QString &sessionid);
+
+    // The request builder, public for tests and benchmarks.
+    BuiltRequest requestWithMethod(const QString &method, const QString &path,
+                                   const QVariantMap &parameters) const;
+    static QByteArray queryStringFromParameters(const QVariantMap &parameters);
+    static QString maskedQueryString(const QVariantMap &parameters);
+    QUrl baseUrl() const;
+    QByteArray defaultUserAgent() const;
+    QByteArray defaultAcceptLanguage() const;
+
+    static bool isAcceptableContentType(const QString &mimeType);
+    // How many requests are running (the phone showed a network-activity indicator).
+    int activeRequestCount() const { return m_activeRequests; }
+
+Q_SIGNALS:
+    void activeRequestCountChanged(int count);
+
+private:
+    explicit NetServiceEngine(QObject *parent = nullptr);
+
+    void send(const QString &method, const QString &path, const QVariantMap &parameters,
+              ServiceSuccess success, ServiceFailure failure);
+    void start(BuiltRequest built, ServiceSuccess success, ServiceFailure failure);
+    void finished(QNetworkReply *reply, const ServiceOperation &operation, ServiceSuccess success,
+                  ServiceFailure failure);
+    void handOver(const ServiceOperation &operation, const QVariant &decoded,
+                  const ServiceSuccess &success);
+
+    QNetworkAccessManager *m_manager = nullptr;
+    mutable QMutex m_mutex;
+    QString m_sessionKey;
+    QString m_sessionid;
+    int m_activeRequests = 0;
+};

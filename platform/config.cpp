@@ -1,0 +1,148 @@
+#include "platform/config.h"
+
+#include "platform/settingsfile.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+namespace {
+
+struct Entry
+{
+    const char *key;
+    const char *defaultValue;
+    bool secret;
+};
+
+// The application's own values. The service's real signature key is provisioned with the
+// service; the default here is the development key that the stub service shares.
+constexpr Entry kEntries[] = {
+    {Config::ApiBase, "http://api.twk.example/", false},
+    {Config::WebHost, "http://web.twk.example/", false},
+    {Config::SignKey, "TwkDevKey2026", true},
+    {Config::RequestCipherKey, "6a1f3c9e0b7d4e2a8c5f1b3d7e9a0c2e4f6b8d0a", true},
+    {Config::NetworkTimeout, "15", false},
+    {Config::DeviceMachine, "x86_64", false},
+    {Config::ProbeHost, "www.apple.com", false},
+    {Config::ScreenSize, "375x667", false},
+};
+
+const Entry *findEntry(const QString &key)
+{
+    for (const Entry &entry : kEntries) {
+        if (key == QLatin1String(entry.key))
+            return &entry;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Config &Config::instance()
+{
+    static Config config;
+    return config;
+}
+
+QString Config::value(const QString &key) const
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        auto it = m_overrides.constFind(key);
+        if (it != m_overrides.cend())
+            return *it;
+    }
+    return SettingsFile::instance().value(key, defaultValue(key)).toString();
+}
+
+QString Config::defaultValue(const QString &key) const
+{
+    const Entry *entry = findEntry(key);
+    return entry ? QString::fromUtf8(entry->defaultValue) : QString();
+}
+
+bool Config::isSecret(const QString &key) const
+{
+    const Entry *entry = findEntry(key);
+    return entry && entry->secret;
+}
+
+QStringList Config::keys() const
+{
+    QStringList result;
+    for (const Entry &entry : kEntries)
+        result.append(QString::fromUtf8(entry.key));
+    return result;
+}
+
+void Config::setOverride(const QString &key, const QString &value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_overrides.insert(key, value);
+}
+
+void Config::clearOverrides()
+{
+    QMutexLocker lock(&m_mutex);
+    m_overrides.clear();
+}
+
+int Config::networkTimeoutMs() const
+{
+    bool ok = false;
+    const double seconds = value(QLatin1String(NetworkTimeout)).toDouble(&ok);
+    return ok && seconds > 0 ? static_cast<int>(seconds * 1000) : 15000;
+}
+
+QSize Config::screenSize() const
+{
+    const QSize size = parseScreenSize(value(QLatin1String(ScreenSize)));
+    return size.isValid() ? size : QSize(375, 667);
+}
+
+QSize Config::parseScreenSize(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{3,4})\\s*[xX×]\\s*(\\d{3,4})\\s*$"));
+    const auto match = pattern.match(text);
+    if (!match.hasMatch())
+        return {};
+    const QSize size(match.captured(1).toInt(), match.captured(2).toInt());
+    return size.width() >= 200 && size.height() >= 300 ? size : QSize();
+}
+
+bool Config::applyArguments(const QStringList &arguments, QString *error)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption apiBase(QStringLiteral("api-base"), QStringLiteral("API base address"),
+                                     QStringLiteral("URL"));
+    const QCommandLineOption webHost(QStringLiteral("web-host"), QStringLiteral("Web host address"),
+                                     QStringLiteral("URL"));
+    const QCommandLineOption signKey(QStringLiteral("sign-key"), QStringLiteral("Signature key"),
+                                     QStringLiteral("KEY"));
+    const QCommandLineOption screen(QStringLiteral("screen"), QStringLiteral("Screen size in points"),
+                                    QStringLiteral("WxH"));
+    const QCommandLineOption settings(QStringLiteral("settings"), QStringLiteral("Settings file"),
+                                      QStringLiteral("FILE"));
+    parser.addOptions({apiBase, webHost, signKey, screen, settings});
+    if (!parser.parse(arguments)) {
+        if (error)
+            *error = parser.errorText();
+        return false;
+    }
+    if (parser.isSet(screen) && !parseScreenSize(parser.value(screen)).isValid()) {
+        if (error)
+            *error = QStringLiteral("--screen wants WIDTHxHEIGHT, such as 375x667");
+        return false;
+    }
+    if (parser.isSet(settings))
+        SettingsFile::instance().setPath(parser.value(settings));
+    if (parser.isSet(apiBase))
+        setOverride(QLatin1String(ApiBase), parser.value(apiBase));
+    if (parser.isSet(webHost))
+        setOverride(QLatin1String(WebHost), parser.value(webHost));
+    if (parser.isSet(signKey))
+        setOverride(QLatin1String(SignKey), parser.value(signKey));
+    if (parser.isSet(screen))
+        setOverride(QLatin1String(ScreenSize), parser.value(screen));
+    return true;
+}

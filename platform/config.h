@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QHash>
+#include <QMutex>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// The application's configuration: every key has the application's own value as its default,
+// the settings file may replace it and a command-line option replaces both for the run
+// (overrides are never written back).
+class Config final
+{
+public:
+    static Config &instance();
+
+    // The keys, each with its default in config.cpp.
+    static constexpr const char *ApiBase = "api/base";
+    static constexpr const char *WebHost = "web/host";
+    static constexpr const char *SignKey = "sign/key";
+    static constexpr const char *RequestCipherKey = "cipher/requestKey";
+    static constexpr const char *NetworkTimeout = "network/timeout";
+    static constexpr const char *DeviceMachine = "device/machine";
+    static constexpr const char *ProbeHost = "probe/host";
+    static constexpr const char *ScreenSize = "screen/size";
+
+    QString value(const QString &key) const;
+    QString defaultValue(const QString &key) const;
+    bool isSecret(const QString &key) const;
+    QStringList keys() const;
+
+    void setOverride(const QString &key, const QString &value);
+    void clearOverrides();
+
+    // Reads the command-line options (--api-base, --web-host, --sign-key, --screen WxH,
+    // --settings FILE) into overrides. False with a message on a malformed option.
+    bool applyArguments(const QStringList &arguments, QString *error = nullptr);
+
+    QString apiBase() const { return value(QLatin1String(ApiBase)); }
+    QString webHost() const { return value(QLatin1String(WebHost)); }
+    QString signKey() const { return value(QLatin1String(SignKey)); }
+    int networkTimeoutMs() const;
+    QString deviceMachine() const { return value(QLatin1String(DeviceMachine)); }
+    QSize screenSize() const;
+
+    static QSize parseScreenSize(const QString &text);
+
+private:
+    Config() = default;
+
+    mutable QMutex m_mutex;
+    QHash<QString, QString> m_overrides;
+};

@@ -1,0 +1,45 @@
+# Shared by scripts/test and scripts/run: the Debian packages the build needs, installed when
+# missing, and the configure-and-build step.
+
+TWK_PACKAGES=(
+    build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+    qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
+    qt6-httpserver-dev qt6-websockets-dev qt6-svg-dev qt6-l10n-tools libgl-dev libxkbcommon-dev
+    libssl-dev openssl qtkeychain-qt6-dev nlohmann-json3-dev libqrencode-dev
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-noto-cjk dbus dbus-x11 gnome-keyring xvfb xauth
+)
+
+twk_root() {
+    cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd
+}
+
+twk_install_packages() {
+    local missing=()
+    local pkg
+    for pkg in "${TWK_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# twk_build BUILD_DIR [cmake options...]
+twk_build() {
+    local dir="$1"
+    shift
+    cmake -S "$(twk_root)" -B "$dir" -G Ninja "$@"
+    cmake --build "$dir" -j "$(nproc)"
+}
+
+# Chromium refuses to run as root with its sandbox on; a normal user keeps the sandbox.
+twk_webengine_env() {
+    if [ "$(id -u)" -eq 0 ]; then
+        export QTWEBENGINE_DISABLE_SANDBOX=1
+    fi
+    export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu}"
+}

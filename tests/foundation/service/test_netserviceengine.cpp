@@ -1,0 +1,346 @@
+#include "foundation/service/netserviceengine.h"
+#include "foundation/service/requestsigner.h"
+#include "platform/config.h"
+#include "platform/dispatch.h"
+#include "platform/notificationcenter.h"
+#include "support/testenvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QLocale>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+// One request's outcome as the caller sees it.
+struct Outcome
+{
+    bool done = false;
+    bool succeeded = false;
+    bool onMainThread = false;
+    QVariant reply;
+    ServiceOperation operation;
+    ServiceError error;
+};
+
+class NetServiceEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(stub().isRunning());
+        ASSERT_TRUE(stub().reset());
+        stub().pointClientHere();
+    }
+    void TearDown() override { Config::instance().clearOverrides(); }
+
+    static StubServer &stub() { return sharedStub(); }
+
+    static std::shared_ptr<Outcome> send(const QString &method, const QString &path,
+                                         const QVariantMap &parameters = {})
+    {
+        auto outcome = std::make_shared<Outcome>();
+        auto success = [outcome](const ServiceOperation &operation, const QVariant &reply) {
+            outcome->done = outcome->succeeded = true;
+            outcome->onMainThread = isMainThread();
+            outcome->operation = operation;
+            outcome->reply = reply;
+        };
+        auto failure = [outcome](const ServiceOperation &operation, const ServiceError &error) {
+            outcome->done = true;
+            outcome->onMainThread = isMainThread();
+            outcome->operation = operation;
+            outcome->error = error;
+        };
+        auto *engine = NetServiceEngine::sharedInstance();
+        if (method == QLatin1String("GET"))
+            engine->getPath(path, parameters, success, failure);
+        else
+            engine->postPath(path, parameters, success, failure);
+        return outcome;
+    }
+
+    static std::shared_ptr<Outcome> sendAndWait(const QString &method, const QString &path,
+                                                const QVariantMap &parameters = {}, int timeoutMs = 10000)
+    {
+        auto outcome = send(method, path, parameters);
+        EXPECT_TRUE(waitUntil([&] { return outcome->done; }, timeoutMs)) << path.toStdString();
+        return outcome;
+    }
+
+    static QVariantMap echoed(const std::shared_ptr<Outcome> &outcome)
+    {
+        EXPECT_TRUE(outcome->succeeded) << outcome->error.toString().toStdString();
+        return outcome->reply.toMap().value("data").toMap();
+    }
+};
+
+TEST_F(NetServiceEngineTest, PathsResolveAgainstTheHostRoot)
+{
+    for (const QString &path : {QStringLiteral("__echo"), QStringLiteral("/__echo")}) {
+        const QVariantMap data = echoed(sendAndWait("POST", path));
+        EXPECT_EQ(data.value("path").toString(), "__echo") << path.toStdString();
+        EXPECT_EQ(data.value("method").toString(), "POST");
+    }
+}
+
+TEST_F(NetServiceEngineTest, PostSendsFormBodyInCaseInsensitiveKeyOrder)
+{
+    struct Case
+    {
+        QVariantMap parameters;
+        QString body;
+    };
+    const Case cases[] = {
+        {{{"userid", "12"}, {"phone_id", "ab"}}, "phone_id=ab&userid=12"},
+        {{{"B", "2"}, {"a", "1"}}, "a=1&B=2"},
+        {{{"v", "a b&c"}}, "v=a%20b%26c"},
+        {{{"v", "x.y[1]"}}, "v=x.y[1]"},
+        {{{"v", ":/?&=;+!@#$()',*"}}, "v=%3A%2F%3F%26%3D%3B%2B%21%40%23%24%28%29%27%2C%2A"},
+        {{{"v", "-_~%"}}, "v=-_~%25"},
+        {{{"v", QString::fromUtf8("金")}}, "v=%E9%87%91"},
+        {{{"n", 12}, {"z", QVariant::fromValue(nullptr)}}, "n=12&z"},
+        {{}, ""},
+    };
+    for (const Case &c : cases) {
+        const QVariantMap data = echoed(sendAndWait("POST", "__echo", c.parameters));
+        EXPECT_EQ(data.value("body").toString(), c.body);
+        EXPECT_EQ(data.value("headers").toMap().value("content-type").toString(),
+                  "application/x-www-form-urlencoded; charset=utf-8");
+    }
+}
+
+TEST_F(NetServiceEngineTest, GetAppendsTheQuery)
+{
+    QVariantMap data = echoed(sendAndWait("GET", "__echo", {{"b", "2"}, {"A", "1"}}));
+    EXPECT_EQ(data.value("method").toString(), "GET");
+    EXPECT_EQ(data.value("query").toString(), "A=1&b=2");
+    EXPECT_EQ(data.value("body").toString(), "");
+
+    data = echoed(sendAndWait("GET", "__echo?x=1", {{"a", "1"}}));
+    EXPECT_EQ(data.value("query").toString(), "x=1&a=1");
+
+    const BuiltRequest empty = NetServiceEngine::sharedInstance()->requestWithMethod("GET", "web/load_ad", {});
+    EXPECT_TRUE(empty.logLine.endsWith("web/load_ad?")) << empty.logLine.toStdString();
+    EXPECT_TRUE(empty.request.url().toString(QUrl::FullyEncoded).endsWith("web/load_ad?"));
+}
+
+TEST_F(NetServiceEngineTest, DefaultHeaders)
+{
+    const QVariantMap headers = echoed(sendAndWait("POST", "__echo")).value("headers").toMap();
+    const QString language = headers.value("accept-language").toString();
+    EXPECT_TRUE(language.startsWith(QLocale::system().uiLanguages().value(0) + ";q=1")) << language.toStdString();
+    EXPECT_LE(language.count(QLatin1Char(',')), 5);
+    const QString agent = headers.value("user-agent").toString();
+    EXPECT_TRUE(QRegularExpression(R"(^twk-client/1\.0\.0 \(x86_64; iOS [^;]*; Scale/\d\.\d\d\)$)").match(agent).hasMatch())
+        << agent.toStdString();
+    EXPECT_FALSE(headers.contains("authorization"));
+    EXPECT_FALSE(headers.contains("cookie"));
+}
+
+TEST_F(NetServiceEngineTest, SignedRequestPassesTheServiceCheck)
+{
+    QVariantMap parameters{{"userid", "12"}, {"phone_id", QString(40, QLatin1Char('a'))}, {"platform", "ios"},
+                           {"note", QString::fromUtf8("a=b&c 中文")}};
+    md5(parameters);
+    parameters.insert("late", "added after signing");
+    auto outcome = sendAndWait("POST", "__signed_echo", parameters);
+    EXPECT_EQ(outcome->reply.toMap().value("code").toString(), "0000");
+
+    parameters.insert("userid", "13"); // tampered after signing
+    outcome = sendAndWait("POST", "__signed_echo", parameters);
+    EXPECT_EQ(outcome->reply.toMap().value("code").toString(), "1001");
+    EXPECT_FALSE(outcome->reply.toMap().value("message").toString().isEmpty());
+}
+
+TEST_F(NetServiceEngineTest, AcceptanceByStatusAndContentType)
+{
+    struct Case
+    {
+        int status;
+        QJsonValue contentType; // null: no header at all
+        bool accepted;
+        ServiceError::Kind kind;
+    };
+    const Case cases[] = {
+        {200, "application/json", true, {}},
+        {200, "text/json", true, {}},
+        {200, "text/javascript; charset=utf-8", true, {}},
+        {200, "text/html", true, {}},
+        {200, "TEXT/PLAIN", true, {}},
+        {299, "application/json", true, {}},
+        {200, "application/octet-stream", false, ServiceError::Kind::ContentType},
+        {200, QJsonValue::Null, false, ServiceError::Kind::ContentType},
+        {200, "image/png", false, ServiceError::Kind::ContentType},
+        {500, "application/json", false, ServiceError::Kind::Status},
+        {404, "text/html", false, ServiceError::Kind::Status},
+        {302, "text/html", false, ServiceError::Kind::Status},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(stub().setFault("__echo", {{"status", c.status},
+                                               {"contentType", c.contentType},
+                                               {"body", R"({"code":"0000"})"}}));
+        const auto outcome = sendAndWait("POST", "__echo");
+        const std::string label = std::to_string(c.status) + " " + c.contentType.toString().toStdString();
+        EXPECT_EQ(outcome->succeeded, c.accepted) << label;
+        if (c.accepted) {
+            EXPECT_EQ(outcome->reply.toMap().value("code").toString(), "0000") << label;
+        } else {
+            EXPECT_EQ(int(outcome->error.kind), int(c.kind)) << label;
+        }
+        EXPECT_TRUE(outcome->onMainThread);
+    }
+}
+
+TEST_F(NetServiceEngineTest, BodiesThatDecodeToNothingOrFail)
+{
+    struct Case
+    {
+        QByteArray body;
+        bool succeeded;
+        bool hasValue;
+    };
+    const Case cases[] = {
+        {"", true, false},
+        {" ", true, false},
+        {"  ", false, false},
+        {"not json", false, false},
+        {"// c\n{\"code\":\"0000\"} trailing", true, true},
+        {"[1,2]", true, true},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(stub().setFault("__echo", {{"contentType", "text/html"},
+                                               {"bodyBase64", QString::fromLatin1(c.body.toBase64())}}));
+        const auto outcome = sendAndWait("POST", "__echo");
+        EXPECT_EQ(outcome->succeeded, c.succeeded) << c.body.constData();
+        EXPECT_EQ(outcome->reply.isValid(), c.hasValue) << c.body.constData();
+        if (!c.succeeded) {
+            EXPECT_EQ(int(outcome->error.kind), int(ServiceError::Kind::Parse));
+        }
+    }
+}
+
+TEST_F(NetServiceEngineTest, BodyIsReadInTheNamedCharset)
+{
+    QByteArray latin1 = "{\"code\":\"caf\xE9\"}";
+    ASSERT_TRUE(stub().setFault("__echo", {{"contentType", "text/plain; charset=ISO-8859-1"},
+                                           {"bodyBase64", QString::fromLatin1(latin1.toBase64())}}));
+    EXPECT_EQ(sendAndWait("POST", "__echo")->reply.toMap().value("code").toString(), QString::fromUtf8("café"));
+}
+
+TEST_F(NetServiceEngineTest, ResultThousandIsSwallowedWithANotification)
+{
+    QObject owner;
+    int posted = 0;
+    NotificationCenter::defaultCenter().addObserver(&owner, "AnotherLoginNotiFication",
+                                                    [&](const Notification &) { ++posted; });
+    struct Case
+    {
+        QString body;
+        bool callback;
+    };
+    const Case cases[] = {
+        {R"({"result":"1000","code":"0000"})", false},
+        {R"({"result":"1001","code":"0000"})", true},
+        {R"({"result":1000,"code":"0000"})", true},
+        {R"([{"result":"1000"}])", true},
+    };
+    for (const Case &c : cases) {
+        posted = 0;
+        ASSERT_TRUE(stub().setFault("__echo", {{"body", c.body}}));
+        auto outcome = send("POST", "__echo");
+        if (c.callback) {
+            EXPECT_TRUE(waitUntil([&] { return outcome->done; })) << c.body.toStdString();
+            EXPECT_EQ(posted, 0);
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return posted == 1; })) << c.body.toStdString();
+            QTest::qWait(200);
+            EXPECT_FALSE(outcome->done) << "neither callback runs";
+        }
+    }
+}
+
+TEST_F(NetServiceEngineTest, TransportFailures)
+{
+    Config::instance().setOverride(QLatin1String(Config::NetworkTimeout), "0.5");
+    ASSERT_TRUE(stub().setFault("__echo", {{"action", "hang"}}));
+    auto outcome = sendAndWait("POST", "__echo");
+    EXPECT_FALSE(outcome->succeeded);
+    EXPECT_EQ(int(outcome->error.kind), int(ServiceError::Kind::Timeout));
+
+    ASSERT_TRUE(stub().setFault("__echo", {{"action", "reset"}}));
+    outcome = sendAndWait("POST", "__echo");
+    EXPECT_FALSE(outcome->succeeded);
+    EXPECT_EQ(int(outcome->error.kind), int(ServiceError::Kind::Transport));
+
+    Config::instance().setOverride(QLatin1String(Config::ApiBase), "http://127.0.0.1:1/");
+    outcome = sendAndWait("POST", "__echo");
+    EXPECT_FALSE(outcome->succeeded);
+    EXPECT_EQ(int(outcome->error.kind), int(ServiceError::Kind::Transport));
+    EXPECT_TRUE(outcome->onMainThread);
+}
+
+TEST_F(NetServiceEngineTest, RequestsFromTheGlobalQueueCallBackOnTheMainThread)
+{
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    QMutex mutex;
+    for (int i = 0; i < 8; ++i) {
+        dispatchGlobal([&, i] {
+            auto outcome = send("POST", "__echo", {{"i", QString::number(i)}});
+            QMutexLocker lock(&mutex);
+            outcomes.push_back(outcome);
+        });
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        QMutexLocker lock(&mutex);
+        return outcomes.size() == 8
+               && std::all_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return o->done; });
+    }));
+    for (const auto &o : outcomes) {
+        EXPECT_TRUE(o->succeeded);
+        EXPECT_TRUE(o->onMainThread);
+    }
+}
+
+TEST_F(NetServiceEngineTest, LargeReplyDecodes)
+{
+    ASSERT_TRUE(stub().setFault("__echo", {{"bodySize", 1024 * 1024}}));
+    const auto outcome = sendAndWait("POST", "__echo");
+    ASSERT_TRUE(outcome->succeeded);
+    EXPECT_GT(outcome->reply.toMap().value("data").toMap().value("items").toList().size(), 1000);
+}
+
+TEST(RequestLog, SecretsAreMaskedAndPicturesShownBySize)
+{
+    const QString picture = QString(4000, QLatin1Char('A'));
+    const QVariantMap parameters{{"password", "hunter2"}, {"new_pwd", "n"},      {"old_pwd", "o"},
+                                 {"confirm_pwd", "c"},    {"check_code", "1234"}, {"card_id", "6222"},
+                                 {"realname", "张三"},    {"userid", "12"},       {"pic", picture}};
+    const QString line = NetServiceEngine::sharedInstance()->requestWithMethod("POST", "x", parameters).logLine;
+    for (const char *secret : {"hunter2", "=n&", "=o&", "=c&", "1234", "6222", "%E5%BC%A0"})
+        EXPECT_FALSE(line.contains(QLatin1String(secret))) << secret << " in " << line.toStdString();
+    EXPECT_TRUE(line.contains("password=***"));
+    EXPECT_TRUE(line.contains("userid=12"));
+    EXPECT_TRUE(line.contains("4000")) << line.toStdString();
+    EXPECT_FALSE(line.contains(picture));
+    EXPECT_TRUE(line.startsWith("request URL:")) << line.toStdString();
+}
+
+TEST(RequestHooks, NeverFireForTheApplicationsPaths)
+{
+    auto *engine = NetServiceEngine::sharedInstance();
+    EXPECT_FALSE(engine->isNeedEncryptKey("user/load_home"));
+    EXPECT_TRUE(engine->isNeedEncryptKey("user!jdhjsdhsjdjsd.jhtml"));
+    const QVariantMap parameters{{"a", "1"}};
+    EXPECT_EQ(engine->appendSignParameters(parameters), parameters);
+    EXPECT_EQ(engine->appendOtherParameters(parameters), parameters);
+    engine->setSessionid("s1");
+    EXPECT_EQ(engine->appendOtherParameters(parameters).value("sessionid").toString(), "s1");
+    engine->setSessionid({});
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+#include "platform/config.h"
+#include "platform/dispatch.h"
+#include "platform/notificationcenter.h"
+#include "platform/settingsfile.h"
+#include "platform/userdefaults.h"
+#include "support/testenvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+
+TEST(Dispatch, MainRunsOnTheMainThreadFromAnyThread)
+{
+    std::atomic<bool> ran = false;
+    std::atomic<bool> onMain = false;
+    dispatchGlobal([&] {
+        EXPECT_FALSE(isMainThread());
+        dispatchMain([&] {
+            onMain = isMainThread();
+            ran = true;
+        });
+    });
+    ASSERT_TRUE(waitUntil([&] { return ran.load(); }));
+    EXPECT_TRUE(onMain);
+}
+
+TEST(Dispatch, AfterWaitsAndSkipsAGoneContext)
+{
+    QElapsedTimer timer;
+    timer.start();
+    bool ran = false;
+    dispatchAfter(0.2, [&] { ran = true; });
+    auto *context = new QObject;
+    bool contextRan = false;
+    dispatchAfter(0.1, context, [&] { contextRan = true; });
+    delete context;
+    ASSERT_TRUE(waitUntil([&] { return ran; }));
+    EXPECT_GE(timer.elapsed(), 180);
+    EXPECT_FALSE(contextRan);
+}
+
+TEST(NotificationCenterTest, DeliversByNameWithObjectAndUserInfo)
+{
+    QObject owner;
+    QObject sender;
+    QList<Notification> seen;
+    auto &center = NotificationCenter::defaultCenter();
+    center.addObserver(&owner, "A", [&](const Notification &n) { seen.append(n); });
+    center.postNotificationName("B");
+    center.postNotificationName("A", &sender, {{"k", 1}});
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen.first().object.data(), &sender);
+    EXPECT_EQ(seen.first().userInfo.value("k").toInt(), 1);
+    center.removeObserver(&owner, "A");
+    center.postNotificationName("A");
+    EXPECT_EQ(seen.size(), 1);
+}
+
+TEST(NotificationCenterTest, ObserversGoAwayWithTheirOwner)
+{
+    auto &center = NotificationCenter::defaultCenter();
+    int calls = 0;
+    {
+        QObject owner;
+        center.addObserver(&owner, "Gone", [&](const Notification &) { ++calls; });
+        EXPECT_EQ(center.observerCount("Gone"), 1);
+    }
+    center.postNotificationName("Gone");
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(center.observerCount("Gone"), 0);
+}
+
+TEST(NotificationCenterTest, ObserverRemovingAnotherDuringDeliveryIsSafe)
+{
+    auto &center = NotificationCenter::defaultCenter();
+    auto first = std::make_unique<QObject>();
+    auto second = std::make_unique<QObject>();
+    int secondCalls = 0;
+    center.addObserver(first.get(), "X", [&](const Notification &) { second.reset(); });
+    center.addObserver(second.get(), "X", [&](const Notification &) { ++secondCalls; });
+    center.postNotificationName("X");
+    EXPECT_EQ(secondCalls, 0);
+    center.removeObserver(first.get());
+}
+
+TEST(NotificationCenterTest, PostFromAnotherThreadIsDeliveredOnTheMainThread)
+{
+    QObject owner;
+    std::atomic<bool> delivered = false;
+    bool onMain = false;
+    NotificationCenter::defaultCenter().addObserver(&owner, "Threaded", [&](const Notification &) {
+        onMain = isMainThread();
+        delivered = true;
+    });
+    dispatchGlobal([] { NotificationCenter::defaultCenter().postNotificationName("Threaded"); });
+    ASSERT_TRUE(waitUntil([&] { return delivered.load(); }));
+    EXPECT_TRUE(onMain);
+}
+
+TEST(UserDefaultsTest, ValuesReachTheSettingsFile)
+{
+    auto &defaults = UserDefaults::standard();
+    defaults.setObject(QStringLiteral("13800138000"), "account");
+    defaults.setBool(true, "MVClientWethearCanAutoLogin");
+    ASSERT_TRUE(defaults.synchronize());
+
+    QSettings file(SettingsFile::instance().path(), QSettings::IniFormat);
+    EXPECT_EQ(file.value("account").toString(), "13800138000");
+    EXPECT_TRUE(file.value("MVClientWethearCanAutoLogin").toBool());
+
+    defaults.removeObjectForKey("account");
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_TRUE(defaults.stringForKey("account").isEmpty());
+    QSettings reread(SettingsFile::instance().path(), QSettings::IniFormat);
+    EXPECT_FALSE(reread.contains("account"));
+}
+
+TEST(ConfigTest, OverrideBeatsFileBeatsDefault)
+{
+    auto &config = Config::instance();
+    const QString key = QLatin1String(Config::ApiBase);
+    EXPECT_EQ(config.value(key), config.defaultValue(key));
+    SettingsFile::instance().setValue(key, "http://from-file/");
+    EXPECT_EQ(config.apiBase(), "http://from-file/");
+    config.setOverride(key, "http://override/");
+    EXPECT_EQ(config.apiBase(), "http://override/");
+    config.clearOverrides();
+    SettingsFile::instance().remove(key);
+    EXPECT_EQ(config.apiBase(), config.defaultValue(key));
+}
+
+TEST(ConfigTest, CommandLine)
+{
+    auto &config = Config::instance();
+    QString error;
+    ASSERT_TRUE(config.applyArguments({"twk-client", "--api-base", "http://127.0.0.1:9/", "--web-host",
+                                       "http://127.0.0.1:8/", "--sign-key", "K", "--screen", "320x568"},
+                                      &error))
+        << error.toStdString();
+    EXPECT_EQ(config.apiBase(), "http://127.0.0.1:9/");
+    EXPECT_EQ(config.webHost(), "http://127.0.0.1:8/");
+    EXPECT_EQ(config.signKey(), "K");
+    EXPECT_EQ(config.screenSize(), QSize(320, 568));
+    config.clearOverrides();
+    EXPECT_EQ(config.screenSize(), QSize(375, 667));
+
+    EXPECT_FALSE(config.applyArguments({"twk-client", "--screen", "big"}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(config.applyArguments({"twk-client", "--unknown"}, &error));
+    EXPECT_EQ(config.screenSize(), QSize(375, 667));
+}
+
+TEST(ConfigTest, SecretsAreMarked)
+{
+    EXPECT_TRUE(Config::instance().isSecret(QLatin1String(Config::SignKey)));
+    EXPECT_TRUE(Config::instance().isSecret(QLatin1String(Config::RequestCipherKey)));
+    EXPECT_FALSE(Config::instance().isSecret(QLatin1String(Config::ApiBase)));
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+#include "support/testenvironment.h"
+
+#include "platform/config.h"
+#include "platform/settingsfile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <unistd.h>
+
+namespace {
+QString g_temporaryPath;
+}
+
+void prepareTestProcess()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
+}
+
+TestEnvironment::TestEnvironment() : m_dir(std::make_unique<QTemporaryDir>())
+{
+    QApplication::setApplicationName(QStringLiteral("twk-client"));
+    QApplication::setOrganizationName(QStringLiteral("twk"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QStandardPaths::setTestModeEnabled(true);
+    g_temporaryPath = m_dir->path();
+    SettingsFile::instance().setPath(m_dir->filePath(QStringLiteral("settings/twk-client.ini")));
+}
+
+namespace {
+StubServer &stubInstance()
+{
+    static StubServer stub;
+    return stub;
+}
+} // namespace
+
+TestEnvironment::~TestEnvironment()
+{
+    stubInstance().stop();
+}
+
+QString TestEnvironment::temporaryPath()
+{
+    return g_temporaryPath;
+}
+
+StubServer::~StubServer()
+{
+    stop();
+}
+
+bool StubServer::start()
+{
+    if (isRunning())
+        return true;
+    m_process = std::make_unique<QProcess>();
+    m_process->setProgram(QStringLiteral(TWK_STUB_SERVICE));
+    m_process->setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sign-key"),
+                             Config::instance().signKey()});
+    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    m_process->start();
+    if (!m_process->waitForStarted(10000))
+        return false;
+    QByteArray line;
+    QElapsedTimer timer;
+    timer.start();
+    while (!line.contains('\n') && timer.elapsed() < 15000) {
+        m_process->waitForReadyRead(500);
+        line += m_process->readAllStandardOutput();
+    }
+    m_baseUrl = QUrl(QString::fromUtf8(line.left(line.indexOf('\n')).trimmed()));
+    return m_baseUrl.isValid() && !m_baseUrl.isEmpty();
+}
+
+void StubServer::stop()
+{
+    if (!m_process)
+        return;
+    m_process->kill();
+    m_process->waitForFinished(5000);
+    m_process.reset();
+}
+
+bool StubServer::isRunning() const
+{
+    return m_process && m_process->state() == QProcess::Running;
+}
+
+QUrl StubServer::url(const QString &path) const
+{
+    QString p = path;
+    while (p.startsWith(QLatin1Char('/')))
+        p.remove(0, 1);
+    return m_baseUrl.resolved(QUrl(p));
+}
+
+void StubServer::pointClientHere() const
+{
+    Config::instance().setOverride(QLatin1String(Config::ApiBase), m_baseUrl.toString());
+    Config::instance().setOverride(QLatin1String(Config::WebHost), m_baseUrl.toString());
+}
+
+StubServer::RawReply StubServer::rawRequest(const QByteArray &method, const QString &path,
+                                            const QByteArray &body, const QByteArray &contentType)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url(path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    request.setTransferTimeout(10000);
+    QNetworkReply *reply = manager.sendCustomRequest(request, method, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    RawReply result;
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.body = reply->readAll();
+    result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    reply->deleteLater();
+    return result;
+}
+
+bool StubServer::reset()
+{
+    return rawRequest("POST", QStringLiteral("__control/reset")).status == 200;
+}
+
+bool StubServer::setFault(const QString &path, const QJsonObject &fault)
+{
+    QJsonObject args = fault;
+    args.insert(QStringLiteral("path"), path);
+    return rawRequest("POST", QStringLiteral("__control/fault"), QJsonDocument(args).toJson()).status == 200;
+}
+
+bool StubServer::clearFault(const QString &path)
+{
+    return setFault(path, {{QStringLiteral("clear"), true}});
+}
+
+QJsonArray StubServer::requests(const QString &path)
+{
+    const QString query = path.isEmpty() ? QString()
+                                         : QStringLiteral("?path=") + QString::fromLatin1(QUrl::toPercentEncoding(path));
+    return QJsonDocument::fromJson(rawRequest("GET", QStringLiteral("__control/requests") + query).body).array();
+}
+
+QJsonObject StubServer::lastRequest(const QString &path)
+{
+    const QJsonArray all = requests(path);
+    return all.isEmpty() ? QJsonObject() : all.last().toObject();
+}
+
+QJsonObject StubServer::setState(const QJsonObject &state)
+{
+    return QJsonDocument::fromJson(
+               rawRequest("POST", QStringLiteral("__control/state"), QJsonDocument(state).toJson()).body)
+        .object();
+}
+
+StubServer &sharedStub()
+{
+    StubServer &stub = stubInstance();
+    if (!stub.isRunning())
+        stub.start();
+    return stub;
+}
+
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
+{
+    return QTest::qWaitFor(pred, timeoutMs);
+}
+
+QString saveGallery(QWidget *widget, const QString &name)
+{
+    QDir().mkpath(QStringLiteral(TWK_GALLERY_DIR));
+    const QString path = QStringLiteral(TWK_GALLERY_DIR) + QLatin1Char('/') + name + QStringLiteral(".png");
+    widget->grab().save(path);
+    return path;
+}
+
+QString externalMd5(const QByteArray &data)
+{
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-md5"), QStringLiteral("-r")});
+    openssl.waitForStarted();
+    openssl.write(data);
+    openssl.closeWriteChannel();
+    openssl.waitForFinished();
+    return QString::fromLatin1(openssl.readAllStandardOutput().left(32));
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+// Environment every test process needs before QApplication exists: offscreen platform,
+// WebEngine flags for root, no sandbox when running as root.
+void prepareTestProcess();
+
+// Per process: a temporary settings file and config folder, application names.
+class TestEnvironment
+{
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+
+    static QString temporaryPath();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+// The stub service as a separate process on a free loopback port.
+class StubServer
+{
+public:
+    StubServer() = default;
+    ~StubServer();
+
+    bool start();
+    void stop();
+    bool isRunning() const;
+    QUrl baseUrl() const { return m_baseUrl; }
+    QUrl url(const QString &path) const;
+
+    // Points the client (API base and web host) at this stub.
+    void pointClientHere() const;
+
+    // Control interface.
+    bool reset();
+    bool setFault(const QString &path, const QJsonObject &fault);
+    bool clearFault(const QString &path);
+    QJsonArray requests(const QString &path = {});
+    QJsonObject lastRequest(const QString &path);
+    QJsonObject setState(const QJsonObject &state);
+
+    // A plain synchronous request for tests (returns status and body).
+    struct RawReply
+    {
+        int status = 0;
+        QByteArray body;
+        QByteArray contentType;
+    };
+    RawReply rawRequest(const QByteArray &method, const QString &path, const QByteArray &body = {},
+                        const QByteArray &contentType = "application/json");
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    QUrl m_baseUrl;
+};
+
+// One stub per test process, started on first use; each test resets it as it needs.
+StubServer &sharedStub();
+
+// Spins the event loop until pred is true or the time is up; returns pred().
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
+
+// Renders a widget to TWK_GALLERY_DIR/<name>.png, so a look shows what a user sees.
+QString saveGallery(QWidget *widget, const QString &name);
+
+// Lower-case hex MD5 computed by OpenSSL's command line: independent of the code under test.
+QString externalMd5(const QByteArray &data);

@@ -1,0 +1,338 @@
+#include "stubservice.h"
+
+#include "foundation/service/requestsigner.h"
+
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+
+Q_LOGGING_CATEGORY(lcStub, "twk.stub")
+
+namespace {
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+QMap<QString, QString> decodeForm(const QByteArray &text, QMap<QString, QString> into)
+{
+    if (text.isEmpty())
+        return into;
+    const QList<QByteArray> pairs = text.split('&');
+    for (const QByteArray &pair : pairs) {
+        if (pair.isEmpty())
+            continue;
+        const qsizetype eq = pair.indexOf('=');
+        const QByteArray key = eq < 0 ? pair : pair.left(eq);
+        const QByteArray value = eq < 0 ? QByteArray() : pair.mid(eq + 1);
+        into.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(key)),
+                    QString::fromUtf8(QByteArray::fromPercentEncoding(value)));
+    }
+    return into;
+}
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    default: return "OTHER";
+    }
+}
+
+} // namespace
+
+QByteArray StubRequest::header(const QByteArray &name) const
+{
+    for (const auto &h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    }
+    return {};
+}
+
+StubResponse StubResponse::envelope(const QString &code, const QString &message, const QJsonValue &data)
+{
+    QJsonObject object{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}};
+    if (!data.isUndefined())
+        object.insert(QStringLiteral("data"), data);
+    StubResponse response;
+    response.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return response;
+}
+
+StubResponse StubResponse::html(const QByteArray &page)
+{
+    StubResponse response;
+    response.contentType = QByteArrayLiteral("text/html;charset=utf-8");
+    response.body = page;
+    return response;
+}
+
+QList<StubRouteRegistration> &stubRouteRegistrations()
+{
+    static QList<StubRouteRegistration> registrations;
+    return registrations;
+}
+
+void registerAllStubRoutes(StubService &service)
+{
+    for (StubRouteRegistration registration : stubRouteRegistrations())
+        registration(service);
+}
+
+QByteArray stubFillerBody(int size)
+{
+    QByteArray body = R"({"code":"0000","message":"","data":{"items":[)";
+    int i = 0;
+    while (body.size() < size - 64) {
+        if (i)
+            body += ',';
+        body += R"({"id":")" + QByteArray::number(i) + R"(","title":"填充记录 filler record","money":"12.50"})";
+        ++i;
+    }
+    body += "]}}";
+    return body;
+}
+
+StubService::StubService(const QString &signKey, QObject *parent)
+    : QAbstractHttpServer(parent), m_signKey(signKey)
+{
+}
+
+QString StubService::normalizedPath(const QString &path)
+{
+    QString p = path;
+    while (p.startsWith(QLatin1Char('/')))
+        p.remove(0, 1);
+    return p;
+}
+
+void StubService::route(const QString &path, StubHandler handler, bool signedRoute,
+                        const QStringList &unsignedKeys)
+{
+    m_routes.insert(normalizedPath(path), StubRoute{std::move(handler), signedRoute, unsignedKeys});
+}
+
+bool StubService::hasRoute(const QString &path) const
+{
+    return m_routes.contains(normalizedPath(path));
+}
+
+quint16 StubService::listenLocal(quint16 port)
+{
+    m_port = listen(QHostAddress::LocalHost, port);
+    return m_port;
+}
+
+QUrl StubService::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
+}
+
+void StubService::resetState()
+{
+    m_state = QJsonObject();
+}
+
+bool StubService::verifySignature(const StubRequest &request, const StubRoute &route) const
+{
+    QVariantMap covered;
+    for (auto it = request.params.cbegin(); it != request.params.cend(); ++it) {
+        if (it.key() == QLatin1String("sign_pwd") || route.unsignedKeys.contains(it.key()))
+            continue;
+        covered.insert(it.key(), it.value());
+    }
+    const QString expected = md5(covered, m_signKey).value(QStringLiteral("sign_pwd")).toString();
+    return request.params.value(QStringLiteral("sign_pwd")) == expected;
+}
+
+bool StubService::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
+{
+    StubRequest request;
+    request.method = QString::fromLatin1(methodName(httpRequest.method()));
+    request.path = normalizedPath(httpRequest.url().path());
+    request.rawQuery = httpRequest.url().query(QUrl::FullyEncoded).toLatin1();
+    request.body = httpRequest.body();
+    request.headers = httpRequest.headers();
+    request.params = decodeForm(request.rawQuery, {});
+    if (request.method == QLatin1String("POST"))
+        request.params = decodeForm(request.body, request.params);
+
+    if (request.path.startsWith(QLatin1String("__control/"))) {
+        write(socket, control(request));
+        return true;
+    }
+    record(request);
+
+    StubResponse response;
+    auto routeIt = m_routes.constFind(request.path);
+    if (routeIt == m_routes.cend()) {
+        response = StubResponse::envelope(QStringLiteral("4040"), QStringLiteral("没有这个接口"));
+        response.status = 404;
+    } else if (routeIt->signedRoute && !verifySignature(request, *routeIt)) {
+        qCWarning(lcStub) << "bad signature on" << request.path;
+        response = StubResponse::envelope(QStringLiteral("1001"), QStringLiteral("签名错误"));
+    } else {
+        response = routeIt->handler(*this, request);
+    }
+
+    auto faultIt = m_faults.find(request.path);
+    if (faultIt == m_faults.end()) {
+        write(socket, response);
+        return true;
+    }
+    const StubFault fault = *faultIt;
+    if (faultIt->remaining > 0 && --faultIt->remaining == 0)
+        m_faults.erase(faultIt);
+    switch (fault.action) {
+    case StubFault::Action::Reset:
+        socket->abort();
+        return true;
+    case StubFault::Action::Hang:
+        return true; // never answers; the client times out
+    case StubFault::Action::Respond:
+        break;
+    }
+    response.status = fault.status;
+    response.contentType = fault.contentType;
+    if (fault.body)
+        response.body = *fault.body;
+    answer(socket, response, fault.delayMs);
+    return true;
+}
+
+void StubService::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)
+{
+    StubResponse response = StubResponse::envelope(QStringLiteral("4040"), QStringLiteral("没有这个接口"));
+    response.status = 404;
+    write(socket, response);
+}
+
+void StubService::answer(QTcpSocket *socket, const StubResponse &response, int delayMs)
+{
+    if (delayMs <= 0) {
+        write(socket, response);
+        return;
+    }
+    QPointer<QTcpSocket> guard(socket);
+    QTimer::singleShot(delayMs, this, [this, guard, response] {
+        if (guard && guard->state() == QAbstractSocket::ConnectedState)
+            write(guard, response);
+    });
+}
+
+void StubService::write(QTcpSocket *socket, const StubResponse &response)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
+                      + reasonPhrase(response.status) + "\r\n";
+    if (response.contentType)
+        head += "Content-Type: " + *response.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    head += "Connection: keep-alive\r\n\r\n";
+    socket->write(head);
+    socket->write(response.body);
+}
+
+void StubService::record(const StubRequest &request)
+{
+    QJsonObject headers;
+    for (const auto &h : request.headers)
+        headers.insert(QString::fromLatin1(h.first).toLower(), QString::fromUtf8(h.second));
+    QJsonObject params;
+    for (auto it = request.params.cbegin(); it != request.params.cend(); ++it)
+        params.insert(it.key(), it.value());
+    m_requests.append(QJsonObject{
+        {QStringLiteral("method"), request.method},
+        {QStringLiteral("path"), request.path},
+        {QStringLiteral("query"), QString::fromLatin1(request.rawQuery)},
+        {QStringLiteral("body"), QString::fromLatin1(request.body.toBase64())},
+        {QStringLiteral("headers"), headers},
+        {QStringLiteral("params"), params},
+    });
+    while (m_requests.size() > 2000)
+        m_requests.removeFirst();
+}
+
+StubResponse StubService::control(const StubRequest &request)
+{
+    const QString command = request.path.mid(QStringLiteral("__control/").size());
+    const QJsonObject args = QJsonDocument::fromJson(request.body).object();
+    StubResponse ok = StubResponse::envelope(QStringLiteral("0000"), QString());
+
+    if (command == QLatin1String("reset")) {
+        m_faults.clear();
+        m_requests = QJsonArray();
+        resetState();
+        return ok;
+    }
+    if (command == QLatin1String("fault")) {
+        const QString path = normalizedPath(args.value(QStringLiteral("path")).toString());
+        if (args.value(QStringLiteral("clear")).toBool()) {
+            m_faults.remove(path);
+            return ok;
+        }
+        StubFault fault;
+        const QString action = args.value(QStringLiteral("action")).toString();
+        if (action == QLatin1String("reset"))
+            fault.action = StubFault::Action::Reset;
+        else if (action == QLatin1String("hang"))
+            fault.action = StubFault::Action::Hang;
+        fault.status = args.value(QStringLiteral("status")).toInt(200);
+        if (args.contains(QStringLiteral("contentType"))) {
+            const QJsonValue type = args.value(QStringLiteral("contentType"));
+            fault.contentType = type.isNull() ? std::nullopt
+                                              : std::optional<QByteArray>(type.toString().toUtf8());
+        }
+        if (args.contains(QStringLiteral("body")))
+            fault.body = args.value(QStringLiteral("body")).toString().toUtf8();
+        if (args.contains(QStringLiteral("bodyBase64")))
+            fault.body = QByteArray::fromBase64(args.value(QStringLiteral("bodyBase64")).toString().toLatin1());
+        if (args.contains(QStringLiteral("bodySize")))
+            fault.body = stubFillerBody(args.value(QStringLiteral("bodySize")).toInt());
+        fault.delayMs = args.value(QStringLiteral("delayMs")).toInt(0);
+        fault.remaining = args.value(QStringLiteral("times")).toInt(-1);
+        m_faults.insert(path, fault);
+        return ok;
+    }
+    if (command == QLatin1String("requests")) {
+        const QString path = normalizedPath(request.param(QStringLiteral("path")));
+        QJsonArray selected;
+        for (const QJsonValue &value : std::as_const(m_requests)) {
+            if (path.isEmpty() || value.toObject().value(QStringLiteral("path")).toString() == path)
+                selected.append(value);
+        }
+        StubResponse response;
+        response.body = QJsonDocument(selected).toJson(QJsonDocument::Compact);
+        return response;
+    }
+    if (command == QLatin1String("state")) {
+        // Merges the given keys into the state (a test sets up members, tasks ...).
+        for (auto it = args.begin(); it != args.end(); ++it)
+            m_state.insert(it.key(), it.value());
+        StubResponse response;
+        response.body = QJsonDocument(m_state).toJson(QJsonDocument::Compact);
+        return response;
+    }
+    StubResponse unknown = StubResponse::envelope(QStringLiteral("4040"), QStringLiteral("unknown control"));
+    unknown.status = 404;
+    return unknown;
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QTcpSocket;
+
+struct StubRequest
+{
+    QString method;
+    QString path; // without a leading "/"
+    QByteArray rawQuery;
+    QByteArray body;
+    QMap<QString, QString> params; // query and form body, decoded
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    QByteArray header(const QByteArray &name) const;
+    QString param(const QString &name) const { return params.value(name); }
+};
+
+struct StubResponse
+{
+    int status = 200;
+    std::optional<QByteArray> contentType = QByteArrayLiteral("application/json;charset=utf-8");
+    QByteArray body;
+
+    static StubResponse envelope(const QString &code, const QString &message,
+                                 const QJsonValue &data = QJsonValue());
+    static StubResponse html(const QByteArray &page);
+};
+
+class StubService;
+using StubHandler = std::function<StubResponse(StubService &, const StubRequest &)>;
+
+struct StubRoute
+{
+    StubHandler handler;
+    bool signedRoute = true;
+    QStringList unsignedKeys; // keys the client adds after signing
+};
+
+// A scripted fault for one path: replaces the route's answer.
+struct StubFault
+{
+    enum class Action { Respond, Reset, Hang };
+
+    Action action = Action::Respond;
+    int status = 200;
+    std::optional<QByteArray> contentType = QByteArrayLiteral("application/json;charset=utf-8");
+    std::optional<QByteArray> body; // the route's own body when unset
+    int delayMs = 0;
+    int remaining = -1; // how many requests it applies to; -1 for all
+};
+
+// The loopback stand-in for the task-reward service: the reply envelope, sign_pwd checked with
+// the shared key, a little state in memory, and a control interface under "__control/" through
+// which tests script faults and read what was sent.
+class StubService final : public QAbstractHttpServer
+{
+    Q_OBJECT
+
+public:
+    explicit StubService(const QString &signKey, QObject *parent = nullptr);
+
+    void route(const QString &path, StubHandler handler, bool signedRoute = true,
+               const QStringList &unsignedKeys = {});
+    bool hasRoute(const QString &path) const;
+
+    quint16 listenLocal(quint16 port = 0);
+    QUrl baseUrl() const;
+
+    bool verifySignature(const StubRequest &request, const StubRoute &route) const;
+
+    // State that routes keep between requests; cleared by "__control/reset".
+    QJsonObject &state() { return m_state; }
+    void resetState();
+
+    static QString normalizedPath(const QString &path);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    StubResponse control(const StubRequest &request);
+    void record(const StubRequest &request);
+    void write(QTcpSocket *socket, const StubResponse &response);
+    void answer(QTcpSocket *socket, const StubResponse &response, int delayMs);
+
+    QString m_signKey;
+    quint16 m_port = 0;
+    QHash<QString, StubRoute> m_routes;
+    QHash<QString, StubFault> m_faults;
+    QJsonArray m_requests;
+    QJsonObject m_state;
+};
+
+// Routes register themselves from their own source files.
+using StubRouteRegistration = void (*)(StubService &);
+QList<StubRouteRegistration> &stubRouteRegistrations();
+void registerAllStubRoutes(StubService &service);
+
+struct StubRoutesRegistrar
+{
+    explicit StubRoutesRegistrar(StubRouteRegistration registration)
+    {
+        stubRouteRegistrations().append(registration);
+    }
+};
+
+#define TWK_STUB_ROUTES(function) \
+    static void function(StubService &); \
+    static const StubRoutesRegistrar function##Registrar(function); \
+    static void function(StubService &service)
+
+// A JSON filler of about the given size, for large-reply cases.
+QByteArray stubFillerBody(int size);
