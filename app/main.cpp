@@ -1,8 +1,7 @@
+#include "foundation/screenkit/phonewindow.h"
 #include "platform/config.h"
 
 #include <QApplication>
-#include <QPalette>
-#include <QWidget>
 
 #include <cstdio>
 
@@ -19,13 +18,8 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    QWidget window;
+    PhoneWindow window;
     window.setWindowTitle(QStringLiteral("twk-client"));
-    window.setFixedSize(Config::instance().screenSize());
-    QPalette palette = window.palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    window.setPalette(palette);
-    window.setAutoFillBackground(true);
     window.show();
     return app.exec();
 }
