@@ -23,7 +23,7 @@ constexpr Entry kEntries[] = {
     {Config::RequestCipherKey, "6a1f3c9e0b7d4e2a8c5f1b3d7e9a0c2e4f6b8d0a", true},
     {Config::NetworkTimeout, "15", false},
     {Config::DeviceMachine, "x86_64", false},
-    {Config::ProbeHost, "www.apple.com", false},
+    {Config::ProbeHost, "www.baidu.com", false},
     {Config::ScreenSize, "375x667", false},
 };
 
@@ -123,7 +123,10 @@ bool Config::applyArguments(const QStringList &arguments, QString *error)
                                     QStringLiteral("WxH"));
     const QCommandLineOption settings(QStringLiteral("settings"), QStringLiteral("Settings file"),
                                       QStringLiteral("FILE"));
-    parser.addOptions({apiBase, webHost, signKey, screen, settings});
+    const QCommandLineOption probeHost(QStringLiteral("probe-host"),
+                                       QStringLiteral("Host whose answer means the network works"),
+                                       QStringLiteral("HOST[:PORT]"));
+    parser.addOptions({apiBase, webHost, signKey, screen, settings, probeHost});
     if (!parser.parse(arguments)) {
         if (error)
             *error = parser.errorText();
@@ -144,5 +147,7 @@ bool Config::applyArguments(const QStringList &arguments, QString *error)
         setOverride(QLatin1String(SignKey), parser.value(signKey));
     if (parser.isSet(screen))
         setOverride(QLatin1String(ScreenSize), parser.value(screen));
+    if (parser.isSet(probeHost))
+        setOverride(QLatin1String(ProbeHost), parser.value(probeHost));
     return true;
 }

@@ -33,7 +33,7 @@ public:
     void clearOverrides();
 
     // Reads the command-line options (--api-base, --web-host, --sign-key, --screen WxH,
-    // --settings FILE) into overrides. False with a message on a malformed option.
+    // --settings FILE, --probe-host HOST[:PORT]) into overrides. False with a message on a malformed option.
     bool applyArguments(const QStringList &arguments, QString *error = nullptr);
 
     QString apiBase() const { return value(QLatin1String(ApiBase)); }

@@ -113,6 +113,8 @@ void StubServer::pointClientHere() const
 {
     Config::instance().setOverride(QLatin1String(Config::ApiBase), m_baseUrl.toString());
     Config::instance().setOverride(QLatin1String(Config::WebHost), m_baseUrl.toString());
+    Config::instance().setOverride(QLatin1String(Config::ProbeHost),
+                                   QStringLiteral("%1:%2").arg(m_baseUrl.host()).arg(m_baseUrl.port()));
 }
 
 StubServer::RawReply StubServer::rawRequest(const QByteArray &method, const QString &path,

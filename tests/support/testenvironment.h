@@ -43,7 +43,7 @@ public:
     QUrl baseUrl() const { return m_baseUrl; }
     QUrl url(const QString &path) const;
 
-    // Points the client (API base and web host) at this stub.
+    // Points the client (API base, web host and network probe) at this stub.
     void pointClientHere() const;
 
     // Control interface.

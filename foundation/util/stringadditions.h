@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// Text operations shared by the utilities.
+
+// Spaces in the Unicode sense (space separators) and the tab: what the presence tests trim.
+bool isSpaceOrTab(QChar c);
+// The above plus every line and paragraph break (LF, VT, FF, CR, NEL, U+2028, U+2029).
+bool isWhitespaceOrNewline(QChar c);
+
+// The text with spaces and tabs removed from both ends; inner characters stay.
+QString trimmingSpacesAndTabs(const QString &text);
+// The text with whitespace and line breaks of every kind removed from both ends.
+QString trimmingWhitespaceAndNewlineCharacter(const QString &text);
+
+// True when needle occurs in text (plain, case-sensitive); an empty needle occurs nowhere.
+bool containString(const QString &text, const QString &needle);
+
+// Lower-case hexadecimal SHA-1 of the text's UTF-8 bytes (40 digits).
+QString sha1(const QString &text);
