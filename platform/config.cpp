@@ -25,6 +25,14 @@ constexpr Entry kEntries[] = {
     {Config::DeviceMachine, "x86_64", false},
     {Config::ProbeHost, "www.baidu.com", false},
     {Config::ScreenSize, "375x667", false},
+    {Config::AnalyticsAppKey, "5f3a9c1e7b2d4a6f8e0c1b3d", true},
+    {Config::ShareAppKey, "7c2e9a41b3d5", true},
+    {Config::QQAppId, "1104829357", false},
+    {Config::QQAppKey, "Tw8kQ2mZ5xR7pL3v", true},
+    {Config::WeChatAppId, "wx5e8a3c1f9b2d7e40", false},
+    {Config::WeChatShareAppId, "wx9d4b7e2a6c1f8035", false},
+    {Config::WeChatAppSecret, "3b8f1e6a9c2d5f7041e8b3a6c9d2f5e7", true},
+    {Config::KeychainService, "twk-client", false},
 };
 
 const Entry *findEntry(const QString &key)

@@ -23,6 +23,16 @@ public:
     static constexpr const char *DeviceMachine = "device/machine";
     static constexpr const char *ProbeHost = "probe/host";
     static constexpr const char *ScreenSize = "screen/size";
+    // The outside services' ids and keys.
+    static constexpr const char *AnalyticsAppKey = "analytics/appKey";
+    static constexpr const char *ShareAppKey = "share/appKey";
+    static constexpr const char *QQAppId = "qq/appId";
+    static constexpr const char *QQAppKey = "qq/appKey";
+    static constexpr const char *WeChatAppId = "wechat/appId";
+    static constexpr const char *WeChatShareAppId = "wechat/shareAppId";
+    static constexpr const char *WeChatAppSecret = "wechat/appSecret";
+    // The keychain service under which the stored password lives.
+    static constexpr const char *KeychainService = "keychain/service";
 
     QString value(const QString &key) const;
     QString defaultValue(const QString &key) const;

@@ -1,0 +1,248 @@
+#include "platform/credentialstore.h"
+
+#include "platform/dispatch.h"
+#include "platform/platformrecorder.h"
+#include "platform/sharedinstance.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+
+#include <qt6keychain/keychain.h>
+
+Q_LOGGING_CATEGORY(lcCredentials, "twk.credentials")
+
+namespace {
+
+const QString kLayer = QStringLiteral("CredentialStore");
+
+} // namespace
+
+CredentialStore::~CredentialStore() = default;
+
+CredentialStore &CredentialStore::shared()
+{
+    // Until main installs the keychain, nothing outlives the run.
+    return sharedInstance<CredentialStore>([]() -> std::unique_ptr<CredentialStore> {
+        return std::make_unique<MemoryCredentialStore>(nullptr, false);
+    });
+}
+
+void CredentialStore::setShared(std::unique_ptr<CredentialStore> store)
+{
+    replaceSharedInstance(std::move(store));
+}
+
+void CredentialStore::load(const QStringList &keys)
+{
+    QStringList found;
+    for (const QString &key : keys) {
+        QString value;
+        QString error;
+        switch (read(key, &value, &error)) {
+        case ReadResult::Found: {
+            QMutexLocker lock(&m_mutex);
+            m_cache.insert(key, value);
+            found.append(key);
+            break;
+        }
+        case ReadResult::NotFound:
+            break;
+        case ReadResult::Failed:
+            backendFailed(error);
+            break;
+        }
+    }
+    PlatformRecorder::shared().record(kLayer, QStringLiteral("load"),
+                                      {{QStringLiteral("keys"), keys},
+                                       {QStringLiteral("found"), found},
+                                       {QStringLiteral("persistent"), isPersistent()}});
+}
+
+QString CredentialStore::password(const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_cache.value(key);
+}
+
+void CredentialStore::setPassword(const QString &key, const QString &password)
+{
+    bool persistent = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_cache.insert(key, password);
+        persistent = m_persistent;
+    }
+    PlatformRecorder::shared().record(kLayer, QStringLiteral("setPassword"),
+                                      {{QStringLiteral("key"), key}, {QStringLiteral("persistent"), persistent}});
+    // Without a keychain there is nowhere safe to put it; the cache keeps it for this run.
+    if (persistent)
+        write(key, password);
+}
+
+void CredentialStore::removePassword(const QString &key)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_cache.remove(key);
+    }
+    PlatformRecorder::shared().record(kLayer, QStringLiteral("removePassword"), {{QStringLiteral("key"), key}});
+    // Erased even when the keychain failed before: an old entry must not come back next start.
+    erase(key);
+}
+
+bool CredentialStore::isPersistent() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_persistent;
+}
+
+bool CredentialStore::flush(int timeoutMs)
+{
+    Q_UNUSED(timeoutMs)
+    return true;
+}
+
+void CredentialStore::backendFailed(const QString &reason)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_persistent)
+            return;
+        m_persistent = false;
+    }
+    qCWarning(lcCredentials).noquote() << "no keychain answers (" + reason
+                                              + "): the password is kept for this run only and the next "
+                                                "start shows the login form";
+    PlatformRecorder::shared().record(kLayer, QStringLiteral("persistenceLost"), {{QStringLiteral("reason"), reason}});
+    if (isMainThread())
+        Q_EMIT persistenceLost(reason);
+    else
+        dispatchMain([guard = QPointer<CredentialStore>(this), reason] {
+            if (guard)
+                Q_EMIT guard->persistenceLost(reason);
+        });
+}
+
+KeychainCredentialStore::KeychainCredentialStore(const QString &service, int timeoutMs)
+    : m_service(service), m_timeoutMs(timeoutMs)
+{
+}
+
+CredentialStore::ReadResult KeychainCredentialStore::read(const QString &key, QString *password, QString *error)
+{
+    auto *job = new QKeychain::ReadPasswordJob(m_service, this);
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+
+    QEventLoop loop;
+    bool finished = false;
+    connect(job, &QKeychain::Job::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    QTimer::singleShot(m_timeoutMs, &loop, &QEventLoop::quit);
+    job->start();
+    if (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    ReadResult result = ReadResult::Failed;
+    if (!finished) {
+        *error = QStringLiteral("the keychain did not answer in time");
+        // It may still finish; it must not be deleted under the executor.
+        job->setAutoDelete(true);
+        return result;
+    }
+    switch (job->error()) {
+    case QKeychain::NoError:
+        *password = job->textData();
+        result = ReadResult::Found;
+        break;
+    case QKeychain::EntryNotFound:
+        result = ReadResult::NotFound;
+        break;
+    default:
+        *error = job->errorString();
+        break;
+    }
+    job->deleteLater();
+    return result;
+}
+
+void KeychainCredentialStore::write(const QString &key, const QString &password)
+{
+    auto *job = new QKeychain::WritePasswordJob(m_service, this);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    job->setTextData(password);
+    ++m_pending;
+    connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job *finishedJob) {
+        --m_pending;
+        if (finishedJob->error() != QKeychain::NoError)
+            backendFailed(finishedJob->errorString());
+    });
+    job->start();
+}
+
+void KeychainCredentialStore::erase(const QString &key)
+{
+    auto *job = new QKeychain::DeletePasswordJob(m_service, this);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    ++m_pending;
+    connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job *finishedJob) {
+        --m_pending;
+        const QKeychain::Error error = finishedJob->error();
+        if (error != QKeychain::NoError && error != QKeychain::EntryNotFound)
+            backendFailed(finishedJob->errorString());
+    });
+    job->start();
+}
+
+bool KeychainCredentialStore::flush(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (m_pending > 0 && timer.elapsed() < timeoutMs) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return m_pending == 0;
+}
+
+MemoryCredentialStore::MemoryCredentialStore(Backing backing, bool available)
+    : m_backing(backing ? std::move(backing) : std::make_shared<QHash<QString, QString>>()), m_available(available)
+{
+}
+
+CredentialStore::ReadResult MemoryCredentialStore::read(const QString &key, QString *password, QString *error)
+{
+    if (!m_available) {
+        *error = QStringLiteral("no keychain");
+        return ReadResult::Failed;
+    }
+    const auto it = m_backing->constFind(key);
+    if (it == m_backing->cend())
+        return ReadResult::NotFound;
+    *password = *it;
+    return ReadResult::Found;
+}
+
+void MemoryCredentialStore::write(const QString &key, const QString &password)
+{
+    if (!m_available) {
+        backendFailed(QStringLiteral("no keychain"));
+        return;
+    }
+    m_backing->insert(key, password);
+}
+
+void MemoryCredentialStore::erase(const QString &key)
+{
+    if (m_available)
+        m_backing->remove(key);
+}

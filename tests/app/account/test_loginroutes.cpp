@@ -1,0 +1,116 @@
+#include "foundation/service/netserviceengine.h"
+#include "foundation/service/requestsigner.h"
+#include "platform/config.h"
+#include "support/testenvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+// The service's login routes as the application's own client meets them.
+class LoginRoutes : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sharedStub().isRunning());
+        ASSERT_TRUE(sharedStub().reset());
+        sharedStub().pointClientHere();
+    }
+    void TearDown() override { Config::instance().clearOverrides(); }
+
+    static QVariantMap post(const QString &path, QVariantMap parameters, bool sign = true)
+    {
+        if (sign)
+            md5(parameters);
+        QVariantMap reply;
+        bool done = false;
+        NetServiceEngine::sharedInstance()->postPath(
+            path, parameters,
+            [&](const ServiceOperation &, const QVariant &r) {
+                reply = r.toMap();
+                done = true;
+            },
+            [&](const ServiceOperation &, const ServiceError &e) {
+                reply = {{"transport", e.toString()}};
+                done = true;
+            });
+        EXPECT_TRUE(waitUntil([&] { return done; }, 10000)) << path.toStdString();
+        return reply;
+    }
+};
+
+TEST_F(LoginRoutes, LoginAnswersByAccountAndPassword)
+{
+    sharedStub().setState({{"accounts", QJsonObject{{"13900000001", QJsonObject{{"password", "abcdef"},
+                                                                                  {"user_id", 77}}}}}});
+    struct Case
+    {
+        const char *phone;
+        const char *password;
+        const char *code;
+        const char *userId;
+    };
+    const Case cases[] = {
+        {"13800138000", "twk123456", "0000", "10086"}, // the demo member
+        {"13800138000", "twk1234567", "2003", nullptr},
+        {"13800138000", "", "2001", nullptr},
+        {"13900000001", "abcdef", "0000", "77"},      // an account a test added
+        {"13700000000", "twk123456", "2002", nullptr}, // not registered
+    };
+    for (const Case &c : cases) {
+        const QVariantMap reply = post("userreg/login", {{"phone_num", c.phone}, {"password", c.password}});
+        EXPECT_EQ(reply.value("code").toString(), c.code) << c.phone << " " << c.password;
+        if (c.userId) {
+            EXPECT_EQ(reply.value("data").toMap().value("user_id").toString(), c.userId);
+        } else {
+            EXPECT_FALSE(reply.value("message").toString().isEmpty());
+        }
+    }
+}
+
+TEST_F(LoginRoutes, UnsignedOrTamperedLoginIsRefused)
+{
+    EXPECT_EQ(post("userreg/login", {{"phone_num", "13800138000"}, {"password", "twk123456"}}, false)
+                  .value("code")
+                  .toString(),
+              "1001");
+    QVariantMap parameters{{"phone_num", "13800138000"}, {"password", "wrong"}};
+    md5(parameters);
+    parameters.insert("password", "twk123456");
+    EXPECT_EQ(post("userreg/login", parameters, false).value("code").toString(), "1001");
+}
+
+TEST_F(LoginRoutes, TheSingleDeviceCheckAnswersFiveThousandOnceTheLoginIsTakenOver)
+{
+    const QVariantMap check{{"userid", "10086"},
+                            {"phone_id", QString(40, QLatin1Char('a'))},
+                            {"platform", "ios"},
+                            {"app_version", "1.0.0"}};
+    EXPECT_EQ(post("/userreg/check_login_log", check).value("code").toString(), "0000");
+
+    sharedStub().setState({{"loginTakenOver", QJsonArray{"10086"}}});
+    const QVariantMap reply = post("/userreg/check_login_log", check);
+    EXPECT_EQ(reply.value("code").toString(), "5000");
+    EXPECT_FALSE(reply.value("message").toString().isEmpty());
+
+    QVariantMap other = check;
+    other.insert("userid", "424242");
+    EXPECT_EQ(post("/userreg/check_login_log", other).value("code").toString(), "2004");
+    other.insert("userid", "");
+    EXPECT_EQ(post("/userreg/check_login_log", other).value("code").toString(), "2001");
+
+    // Every key is covered by the signature.
+    QVariantMap tampered = check;
+    md5(tampered);
+    tampered.insert("app_version", "9.9.9");
+    EXPECT_EQ(post("/userreg/check_login_log", tampered, false).value("code").toString(), "1001");
+
+    const QJsonObject sent = sharedStub().lastRequest("/userreg/check_login_log");
+    EXPECT_EQ(sent.value("method").toString(), "POST");
+}
+
+} // namespace
