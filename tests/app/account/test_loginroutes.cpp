@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
 #include <QJsonObject>
 
 namespace {
@@ -45,8 +44,6 @@ protected:
 
 TEST_F(LoginRoutes, LoginAnswersByAccountAndPassword)
 {
-    sharedStub().setState({{"accounts", QJsonObject{{"13900000001", QJsonObject{{"password", "abcdef"},
-                                                                                  {"user_id", 77}}}}}});
     struct Case
     {
         const char *phone;
@@ -55,11 +52,11 @@ TEST_F(LoginRoutes, LoginAnswersByAccountAndPassword)
         const char *userId;
     };
     const Case cases[] = {
-        {"13800138000", "twk123456", "0000", "10086"}, // the demo member
-        {"13800138000", "twk1234567", "2003", nullptr},
+        {"13800138000", "demo1234", "0000", "10086"}, // the demo member
+        {"13800138000", "demo12345", "2003", nullptr},
         {"13800138000", "", "2001", nullptr},
-        {"13900000001", "abcdef", "0000", "77"},      // an account a test added
-        {"13700000000", "twk123456", "2002", nullptr}, // not registered
+        {"", "demo1234", "2001", nullptr},
+        {"13700000000", "demo1234", "2002", nullptr}, // not registered
     };
     for (const Case &c : cases) {
         const QVariantMap reply = post("userreg/login", {{"phone_num", c.phone}, {"password", c.password}});
@@ -70,17 +67,23 @@ TEST_F(LoginRoutes, LoginAnswersByAccountAndPassword)
             EXPECT_FALSE(reply.value("message").toString().isEmpty());
         }
     }
+
+    // A member a test sets up logs in with its own number and password.
+    sharedStub().setState({{"member", QJsonObject{{"phone", "13900000001"}, {"password", "abcdef"},
+                                                  {"user_id", "77"}}}});
+    const QVariantMap reply = post("userreg/login", {{"phone_num", "13900000001"}, {"password", "abcdef"}});
+    EXPECT_EQ(reply.value("data").toMap().value("user_id").toString(), "77");
 }
 
 TEST_F(LoginRoutes, UnsignedOrTamperedLoginIsRefused)
 {
-    EXPECT_EQ(post("userreg/login", {{"phone_num", "13800138000"}, {"password", "twk123456"}}, false)
+    EXPECT_EQ(post("userreg/login", {{"phone_num", "13800138000"}, {"password", "demo1234"}}, false)
                   .value("code")
                   .toString(),
               "1001");
     QVariantMap parameters{{"phone_num", "13800138000"}, {"password", "wrong"}};
     md5(parameters);
-    parameters.insert("password", "twk123456");
+    parameters.insert("password", "demo1234");
     EXPECT_EQ(post("userreg/login", parameters, false).value("code").toString(), "1001");
 }
 
@@ -92,14 +95,14 @@ TEST_F(LoginRoutes, TheSingleDeviceCheckAnswersFiveThousandOnceTheLoginIsTakenOv
                             {"app_version", "1.0.0"}};
     EXPECT_EQ(post("/userreg/check_login_log", check).value("code").toString(), "0000");
 
-    sharedStub().setState({{"loginTakenOver", QJsonArray{"10086"}}});
+    sharedStub().setState({{"loginTakenOver", true}});
     const QVariantMap reply = post("/userreg/check_login_log", check);
     EXPECT_EQ(reply.value("code").toString(), "5000");
     EXPECT_FALSE(reply.value("message").toString().isEmpty());
 
     QVariantMap other = check;
-    other.insert("userid", "424242");
-    EXPECT_EQ(post("/userreg/check_login_log", other).value("code").toString(), "2004");
+    other.insert("userid", "424242"); // not the member
+    EXPECT_EQ(post("/userreg/check_login_log", other).value("code").toString(), "2001");
     other.insert("userid", "");
     EXPECT_EQ(post("/userreg/check_login_log", other).value("code").toString(), "2001");
 
