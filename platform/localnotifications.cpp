@@ -17,6 +17,18 @@ const QString kLayer = QStringLiteral("LocalNotifications");
 
 } // namespace
 
+QStringList userNotificationTypeNames(UserNotificationTypes types)
+{
+    QStringList names;
+    if (types.testFlag(UserNotificationTypeBadge))
+        names.append(QStringLiteral("badge"));
+    if (types.testFlag(UserNotificationTypeSound))
+        names.append(QStringLiteral("sound"));
+    if (types.testFlag(UserNotificationTypeAlert))
+        names.append(QStringLiteral("alert"));
+    return names;
+}
+
 LocalNotifications::~LocalNotifications() = default;
 
 LocalNotifications &LocalNotifications::shared()
@@ -27,6 +39,12 @@ LocalNotifications &LocalNotifications::shared()
 void LocalNotifications::setShared(std::unique_ptr<LocalNotifications> instance)
 {
     replaceSharedInstance(std::move(instance));
+}
+
+void LocalNotifications::registerUserNotificationSettings(UserNotificationTypes types)
+{
+    PlatformRecorder::shared().record(kLayer, QStringLiteral("registerUserNotificationSettings"),
+                                      {{QStringLiteral("types"), userNotificationTypeNames(types)}});
 }
 
 void LocalNotifications::scheduleLocalNotification(const LocalNotification &notification)

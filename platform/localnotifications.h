@@ -1,16 +1,28 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFlags>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 #include <QVariantMap>
 
 #include <memory>
 
 class QSystemTrayIcon;
+
+// What the application may do to get the user's attention: the icon badge, a sound, an alert.
+enum UserNotificationType {
+    UserNotificationTypeBadge = 0x1,
+    UserNotificationTypeSound = 0x2,
+    UserNotificationTypeAlert = 0x4,
+};
+Q_DECLARE_FLAGS(UserNotificationTypes, UserNotificationType)
+Q_DECLARE_OPERATORS_FOR_FLAGS(UserNotificationTypes)
+QStringList userNotificationTypeNames(UserNotificationTypes types);
 
 struct LocalNotification
 {
@@ -41,6 +53,8 @@ public:
     // Replaces the shared instance (tests install a RecordingLocalNotifications).
     static void setShared(std::unique_ptr<LocalNotifications> instance);
 
+    // Asks the user for the kinds of notification the application will use.
+    void registerUserNotificationSettings(UserNotificationTypes types);
     void scheduleLocalNotification(const LocalNotification &notification);
     QList<LocalNotification> scheduledLocalNotifications() const { return m_scheduled; }
 

@@ -2,23 +2,10 @@
 
 #include "platform/platformrecorder.h"
 
-#include <QStringList>
 
 namespace {
 
 const QString kLayer = QStringLiteral("PushServiceClient");
-
-QStringList typeNames(PushServiceClient::NotificationTypes types)
-{
-    QStringList names;
-    if (types.testFlag(PushServiceClient::Badge))
-        names.append(QStringLiteral("badge"));
-    if (types.testFlag(PushServiceClient::Sound))
-        names.append(QStringLiteral("sound"));
-    if (types.testFlag(PushServiceClient::Alert))
-        names.append(QStringLiteral("alert"));
-    return names;
-}
 
 } // namespace
 
@@ -28,10 +15,10 @@ PushServiceClient &PushServiceClient::shared()
     return client;
 }
 
-void PushServiceClient::requestNotificationPermission(NotificationTypes types)
+void PushServiceClient::requestNotificationPermission(UserNotificationTypes types)
 {
     PlatformRecorder::shared().record(kLayer, QStringLiteral("requestNotificationPermission"),
-                                      {{QStringLiteral("types"), typeNames(types)}});
+                                      {{QStringLiteral("types"), userNotificationTypeNames(types)}});
 }
 
 void PushServiceClient::startPushService(const QVariantMap &launchOptions)

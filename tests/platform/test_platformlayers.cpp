@@ -70,8 +70,8 @@ protected:
 
 TEST_F(PlatformLayers, TheRecorderOrdersCallsAcrossLayersAndFromWorkerThreads)
 {
-    PushServiceClient::shared().requestNotificationPermission(PushServiceClient::Badge | PushServiceClient::Sound
-                                                              | PushServiceClient::Alert);
+    PushServiceClient::shared().requestNotificationPermission(UserNotificationTypeBadge | UserNotificationTypeSound
+                                                              | UserNotificationTypeAlert);
     PushServiceClient::shared().startPushService({{"remote", QVariantMap{{"url", "http://x/"}}}});
     std::atomic<bool> done = false;
     dispatchGlobal([&] {
