@@ -1,5 +1,6 @@
 #include "foundation/util/imagecache.h"
 
+#include "platform/clock.h"
 #include "platform/notificationcenter.h"
 
 #include <QCryptographicHash>
@@ -32,8 +33,8 @@ XQImageCache *XQImageCache::sharedInstance()
     return cache;
 }
 
-XQImageCache::XQImageCache(const QString &cacheFolder, Clock clock, QObject *parent)
-    : QObject(parent), m_cacheFolder(QDir::cleanPath(cacheFolder)), m_clock(std::move(clock))
+XQImageCache::XQImageCache(const QString &cacheFolder, QObject *parent)
+    : QObject(parent), m_cacheFolder(QDir::cleanPath(cacheFolder))
 {
     NotificationCenter::defaultCenter().addObserver(
         this, memoryWarningNotification(),
@@ -43,11 +44,6 @@ XQImageCache::XQImageCache(const QString &cacheFolder, Clock clock, QObject *par
 XQImageCache::~XQImageCache()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
-}
-
-QDateTime XQImageCache::now() const
-{
-    return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
 }
 
 void XQImageCache::insertImage(const QImage &image, quint64 size, const QString &key)
@@ -64,7 +60,7 @@ XQImageCacheObject XQImageCache::addImage(const QImage &image, quint64 size, con
         m_cacheDictionary.erase(replaced);
     }
 
-    XQImageCacheObject entry(size, image, now());
+    XQImageCacheObject entry(size, image, Clock::current().now());
     entry.m_touch = ++m_touchCounter;
 
     if (m_totalCacheSize + size > kEvictionTrigger) {
@@ -95,7 +91,7 @@ QImage XQImageCache::imageForKey(const QString &key)
 {
     const auto found = m_cacheDictionary.find(key);
     if (found != m_cacheDictionary.end()) {
-        found->resetImageTimeStamp(now());
+        found->resetImageTimeStamp(Clock::current().now());
         found->m_touch = ++m_touchCounter;
         return found->m_image;
     }
@@ -182,7 +178,7 @@ QList<ImageCacheError> XQImageCache::clearLocalExpiredCache()
         qCWarning(lcImageCache).noquote() << errors.last().message;
         return errors;
     }
-    const QDateTime current = now();
+    const QDateTime current = Clock::current().now();
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &entry : entries) {
         // The caches folder is shared with other caches; only files this cache names are its own.

@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 struct Notification;
@@ -51,8 +50,6 @@ class XQImageCache final : public QObject
     Q_OBJECT
 
 public:
-    using Clock = std::function<QDateTime()>;
-
     // Eviction starts when the memory total would pass the trigger and brings it down to the target.
     static constexpr quint64 kEvictionTrigger = 4194304;
     static constexpr quint64 kEvictionTarget = 2097152;
@@ -61,11 +58,11 @@ public:
     // The platform's low-memory notification; on it the memory part is emptied.
     static QString memoryWarningNotification();
 
-    // The process's cache over the caches folder and the system clock.
+    // The process's cache over the caches folder.
     static XQImageCache *sharedInstance();
 
-    // A cache over another folder and clock (tests); no clock means the system clock.
-    explicit XQImageCache(const QString &cacheFolder, Clock clock = {}, QObject *parent = nullptr);
+    // A cache over another folder (tests). Entry dates and file ages come from Clock::current().
+    explicit XQImageCache(const QString &cacheFolder, QObject *parent = nullptr);
     ~XQImageCache() override;
 
     void insertImage(const QImage &image, quint64 size, const QString &key);
@@ -103,10 +100,7 @@ public:
     QString cacheFolder() const { return m_cacheFolder; }
 
 private:
-    QDateTime now() const;
-
     QString m_cacheFolder;
-    Clock m_clock;
     quint64 m_totalCacheSize = 0;
     quint64 m_touchCounter = 0;
     QHash<QString, XQImageCacheObject> m_cacheDictionary;

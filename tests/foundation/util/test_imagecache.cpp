@@ -1,5 +1,6 @@
 #include "foundation/util/imagecache.h"
 
+#include "platform/clock.h"
 #include "platform/notificationcenter.h"
 #include "support/testenvironment.h"
 
@@ -38,7 +39,16 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_folder = m_dir.filePath(QStringLiteral("Caches"));
-        m_cache = std::make_unique<XQImageCache>(m_folder, [this] { return m_now; });
+        m_clock.setNow(m_now);
+        Clock::setCurrent(&m_clock);
+        m_cache = std::make_unique<XQImageCache>(m_folder);
+    }
+    void TearDown() override { Clock::setCurrent(nullptr); }
+
+    void setNow(const QDateTime &now)
+    {
+        m_now = now;
+        m_clock.setNow(now);
     }
 
     // The sizes of the memory entries, summed independently of the cache's own total.
@@ -67,6 +77,7 @@ protected:
     QTemporaryDir m_dir;
     QString m_folder;
     QDateTime m_now = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+    ManualClock m_clock;
     std::unique_ptr<XQImageCache> m_cache;
 };
 
@@ -105,7 +116,7 @@ TEST_F(ImageCacheTest, MemoryHitTouchesTheEntryAndMissFindsNothing)
     EXPECT_EQ(added.imageSize(), 1234u);
     EXPECT_EQ(added.imageDate(), m_now);
 
-    m_now = m_now.addSecs(90);
+    setNow(m_now.addSecs(90));
     EXPECT_EQ(m_cache->imageForKey(QStringLiteral("http://img.example/r.png")), red);
     EXPECT_EQ(m_cache->cacheDictionary().value(QStringLiteral("http://img.example/r.png")).imageDate(), m_now);
 
@@ -122,7 +133,7 @@ TEST_F(ImageCacheTest, EvictsTheEntriesUsedLongestAgoDownToTheTarget)
     // Fifth entry of 1 MiB: 5 MiB would pass the trigger, so the oldest go until 2 MiB remain.
     for (int i = 1; i <= 4; ++i) {
         m_cache->addImage(image, MiB, key(i));
-        m_now = m_now.addSecs(1);
+        setNow(m_now.addSecs(1));
     }
     m_cache->addImage(image, MiB, key(5));
     EXPECT_EQ(m_cache->cacheDictionary().keys().size(), 2);
@@ -167,7 +178,7 @@ TEST_F(ImageCacheTest, TotalStaysTheSumOfTheEntries)
     };
     for (const auto &s : steps) {
         m_cache->addImage(image, s.size, s.key);
-        m_now = m_now.addSecs(1);
+        setNow(m_now.addSecs(1));
         EXPECT_EQ(m_cache->cacheDictionary().size(), s.count) << s.step;
         EXPECT_EQ(m_cache->totalCacheSize(), s.total) << s.step;
         EXPECT_EQ(m_cache->totalCacheSize(), entriesTotal()) << s.step;
@@ -274,7 +285,7 @@ TEST_F(ImageCacheTest, ExpirySweepRemovesOnlyTheCachesOwnOldFiles)
     EXPECT_EQ(m_cache->diskCacheSize(), 20u);
 
     // Moving the clock on expires the rest of the cache's files and still nothing else.
-    m_now = m_now.addDays(8);
+    setNow(m_now.addDays(8));
     EXPECT_TRUE(m_cache->clearLocalExpiredCache().isEmpty());
     EXPECT_EQ(m_cache->diskCacheSize(), 0u);
     EXPECT_TRUE(QFile::exists(m_folder + QStringLiteral("/notes.txt")));
