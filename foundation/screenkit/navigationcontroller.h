@@ -2,11 +2,72 @@
 
 #include "foundation/screenkit/viewcontroller.h"
 
-// A stack of screens with the bar always hidden and swipe-back off.
+#include <QList>
+#include <QPointer>
+
+#include <functional>
+
+class QParallelAnimationGroup;
+
+// A stack of screens with the bar always hidden and swipe-back off: a screen goes back only by
+// its own back button. A pushed screen slides in from the right, a popped one out to the right.
+// A screen that leaves the stack is deleted once its slide has finished and control is back in
+// the event loop, so a step it queued before going still finds it.
 class NavigationController : public ViewController
 {
     Q_OBJECT
 
 public:
-    explicit NavigationController(QWidget *parent = nullptr) : ViewController(parent) {}
+    explicit NavigationController(QWidget *parent = nullptr);
+    explicit NavigationController(ViewController *rootViewController, QWidget *parent = nullptr);
+    ~NavigationController() override;
+
+    void pushViewController(ViewController *controller, bool animated);
+    // The popped screen (deleted later), or null when only the root is left.
+    ViewController *popViewControllerAnimated(bool animated);
+    // The popped screens, or none when controller is not in the stack.
+    QList<ViewController *> popToViewController(ViewController *controller, bool animated);
+    QList<ViewController *> popToRootViewControllerAnimated(bool animated);
+    // Replaces the whole stack; a push when the new top is new, else a pop.
+    void setViewControllers(const QList<ViewController *> &controllers, bool animated = false);
+
+    QList<ViewController *> viewControllers() const;
+    ViewController *topViewController() const;
+    // The top screen, or the screen it presents.
+    ViewController *visibleViewController() const;
+
+    // The screen of class T nearest the top of the stack, or null.
+    template <class T>
+    T *viewControllerOfClass() const
+    {
+        const QList<ViewController *> stack = viewControllers();
+        for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
+            if (auto *found = qobject_cast<T *>(*it))
+                return found;
+        }
+        return nullptr;
+    }
+
+    bool isNavigationBarHidden() const { return true; }
+    bool isTransitioning() const;
+
+Q_SIGNALS:
+    // The stack already holds its new screens when these are sent.
+    void willShowViewController(NavigationController *navigationController,
+                                ViewController *viewController, bool animated);
+    void didShowViewController(NavigationController *navigationController,
+                               ViewController *viewController, bool animated);
+
+protected:
+    QList<ViewController *> childViewControllersForAppearance() const override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    enum class Direction { Push, Pop };
+    void transition(QList<ViewController *> stack, bool animated, Direction direction);
+    void finishTransition();
+
+    QList<QPointer<ViewController>> m_stack;
+    QPointer<QParallelAnimationGroup> m_animation;
+    std::function<void()> m_completion;
 };

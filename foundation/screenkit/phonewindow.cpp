@@ -1,5 +1,6 @@
 #include "foundation/screenkit/phonewindow.h"
 
+#include "foundation/screenkit/viewcontroller.h"
 #include "platform/config.h"
 
 #include <QPalette>
@@ -37,6 +38,12 @@ void PhoneWindow::setRootViewController(QWidget *root)
 {
     if (m_root == root)
         return;
+    QPointer<ViewController> leaving = qobject_cast<ViewController *>(m_root.data());
+    QPointer<ViewController> coming = qobject_cast<ViewController *>(root);
+    if (leaving)
+        leaving->beginAppearanceTransition(false, false);
+    if (coming)
+        coming->beginAppearanceTransition(true, false);
     // Every child of the root layer goes, not just the old root: the layer is the root's alone.
     const auto children = m_rootLayer->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget *child : children) {
@@ -51,6 +58,10 @@ void PhoneWindow::setRootViewController(QWidget *root)
         root->setGeometry(m_rootLayer->rect());
         root->show();
     }
+    if (leaving)
+        leaving->endAppearanceTransition();
+    if (coming)
+        coming->endAppearanceTransition();
 }
 
 void PhoneWindow::addOverlay(QWidget *overlay, bool fillWindow)
