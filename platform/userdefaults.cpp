@@ -14,7 +14,11 @@ UserDefaults &UserDefaults::standard()
 
 QVariant UserDefaults::objectForKey(const QString &key) const
 {
-    return SettingsFile::instance().value(key);
+    SettingsFile &file = SettingsFile::instance();
+    if (file.contains(key))
+        return file.value(key);
+    QMutexLocker lock(&m_registeredMutex);
+    return m_registered.value(key);
 }
 
 QString UserDefaults::stringForKey(const QString &key) const
@@ -53,4 +57,11 @@ bool UserDefaults::synchronize()
     if (!ok)
         qCWarning(lcDefaults) << "could not write" << SettingsFile::instance().path();
     return ok;
+}
+
+void UserDefaults::registerDefaults(const QVariantMap &defaults)
+{
+    QMutexLocker lock(&m_registeredMutex);
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
+        m_registered.insert(it.key(), it.value());
 }

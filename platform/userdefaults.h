@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QMutex>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 // The phone's user defaults: plain values by key in the settings file.
 // Never holds a password (see CredentialStore).
@@ -21,6 +23,13 @@ public:
     // Writes pending changes to disk; false when that failed.
     bool synchronize();
 
+    // The registration domain: values kept in memory for this run only, which answer a key
+    // that the settings file does not hold. Never written to disk.
+    void registerDefaults(const QVariantMap &defaults);
+
 private:
     UserDefaults() = default;
+
+    mutable QMutex m_registeredMutex;
+    QVariantMap m_registered;
 };

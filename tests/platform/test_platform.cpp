@@ -121,6 +121,24 @@ TEST(UserDefaultsTest, ValuesReachTheSettingsFile)
     EXPECT_FALSE(reread.contains("account"));
 }
 
+TEST(UserDefaultsTest, RegisteredValuesLiveInMemoryOnly)
+{
+    auto &defaults = UserDefaults::standard();
+    defaults.registerDefaults({{"RegisteredOnly", "memory"}, {"RegisteredAndStored", "memory"}});
+    defaults.setObject(QStringLiteral("file"), "RegisteredAndStored");
+    ASSERT_TRUE(defaults.synchronize());
+
+    EXPECT_EQ(defaults.stringForKey("RegisteredOnly"), "memory");
+    EXPECT_EQ(defaults.stringForKey("RegisteredAndStored"), "file"); // a stored value wins
+    QSettings file(SettingsFile::instance().path(), QSettings::IniFormat);
+    EXPECT_FALSE(file.contains("RegisteredOnly"));
+
+    defaults.registerDefaults({{"RegisteredOnly", "again"}}); // a later registration replaces it
+    EXPECT_EQ(defaults.stringForKey("RegisteredOnly"), "again");
+    defaults.removeObjectForKey("RegisteredAndStored");
+    EXPECT_EQ(defaults.stringForKey("RegisteredAndStored"), "memory");
+}
+
 TEST(ConfigTest, OverrideBeatsFileBeatsDefault)
 {
     auto &config = Config::instance();

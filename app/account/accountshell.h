@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// What the member state and the forced logout need from the application shell, which owns the
+// window, its root screens, the tab bar and the status overlay. The application delegate
+// implements it and registers itself at launch; tests register a recording one.
+class AccountShell
+{
+public:
+    virtual ~AccountShell();
+
+    // Drops the main interface and makes the forced-logout screen the root.
+    virtual void showAnOtherLoginView() = 0;
+
+    // Shows the badge of the "我" tab when count is 1 or more, hides it otherwise. Does
+    // nothing while the main interface does not exist.
+    virtual void setMessageBadge(int count) = 0;
+
+    // The window's status overlay.
+    virtual void showErrorWithStatus(const QString &text) = 0;
+    virtual void dismissStatusOverlay() = 0;
+
+    // The registered shell, or nullptr; registering nullptr removes it.
+    static AccountShell *current();
+    static void setCurrent(AccountShell *shell);
+};

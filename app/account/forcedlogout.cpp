@@ -1,0 +1,78 @@
+#include "app/account/forcedlogout.h"
+
+#include "app/account/accountshell.h"
+#include "app/account/userinfo.h"
+#include "foundation/util/operatorcenter.h"
+#include "platform/dispatch.h"
+#include "platform/userdefaults.h"
+
+#include <QLoggingCategory>
+#include <QMutex>
+
+Q_LOGGING_CATEGORY(lcLogout, "twk.account.logout")
+
+namespace {
+
+QMutex g_eraserMutex;
+StoredPasswordEraser g_eraser;
+
+void removePasswordDefault()
+{
+    UserDefaults::standard().removeObjectForKey(QStringLiteral("passWord"));
+    UserDefaults::standard().synchronize();
+}
+
+} // namespace
+
+void setStoredPasswordEraser(StoredPasswordEraser eraser)
+{
+    QMutexLocker lock(&g_eraserMutex);
+    g_eraser = std::move(eraser);
+}
+
+void eraseStoredPassword()
+{
+    StoredPasswordEraser eraser;
+    {
+        QMutexLocker lock(&g_eraserMutex);
+        eraser = g_eraser;
+    }
+    if (eraser)
+        eraser();
+    else
+        removePasswordDefault();
+}
+
+void runForcedLogout(ForcedLogoutOverlay overlay)
+{
+    if (overlay == ForcedLogoutOverlay::Dismiss) {
+        if (AccountShell *shell = AccountShell::current())
+            shell->dismissStatusOverlay();
+    }
+    dispatchMain([] {
+        qCInfo(lcLogout) << "the account is in use on another device: logging out";
+        eraseStoredPassword();
+        // Polling on with the old member id would only meet the same answer again.
+        UserInfo::shareInstance()->stopEngines();
+        if (AccountShell *shell = AccountShell::current())
+            shell->showAnOtherLoginView();
+        else
+            qCWarning(lcLogout) << "no application shell to show the forced-logout screen";
+    });
+}
+
+bool isForcedLogoutReply(const QVariant &reply)
+{
+    if (reply.typeId() != QMetaType::QVariantMap)
+        return false;
+    return OperatorCenter::shareInstance()->isCurrentStringA(reply.toMap().value(QStringLiteral("code")),
+                                                             QStringLiteral("5000"));
+}
+
+bool runForcedLogoutIfNeeded(const QVariant &reply)
+{
+    if (!isForcedLogoutReply(reply))
+        return false;
+    runForcedLogout(ForcedLogoutOverlay::Dismiss);
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/account/accountshell.h"
+
+#include <QObject>
+#include <QStringList>
+
+// Records what the member state asks of the application shell, in order:
+// "showAnOtherLoginView", "badge:N", "error:TEXT", "dismiss".
+class RecordingShell final : public AccountShell
+{
+public:
+    RecordingShell() { AccountShell::setCurrent(this); }
+    ~RecordingShell() override { AccountShell::setCurrent(nullptr); }
+
+    void showAnOtherLoginView() override { calls.append(QStringLiteral("showAnOtherLoginView")); }
+    void setMessageBadge(int count) override { calls.append(QStringLiteral("badge:%1").arg(count)); }
+    void showErrorWithStatus(const QString &text) override { calls.append(QStringLiteral("error:") + text); }
+    void dismissStatusOverlay() override { calls.append(QStringLiteral("dismiss")); }
+
+    QStringList calls;
+};
+
+// Records the member state's notifications by name, in order.
+class NotificationRecorder final : public QObject
+{
+public:
+    NotificationRecorder();
+    ~NotificationRecorder() override;
+
+    QStringList names;
+    bool waitFor(const QString &name, int timeoutMs = 10000) const;
+};
