@@ -3,44 +3,22 @@
 #include "app/account/accountshell.h"
 #include "app/account/userinfo.h"
 #include "foundation/util/operatorcenter.h"
+#include "platform/credentialstore.h"
 #include "platform/dispatch.h"
 #include "platform/userdefaults.h"
 
 #include <QLoggingCategory>
-#include <QMutex>
 
 Q_LOGGING_CATEGORY(lcLogout, "twk.account.logout")
 
-namespace {
-
-QMutex g_eraserMutex;
-StoredPasswordEraser g_eraser;
-
-void removePasswordDefault()
-{
-    UserDefaults::standard().removeObjectForKey(QStringLiteral("passWord"));
-    UserDefaults::standard().synchronize();
-}
-
-} // namespace
-
-void setStoredPasswordEraser(StoredPasswordEraser eraser)
-{
-    QMutexLocker lock(&g_eraserMutex);
-    g_eraser = std::move(eraser);
-}
-
 void eraseStoredPassword()
 {
-    StoredPasswordEraser eraser;
-    {
-        QMutexLocker lock(&g_eraserMutex);
-        eraser = g_eraser;
+    CredentialStore::shared().removePassword(kStoredPasswordKey);
+    UserDefaults &defaults = UserDefaults::standard();
+    if (defaults.objectForKey(kStoredPasswordKey).isValid()) {
+        defaults.removeObjectForKey(kStoredPasswordKey);
+        defaults.synchronize();
     }
-    if (eraser)
-        eraser();
-    else
-        removePasswordDefault();
 }
 
 void runForcedLogout(ForcedLogoutOverlay overlay)

@@ -1,8 +1,7 @@
 #pragma once
 
+#include <QLatin1String>
 #include <QVariant>
-
-#include <functional>
 
 // The forced logout: what every reply handler runs when the service answers "5000" (the
 // account is in use on another device), and the single-device check on any answer but "0000".
@@ -21,9 +20,9 @@ bool isForcedLogoutReply(const QVariant &reply);
 // it and answers whether it did, so a handler can stop there.
 bool runForcedLogoutIfNeeded(const QVariant &reply);
 
-// The one place that erases the stored password ("passWord"). By default it removes the user
-// default; the credential store installs its own eraser at launch. An empty function restores
-// the default.
-using StoredPasswordEraser = std::function<void()>;
-void setStoredPasswordEraser(StoredPasswordEraser eraser);
+// Where the stored password is kept (the credential store, under this key).
+inline constexpr QLatin1String kStoredPasswordKey("passWord");
+
+// The one place that erases the stored password: the credential store's entry, and any value a
+// settings file still holds under the same key (a password never belongs there).
 void eraseStoredPassword();

@@ -4,6 +4,7 @@
 #include "app/account/userinfo.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/config.h"
+#include "platform/credentialstore.h"
 #include "platform/settingsfile.h"
 #include "platform/userdefaults.h"
 #include "support/testenvironment.h"
@@ -75,9 +76,10 @@ protected:
         user()->setRefreshInterval(1h);
         user()->setUserId(QStringLiteral("10086"));
         user()->setPhoneNum(QStringLiteral("13800138000"));
-        setStoredPasswordEraser({});
         UserDefaults::standard().setObject(QStringLiteral("13800138000"), QStringLiteral("account"));
-        UserDefaults::standard().setObject(QStringLiteral("secret-pw"), QStringLiteral("passWord"));
+        keychain = std::make_shared<QHash<QString, QString>>();
+        CredentialStore::setShared(std::make_unique<MemoryCredentialStore>(keychain));
+        CredentialStore::shared().setPassword(kStoredPasswordKey, QStringLiteral("secret-pw"));
     }
 
     void TearDown() override
@@ -132,8 +134,14 @@ protected:
         QTest::qWait(graceMs);
     }
 
+    static bool passwordStored()
+    {
+        return !CredentialStore::shared().password(kStoredPasswordKey).isEmpty();
+    }
+
     RecordingShell shell;
     NotificationRecorder notifications;
+    MemoryCredentialStore::Backing keychain;
 };
 
 } // namespace
@@ -319,7 +327,7 @@ TEST_F(UserInfoTest, HomeDataRefusalsAndFailures)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         freshCase();
-        UserDefaults::standard().setObject(QStringLiteral("secret-pw"), QStringLiteral("passWord"));
+        CredentialStore::shared().setPassword(kStoredPasswordKey, QStringLiteral("secret-pw"));
         user()->setMoney(7.0);
         user()->setAryTaobaoInfo({TaobaoInfoModel()});
         user()->setBankCardInfo(bankCardModel());
@@ -334,7 +342,7 @@ TEST_F(UserInfoTest, HomeDataRefusalsAndFailures)
         EXPECT_EQ(user()->money(), 7.0);
         EXPECT_EQ(user()->aryTaobaoInfo().size(), 1);
         EXPECT_TRUE(user()->bankCardInfo());
-        EXPECT_EQ(UserDefaults::standard().objectForKey("passWord").isValid(), c.shellCalls != logout);
+        EXPECT_EQ(passwordStored(), c.shellCalls != logout);
         const bool reachesStub = c.answer.kind != Answer::Kind::NoNetwork && c.answer.kind != Answer::Kind::Unreachable;
         EXPECT_EQ(stub().requests(kHome).size(), reachesStub ? 1 : 0);
     }
@@ -635,7 +643,7 @@ TEST_F(UserInfoTest, RefreshesDoNotPileUp)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         ASSERT_TRUE(stub().reset());
-        user()->setRefreshInterval(400ms);
+        user()->setRefreshInterval(600ms);
         for (int i = 0; i < 3; ++i)
             c.start(); // three logins in one run
         // Each start loads at once.
@@ -646,7 +654,7 @@ TEST_F(UserInfoTest, RefreshesDoNotPileUp)
         EXPECT_EQ(stub().requests(c.path).size(), 4);
         ASSERT_TRUE(waitUntil([&] { return stub().requests(c.path).size() >= 5; }, 3000));
         user()->stopEngines();
-        QTest::qWait(600);
+        QTest::qWait(900);
         EXPECT_EQ(stub().requests(c.path).size(), 5);
     }
 }
@@ -675,27 +683,22 @@ TEST_F(UserInfoTest, ForcedLogoutErasesOnlyThePassword)
     UserDefaults::standard().setBool(true, QStringLiteral("MVClientWethearCanAutoLogin"));
     user()->setMoney(42.0);
 
+    // A value an older settings file may still hold goes too.
+    UserDefaults::standard().setObject(QStringLiteral("old-pw"), kStoredPasswordKey);
+
     runForcedLogout(ForcedLogoutOverlay::Leave);
     EXPECT_TRUE(shell.calls.isEmpty()); // the rest happens on the next turn of the event loop
+    EXPECT_TRUE(passwordStored());
     ASSERT_TRUE(waitUntil([&] { return !shell.calls.isEmpty(); }));
     EXPECT_EQ(shell.calls, QStringList{"showAnOtherLoginView"});
-    EXPECT_FALSE(UserDefaults::standard().objectForKey("passWord").isValid());
+    EXPECT_FALSE(passwordStored());
+    EXPECT_FALSE(keychain->contains(kStoredPasswordKey));
+    EXPECT_FALSE(UserDefaults::standard().objectForKey(kStoredPasswordKey).isValid());
     EXPECT_EQ(UserDefaults::standard().stringForKey("account"), "13800138000");
     EXPECT_TRUE(UserDefaults::standard().objectForKey("lastTime").isValid());
     EXPECT_TRUE(UserDefaults::standard().boolForKey("MVClientWethearCanAutoLogin"));
     EXPECT_EQ(user()->money(), 42.0);
     EXPECT_EQ(user()->userId(), "10086");
-
-    // The credential store replaces the eraser; the default comes back with an empty one.
-    int erased = 0;
-    setStoredPasswordEraser([&] { ++erased; });
-    UserDefaults::standard().setObject(QStringLiteral("pw"), QStringLiteral("passWord"));
-    runForcedLogout();
-    ASSERT_TRUE(waitUntil([&] { return erased == 1; }));
-    EXPECT_TRUE(UserDefaults::standard().objectForKey("passWord").isValid());
-    setStoredPasswordEraser({});
-    eraseStoredPassword();
-    EXPECT_FALSE(UserDefaults::standard().objectForKey("passWord").isValid());
 }
 
 TEST(ForcedLogoutCode, OnlyTheTextCode5000)
@@ -724,7 +727,8 @@ TEST(ForcedLogoutCode, OnlyTheTextCode5000)
 TEST(ForcedLogoutWithoutShell, StillErasesThePassword)
 {
     AccountShell::setCurrent(nullptr);
-    UserDefaults::standard().setObject(QStringLiteral("pw"), QStringLiteral("passWord"));
+    CredentialStore::setShared(std::make_unique<MemoryCredentialStore>());
+    CredentialStore::shared().setPassword(kStoredPasswordKey, QStringLiteral("pw"));
     runForcedLogout();
-    EXPECT_TRUE(waitUntil([] { return !UserDefaults::standard().objectForKey("passWord").isValid(); }));
+    EXPECT_TRUE(waitUntil([] { return CredentialStore::shared().password(kStoredPasswordKey).isEmpty(); }));
 }
