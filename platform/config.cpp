@@ -21,6 +21,7 @@ constexpr Entry kEntries[] = {
     {Config::WebHost, "http://web.twk.example/", false},
     {Config::SignKey, "TwkDevKey2026", true},
     {Config::RequestCipherKey, "6a1f3c9e0b7d4e2a8c5f1b3d7e9a0c2e4f6b8d0a", true},
+    {Config::RequestCipherIv, "20140718", true},
     {Config::NetworkTimeout, "15", false},
     {Config::DeviceMachine, "x86_64", false},
     {Config::ProbeHost, "www.baidu.com", false},

@@ -19,6 +19,7 @@ public:
     static constexpr const char *WebHost = "web/host";
     static constexpr const char *SignKey = "sign/key";
     static constexpr const char *RequestCipherKey = "cipher/requestKey";
+    static constexpr const char *RequestCipherIv = "cipher/requestIv";
     static constexpr const char *NetworkTimeout = "network/timeout";
     static constexpr const char *DeviceMachine = "device/machine";
     static constexpr const char *ProbeHost = "probe/host";

@@ -1,6 +1,15 @@
 #include "foundation/util/stringadditions.h"
 
 #include <QCryptographicHash>
+#include <QLoggingCategory>
+#include <QMutex>
+
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcText, "twk.util.text")
 
 bool isSpaceOrTab(QChar c)
 {
@@ -51,4 +60,39 @@ QString sha1(const QString &text)
 {
     return QString::fromLatin1(
         QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+QString firstCharactor(const QString &text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("");
+    // Creating the transliterator reads its rules; one instance serves every call, and ICU
+    // transliterators are not to be shared between threads without a lock.
+    static QMutex mutex;
+    static std::unique_ptr<icu::Transliterator> toLatin = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> transliterator(icu::Transliterator::createInstance(
+            icu::UnicodeString::fromUTF8("Han-Latin; NFD; [:Nonspacing Mark:] Remove; NFC"),
+            UTRANS_FORWARD, status));
+        if (U_FAILURE(status)) {
+            qCWarning(lcText) << "no Han-Latin transliteration:" << u_errorName(status);
+            return std::unique_ptr<icu::Transliterator>();
+        }
+        return transliterator;
+    }();
+
+    QString latin = text;
+    {
+        QMutexLocker lock(&mutex);
+        if (toLatin) {
+            icu::UnicodeString buffer(reinterpret_cast<const UChar *>(text.utf16()),
+                                      static_cast<int32_t>(text.size()));
+            toLatin->transliterate(buffer);
+            latin = QString(reinterpret_cast<const QChar *>(buffer.getBuffer()), buffer.length());
+        }
+    }
+    if (latin.isEmpty())
+        return QStringLiteral("");
+    const qsizetype first = latin.at(0).isHighSurrogate() && latin.size() > 1 ? 2 : 1;
+    return latin.left(first).toUpper().left(first);
 }

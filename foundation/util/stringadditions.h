@@ -17,5 +17,10 @@ QString trimmingWhitespaceAndNewlineCharacter(const QString &text);
 // True when needle occurs in text (plain, case-sensitive); an empty needle occurs nowhere.
 bool containString(const QString &text, const QString &needle);
 
+// The capital Latin initial of a text: Chinese is transliterated to pinyin and diacritics are
+// dropped ("北京" gives "B", "école" gives "E"). One character (a whole code point), or "" for
+// an empty text.
+QString firstCharactor(const QString &text);
+
 // Lower-case hexadecimal SHA-1 of the text's UTF-8 bytes (40 digits).
 QString sha1(const QString &text);
