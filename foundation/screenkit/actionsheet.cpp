@@ -1,6 +1,6 @@
 #include "foundation/screenkit/actionsheet.h"
 
-#include "foundation/screenkit/kitfont_p.h"
+#include "foundation/util/fonts.h"
 #include "foundation/screenkit/statebutton.h"
 
 #include <QLabel>
@@ -47,7 +47,7 @@ void ActionSheet::layoutPanel(const QSize &windowSize)
         QWidget *cancelPanel = makePanel(this);
         cancelPanel->setObjectName(QStringLiteral("actionSheetCancelPanel"));
         StateButton *cancel = makeButton(cancelButtonIndex(), cancelPanel);
-        cancel->setTitleFont(kitFont(19, true));
+        cancel->setTitleFont(boldSystemFontOfSize(19));
         cancel->setGeometry(0, 0, width, kButtonHeight);
         cancelPanel->setGeometry(kMargin, bottom - kButtonHeight, width, kButtonHeight);
         bottom -= kButtonHeight + kMargin;
@@ -63,7 +63,7 @@ void ActionSheet::layoutPanel(const QSize &windowSize)
         label->setObjectName(QStringLiteral("actionSheetTitle"));
         label->setTextFormat(Qt::PlainText);
         label->setText(m_title);
-        label->setFont(kitFont(13));
+        label->setFont(systemFontOfSize(13));
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignCenter);
         QPalette p = label->palette();
@@ -78,7 +78,7 @@ void ActionSheet::layoutPanel(const QSize &windowSize)
             addHairline(panel, QRect(0, y, width, 1));
         y += y > 0 ? 1 : 0;
         StateButton *button = makeButton(i, panel);
-        button->setTitleFont(kitFont(19));
+        button->setTitleFont(systemFontOfSize(19));
         if (i == destructiveButtonIndex())
             button->setTitleColor(QColor(255, 59, 48));
         button->setGeometry(0, y, width, kButtonHeight);

@@ -1,6 +1,6 @@
 #include "foundation/screenkit/alertview.h"
 
-#include "foundation/screenkit/kitfont_p.h"
+#include "foundation/util/fonts.h"
 #include "foundation/screenkit/statebutton.h"
 
 #include <QLabel>
@@ -56,13 +56,13 @@ void AlertView::layoutPanel(const QSize &windowSize)
     const int textWidth = kPanelWidth - 2 * kMargin;
     int y = 20;
     if (!m_title.isEmpty()) {
-        QLabel *label = plainLabel(m_title, kitFont(17, true), QStringLiteral("alertTitle"), m_panel);
+        QLabel *label = plainLabel(m_title, boldSystemFontOfSize(17), QStringLiteral("alertTitle"), m_panel);
         const int h = label->heightForWidth(textWidth);
         label->setGeometry(kMargin, y, textWidth, h);
         y += h + 4;
     }
     if (!m_message.isEmpty()) {
-        QLabel *label = plainLabel(m_message, kitFont(14), QStringLiteral("alertMessage"), m_panel);
+        QLabel *label = plainLabel(m_message, systemFontOfSize(14), QStringLiteral("alertMessage"), m_panel);
         // A very long message is cut so that the buttons stay on screen.
         const int cap = windowSize.height() - 200;
         const int h = qMin(label->heightForWidth(textWidth), qMax(40, cap));
@@ -87,7 +87,7 @@ void AlertView::layoutPanel(const QSize &windowSize)
         }
     }
     if (m_hasCancel && count > 1)
-        buttonAtIndex(0)->setTitleFont(kitFont(17, true));
+        buttonAtIndex(0)->setTitleFont(boldSystemFontOfSize(17));
 
     m_panel->setGeometry((windowSize.width() - kPanelWidth) / 2, (windowSize.height() - y) / 2,
                          kPanelWidth, y);

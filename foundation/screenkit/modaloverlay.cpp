@@ -1,6 +1,6 @@
 #include "foundation/screenkit/modaloverlay.h"
 
-#include "foundation/screenkit/kitfont_p.h"
+#include "foundation/util/fonts.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statebutton.h"
 
@@ -107,7 +107,7 @@ StateButton *ModalOverlay::makeButton(int index, QWidget *parent)
     button->setObjectName(QStringLiteral("modalButton%1").arg(index));
     button->setTag(index);
     button->setTitleColor(QColor(0, 122, 255));
-    button->setTitleFont(kitFont(17));
+    button->setTitleFont(systemFontOfSize(17));
     button->setBackgroundColor(QColor(0, 0, 0, 20), StateButton::State::Highlighted);
     connect(button, &QAbstractButton::clicked, this, [this, index] { finish(index); });
     if (m_buttons.size() <= index)

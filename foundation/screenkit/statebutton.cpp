@@ -1,6 +1,6 @@
 #include "foundation/screenkit/statebutton.h"
 
-#include "foundation/screenkit/kitfont_p.h"
+#include "foundation/util/fonts.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -9,7 +9,7 @@
 StateButton::StateButton(QWidget *parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
-    m_titleFont = kitFont(15);
+    m_titleFont = systemFontOfSize(15);
     m_titleColors.insert(State::Normal, Qt::white);
 }
 

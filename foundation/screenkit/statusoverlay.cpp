@@ -1,7 +1,7 @@
 #include "foundation/screenkit/statusoverlay.h"
 
 #include "foundation/screenkit/activityindicatorview.h"
-#include "foundation/screenkit/kitfont_p.h"
+#include "foundation/util/fonts.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "platform/dispatch.h"
 
@@ -134,7 +134,7 @@ protected:
 private:
     void placeInWindow()
     {
-        setFont(kitFont(15));
+        setFont(systemFontOfSize(15));
         QSize size(kMinSide, kMinSide);
         if (!m_text.isEmpty()) {
             const QFontMetrics fm(font());
