@@ -28,12 +28,17 @@ twk_install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# twk_build BUILD_DIR [cmake options...]
+# Parallel jobs for builds and tests; TWK_JOBS overrides (a shared machine).
+twk_jobs() {
+    echo "${TWK_JOBS:-$(nproc)}"
+}
+
+# twk_build BUILD_DIR [cmake options...]; TWK_BUILD_TARGET builds one target instead of all.
 twk_build() {
     local dir="$1"
     shift
     cmake -S "$(twk_root)" -B "$dir" -G Ninja "$@"
-    cmake --build "$dir" -j "$(nproc)"
+    cmake --build "$dir" -j "$(twk_jobs)" ${TWK_BUILD_TARGET:+--target "$TWK_BUILD_TARGET"}
 }
 
 # Chromium refuses to run as root with its sandbox on; a normal user keeps the sandbox.

@@ -117,21 +117,6 @@ QString charsetOf(const QString &contentType)
     return {};
 }
 
-// Decodes a reply body: nothing for an empty or single-space body, else the lenient JSON.
-JsonDecodeResult decodeBody(const QByteArray &body, const QString &charset)
-{
-    if (body.isEmpty() || body == " ")
-        return {};
-    QStringDecoder decoder(QStringConverter::Utf8);
-    if (!charset.isEmpty()) {
-        QStringDecoder named(charset.toLatin1().constData());
-        if (named.isValid())
-            decoder = std::move(named);
-    }
-    const QString text = decoder.decode(body);
-    return decodeLenientJson(QStringView(text));
-}
-
 } // namespace
 
 QString ServiceError::toString() const
@@ -255,7 +240,8 @@ QByteArray NetServiceEngine::queryStringFromParameters(const QVariantMap &parame
 QString NetServiceEngine::maskedQueryString(const QVariantMap &parameters)
 {
     const QByteArray encoded = formEncode(parameters, [](const QString &key, const QVariant &value) -> QByteArray {
-        if (secretParameterNames().contains(key))
+        // A nested value is written as key[sub] or key[]: masked by the name it was sent under.
+        if (secretParameterNames().contains(key.section(QLatin1Char('['), 0, 0)))
             return QByteArrayLiteral("***");
         const QString text = parameterText(value);
         if (looksLikeBase64Picture(text))
@@ -325,6 +311,21 @@ BuiltRequest NetServiceEngine::requestWithMethod(const QString &method, const QS
             built.body = QByteArray("");
     }
     return built;
+}
+
+JsonDecodeResult NetServiceEngine::decodeReplyBody(const QByteArray &body, const QString &contentType)
+{
+    if (body.isEmpty() || body == " ")
+        return {};
+    QStringDecoder decoder(QStringConverter::Utf8);
+    const QString charset = charsetOf(contentType);
+    if (!charset.isEmpty()) {
+        QStringDecoder named(charset.toLatin1().constData());
+        if (named.isValid())
+            decoder = std::move(named);
+    }
+    const QString text = decoder.decode(body);
+    return decodeLenientJson(QStringView(text));
 }
 
 bool NetServiceEngine::isAcceptableContentType(const QString &mimeType)
@@ -413,10 +414,9 @@ void NetServiceEngine::finished(QNetworkReply *reply, const ServiceOperation &re
     }
 
     const QByteArray body = reply->readAll();
-    const QString charset = charsetOf(contentType);
-    dispatchGlobal([this, body, charset, operation, success = std::move(success),
+    dispatchGlobal([this, body, contentType, operation, success = std::move(success),
                     failure = std::move(failure)] {
-        JsonDecodeResult decoded = decodeBody(body, charset);
+        JsonDecodeResult decoded = decodeReplyBody(body, contentType);
         dispatchMain([this, decoded = std::move(decoded), operation, success, failure] {
             if (!decoded.ok()) {
                 ServiceError error{ServiceError::Kind::Parse, operation.statusCode,

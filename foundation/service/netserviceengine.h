@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/service/lenientjson.h"
+
 #include <QByteArray>
 #include <QMutex>
 #include <QNetworkRequest>
@@ -84,6 +86,9 @@ public:
     QByteArray defaultAcceptLanguage() const;
 
     static bool isAcceptableContentType(const QString &mimeType);
+    // A reply body as the client decodes it: nothing for an empty or single-space body, else
+    // the lenient JSON read in the charset the content type names (UTF-8 when none).
+    static JsonDecodeResult decodeReplyBody(const QByteArray &body, const QString &contentType);
     // How many requests are running (the phone showed a network-activity indicator).
     int activeRequestCount() const { return m_activeRequests; }
 

@@ -29,6 +29,13 @@ void prepareTestProcess()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
+    // Chromium's zygote processes outlive a test that crashes or aborts (a sanitizer finding)
+    // and keep its output pipe open, so ctest would wait for them instead of reporting the
+    // failure. Without the sandbox, renderers can be started directly and die with the test.
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const bool noSandbox = qgetenv("QTWEBENGINE_DISABLE_SANDBOX") == "1" || flags.contains("--no-sandbox");
+    if (noSandbox && !flags.contains("--no-zygote"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --no-zygote");
 }
 
 TestEnvironment::TestEnvironment() : m_dir(std::make_unique<QTemporaryDir>())

@@ -328,6 +328,13 @@ TEST(RequestLog, SecretsAreMaskedAndPicturesShownBySize)
     EXPECT_TRUE(line.contains("4000")) << line.toStdString();
     EXPECT_FALSE(line.contains(picture));
     EXPECT_TRUE(line.startsWith("request URL:")) << line.toStdString();
+
+    // A secret sent as a nested value is masked under its own name too.
+    const QVariantMap nested{{"password", QVariantMap{{"a", "hunter2"}}}, {"card_id", QVariantList{"6222"}}};
+    const QString nestedLine = NetServiceEngine::sharedInstance()->requestWithMethod("POST", "x", nested).logLine;
+    EXPECT_FALSE(nestedLine.contains("hunter2")) << nestedLine.toStdString();
+    EXPECT_FALSE(nestedLine.contains("6222")) << nestedLine.toStdString();
+    EXPECT_TRUE(nestedLine.contains("password[a]=***")) << nestedLine.toStdString();
 }
 
 TEST(RequestHooks, NeverFireForTheApplicationsPaths)
