@@ -1,5 +1,6 @@
 #include "foundation/util/operatorcenter.h"
 
+#include "foundation/util/emojiconverter.h"
 #include "foundation/util/fonts.h"
 #include "foundation/util/networkprobe.h"
 #include "foundation/util/stringadditions.h"
@@ -77,6 +78,8 @@ OperatorCenter *OperatorCenter::shareInstance()
     static OperatorCenter center;
     return &center;
 }
+
+OperatorCenter::OperatorCenter() : m_faceEmotionsDic(loadFaceMap()) {}
 
 bool OperatorCenter::isCurrentStringAvailable(const QVariant &value) const
 {

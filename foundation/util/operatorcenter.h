@@ -119,7 +119,7 @@ public:
     void setFaceEmotionsDic(const QVariantMap &faces) { m_faceEmotionsDic = faces; }
 
 private:
-    OperatorCenter() = default;
+    OperatorCenter();
 
     QPointer<QObject> m_rootNav;
     QString m_taobaoId;

@@ -1,5 +1,7 @@
 #include "foundation/util/emojiconverter.h"
 
+#include "foundation/util/operatorcenter.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -49,6 +51,8 @@ TEST(EmojiFaceMap, HoldsTheNamedFacesAndOnlyWellFormedNames)
     };
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         EXPECT_EQ(faces.value(it.key()).toString(), it.value()) << qPrintable(it.key());
+    // The utilities singleton holds the same map from its creation.
+    EXPECT_EQ(OperatorCenter::shareInstance()->faceEmotionsDic(), faces);
     // The table the conversions use is the whole map: nothing in our file is malformed.
     EXPECT_EQ(setupEmojiUnicode().size(), faces.size());
     EXPECT_TRUE(setupEmojiCharset().contains(U'7'));
