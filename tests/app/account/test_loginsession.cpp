@@ -1,0 +1,146 @@
+#include "accounttestsupport.h"
+
+#include "app/account/loginrecord.h"
+#include "app/account/loginsession.h"
+#include "foundation/util/operatorcenter.h"
+#include "platform/config.h"
+#include "platform/credentialstore.h"
+#include "support/testenvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+class LoginSessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sharedStub().isRunning());
+        ASSERT_TRUE(sharedStub().reset());
+        sharedStub().pointClientHere();
+        CredentialStore::setShared(std::make_unique<MemoryCredentialStore>());
+    }
+    void TearDown() override
+    {
+        Config::instance().clearOverrides();
+        CredentialStore::setShared(nullptr);
+    }
+};
+
+TEST_F(LoginSessionTest, TheLoginCarriesTheNumberAndPasswordSignedAndCallsBackOnTheMainThread)
+{
+    QObject context;
+    QVariant reply;
+    bool onMain = false;
+    LoginSession::postLogin("13800138000", "demo1234", &context, [&](const QVariant &r) {
+        reply = r;
+        onMain = QThread::currentThread() == qApp->thread();
+    }, [](const ServiceError &) {});
+    ASSERT_TRUE(waitUntil([&] { return reply.isValid(); }));
+    EXPECT_TRUE(onMain);
+    EXPECT_EQ(reply.toMap().value("code").toString(), "0000");
+    EXPECT_EQ(LoginSession::userIdFromReply(reply), "10086");
+    const QJsonObject sent = sharedStub().lastRequest("userreg/login").value("params").toObject();
+    EXPECT_EQ(sent.value("phone_num").toString(), "13800138000");
+    EXPECT_EQ(sent.value("password").toString(), "demo1234");
+    EXPECT_FALSE(sent.value("sign_pwd").toString().isEmpty());
+}
+
+TEST_F(LoginSessionTest, NoCallbackOnceTheScreenIsGone)
+{
+    bool called = false;
+    auto *context = new QObject;
+    LoginSession::postLogin("13800138000", "demo1234", context, [&](const QVariant &) { called = true; },
+                            [&](const ServiceError &) { called = true; });
+    delete context;
+    ASSERT_TRUE(waitUntil([&] { return sharedStub().requests("userreg/login").size() == 1; }));
+    QTest::qWait(200);
+    EXPECT_FALSE(called);
+}
+
+TEST(LoginSessionReply, TheMemberIdIsReadAsText)
+{
+    struct Case
+    {
+        QVariant userId;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QVariant("10086"), "10086"},
+        {QVariant(qlonglong(10086)), "10086"},
+        {QVariant(10086.0), "10086"},
+        {QVariant(10.5), ""},
+        {QVariant(), ""},
+        {QVariant(QVariantMap{{"id", 1}}), ""},
+        {QVariant::fromValue(nullptr), ""},
+    };
+    for (const Case &c : cases) {
+        QVariantMap data;
+        if (c.userId.isValid())
+            data.insert("user_id", c.userId);
+        const QVariant reply = QVariantMap{{"code", "0000"}, {"data", data}};
+        EXPECT_EQ(LoginSession::userIdFromReply(reply), c.expected) << c.userId.toString().toStdString();
+    }
+    EXPECT_EQ(LoginSession::userIdFromReply(QVariant("not a map")), "");
+}
+
+// The single-device check: any answer but "0000" is a forced logout; no answer is not.
+TEST_F(LoginSessionTest, TheSingleDeviceCheckLogsOutOnAnyOtherAnswer)
+{
+    struct Case
+    {
+        const char *name;
+        QJsonObject state;
+        QJsonObject fault;
+        bool logout;
+        bool transportFailure;
+    };
+    const Case cases[] = {
+        {"accepted", {}, {}, false, false},
+        {"accepted, lower case", {}, {{"body", R"({"code":"0000"})"}}, false, false},
+        {"taken over", {{"loginTakenOver", true}}, {}, true, false},
+        {"another code", {}, {{"body", R"({"code":"0001","message":"x"})"}}, true, false},
+        {"no code", {}, {{"body", R"({"message":"x"})"}}, true, false},
+        {"connection reset", {}, {{"action", "reset"}}, false, true},
+        {"server error", {}, {{"status", 500}}, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sharedStub().reset());
+        if (!c.state.isEmpty())
+            sharedStub().setState(c.state);
+        if (!c.fault.isEmpty())
+            sharedStub().setFault("/userreg/check_login_log", c.fault);
+        LoginRecord::saveLogin("13800138000", "demo1234");
+        RecordingShell shell;
+        bool failed = false;
+        LoginSession::checkLogin("10086", [&] { failed = true; });
+        ASSERT_TRUE(waitUntil([&] { return sharedStub().requests("userreg/check_login_log").size() >= 1; }));
+        if (c.logout) {
+            ASSERT_TRUE(waitUntil([&] { return shell.calls.contains("showAnOtherLoginView"); }));
+            EXPECT_FALSE(shell.calls.contains("dismiss")) << "the check leaves the overlay alone";
+            EXPECT_TRUE(LoginRecord::password().isEmpty());
+            EXPECT_EQ(LoginRecord::account(), "13800138000");
+        } else {
+            if (c.transportFailure) {
+                EXPECT_TRUE(waitUntil([&] { return failed; }));
+            }
+            QTest::qWait(150);
+            EXPECT_TRUE(shell.calls.isEmpty());
+            EXPECT_EQ(LoginRecord::password(), "demo1234");
+        }
+        EXPECT_EQ(failed, c.transportFailure);
+    }
+    const QJsonObject sent = sharedStub().lastRequest("userreg/check_login_log").value("params").toObject();
+    EXPECT_EQ(sent.value("userid").toString(), "10086");
+    EXPECT_EQ(sent.value("phone_id").toString(), OperatorCenter::shareInstance()->udid());
+    EXPECT_EQ(sent.value("platform").toString(), "ios");
+    EXPECT_EQ(sent.value("app_version").toString(), QCoreApplication::applicationVersion());
+}
+
+} // namespace
