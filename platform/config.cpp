@@ -34,6 +34,8 @@ constexpr Entry kEntries[] = {
     {Config::WeChatShareAppId, "wx9d4b7e2a6c1f8035", false},
     {Config::WeChatAppSecret, "3b8f1e6a9c2d5f7041e8b3a6c9d2f5e7", true},
     {Config::KeychainService, "twk-client", false},
+    {Config::WebLoadTimeout, "15", false},
+    {Config::QQGroupChatHost, "shang.qq.com", false},
 };
 
 const Entry *findEntry(const QString &key)

@@ -34,6 +34,8 @@ public:
     static constexpr const char *WeChatAppSecret = "wechat/appSecret";
     // The keychain service under which the stored password lives.
     static constexpr const char *KeychainService = "keychain/service";
+    static constexpr const char *WebLoadTimeout = "web/loadTimeout";
+    static constexpr const char *QQGroupChatHost = "qq/groupChatHost";
 
     QString value(const QString &key) const;
     QString defaultValue(const QString &key) const;

@@ -246,6 +246,8 @@ void StubService::write(QTcpSocket *socket, const StubResponse &response)
                       + reasonPhrase(response.status) + "\r\n";
     if (response.contentType)
         head += "Content-Type: " + *response.contentType + "\r\n";
+    for (const auto &header : response.headers)
+        head += header.first + ": " + header.second + "\r\n";
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "Connection: keep-alive\r\n\r\n";
     socket->write(head);

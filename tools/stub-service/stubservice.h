@@ -35,6 +35,7 @@ struct StubResponse
     int status = 200;
     std::optional<QByteArray> contentType = QByteArrayLiteral("application/json;charset=utf-8");
     QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers; // extra response headers
 
     static StubResponse envelope(const QString &code, const QString &message,
                                  const QJsonValue &data = QJsonValue());

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class QTimer;
+class QWebChannel;
+class QWebEngineLoadingInfo;
+class QWebEngineView;
+class WebView;
+class WebViewDelegate;
+class WebViewPage;
+class WebViewBridge;
+
+// Why a load did not finish. Only real failures are reported: a navigation that the owner or
+// the web view refused, or that the page itself stopped, is not a failure.
+struct WebViewError
+{
+    enum class Kind { Network, Certificate, TimedOut, Other };
+
+    Kind kind = Kind::Other;
+    int code = 0; // the engine's error code; TimedOutCode for the idle timeout
+    QString description;
+    QUrl url;
+
+    static constexpr int TimedOutCode = -1001;
+};
+
+// The phone's web view on QWebEngineView.
+//
+// Links are read as the page wrote them: the address parser would otherwise take what follows
+// "scheme://" for a host name and lower-case or reinterpret it ("objc://YQ??" would arrive as
+// "objc://yq??"). A script in a world of its own, which the page's scripts cannot reach, cancels
+// every navigation to another scheme and hands its text over a web channel.
+//
+// Links are acted on only from the service's own pages (the API host and the web host
+// settings, in the page and in the frame that follows the link). Elsewhere http and https links
+// load inside the view without asking the owner and everything else is refused and logged.
+// The engine never hands an address to the desktop.
+class WebView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The phone's navigation types, in its order.
+    enum NavigationType {
+        NavigationTypeLinkClicked = 0,
+        NavigationTypeFormSubmitted,
+        NavigationTypeBackForward,
+        NavigationTypeReload,
+        NavigationTypeFormResubmitted,
+        NavigationTypeOther,
+    };
+    Q_ENUM(NavigationType)
+
+    // The cache policy of the first request.
+    enum CachePolicy : quint64 {
+        UseProtocolCachePolicy = 0,
+        ReloadIgnoringLocalCacheData = 1,
+        ReturnCacheDataElseLoad = 2,
+    };
+
+    explicit WebView(QWidget *parent = nullptr);
+    ~WebView() override;
+
+    void setDelegate(WebViewDelegate *delegate) { m_delegate = delegate; }
+    WebViewDelegate *delegate() const { return m_delegate; }
+
+    // The web authentication key, sent as the user agent to the service's own hosts only;
+    // other hosts see the engine's default. Set by the member state when it is known.
+    static void setServiceUserAgent(const QString &userAgent);
+    static QString serviceUserAgent();
+
+    // True for http(s) addresses on the API host or the web host (scheme, host and port).
+    static bool isServiceUrl(const QUrl &url);
+
+    // Loads the address text. The owner is asked first, with the text unchanged; a text that
+    // is not an address loads nothing and reports nothing.
+    void loadRequest(const QString &addressText, quint64 cachePolicy = UseProtocolCachePolicy);
+    // Shows HTML of our own; baseUrl decides where its links and resources resolve.
+    void loadHTMLString(const QString &html, const QUrl &baseUrl = QUrl());
+
+    bool canGoBack() const;
+    bool canGoForward() const;
+    void goBack();
+    void goForward();
+    void reload();
+    void stopLoading();
+    bool isLoading() const { return m_loading; }
+
+    QUrl url() const;
+    QString title() const;
+    QSize contentsSize() const;
+
+    // Runs a script in the page's own world; the callback gets its result on the main thread
+    // (an invalid QVariant when the page is gone or the script failed).
+    void evaluateJavaScript(const QString &script,
+                            std::function<void(const QVariant &)> callback = {});
+
+    void setScrollEnabled(bool enabled);
+    bool scrollEnabled() const { return m_scrollEnabled; }
+
+    void setPageBackgroundColor(const QColor &color);
+
+    // The engine's widget (for placing real input events in tests).
+    QWebEngineView *engineView() const { return m_view; }
+
+Q_SIGNALS:
+    void titleChanged(const QString &title);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    friend class WebViewPage;
+    friend class WebViewBridge;
+
+    // From the page: a navigation the engine is about to start.
+    bool acceptNavigation(const QUrl &url, int engineType, bool isMainFrame);
+    // From the link script: a link read as the page wrote it.
+    void linkRequested(const QString &rawText, const QString &frameOrigin, bool isMainFrame,
+                       const QString &kind, bool newWindow);
+    void onLoadingChanged(const QWebEngineLoadingInfo &info);
+    void onLoadProgress(int progress);
+    void onLoadTimeout();
+    void installScripts();
+    void applyScrollEnabled();
+    bool pageIsService() const;
+    bool askDelegate(const QString &rawText, NavigationType navigationType, bool isMainFrame);
+
+    WebViewDelegate *m_delegate = nullptr;
+    QWebEngineView *m_view = nullptr;
+    WebViewPage *m_page = nullptr;
+    QWebChannel *m_channel = nullptr;
+    WebViewBridge *m_bridge = nullptr;
+    QTimer *m_loadTimer = nullptr;
+    bool m_scrollEnabled = true;
+    bool m_loading = false;
+    bool m_timedOut = false;
+};
+
+// The owner of a web view. Every operation is optional; the owner clears itself with
+// setDelegate(nullptr) before it goes (the web view does not keep it alive).
+class WebViewDelegate
+{
+public:
+    virtual ~WebViewDelegate() = default;
+
+    // Asked before a load starts: the first page (the address text exactly as given to
+    // loadRequest), every link a service page follows, in any frame or window, and redirects.
+    // rawText is the address as the page wrote it for links to other schemes (command links).
+    // Returning false stops the load. Only http and https ever load, whatever the answer.
+    virtual bool shouldStartLoad(WebView *webView, const QString &rawText, WebView::NavigationType navigationType,
+                                 bool isMainFrame);
+    virtual void webViewDidStartLoad(WebView *webView);
+    virtual void webViewDidFinishLoad(WebView *webView);
+    virtual void didFailLoadWithError(WebView *webView, const WebViewError &error);
+};

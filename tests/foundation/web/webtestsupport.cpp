@@ -1,0 +1,80 @@
+#include "webtestsupport.h"
+
+#include <QEventLoop>
+#include <QImage>
+#include <QTest>
+#include <QTimer>
+#include <QWebEngineView>
+
+namespace webtest {
+
+bool waitFor(const std::function<bool()> &pred, int timeoutMs)
+{
+    if (pred())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (pred())
+            loop.quit();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start(2);
+    deadline.start(timeoutMs);
+    loop.exec();
+    return pred();
+}
+
+void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QVariant evaluate(WebView *view, const QString &script, int timeoutMs)
+{
+    bool done = false;
+    QVariant result;
+    view->evaluateJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    waitFor([&] { return done; }, timeoutMs);
+    return result;
+}
+
+bool waitForDocument(WebView *view, int timeoutMs)
+{
+    return waitFor(
+               [&] {
+                   return evaluate(view, QStringLiteral("document.readyState"), 1000).toString()
+                          == QLatin1String("complete");
+               },
+               timeoutMs)
+           && view->engineView()->focusProxy() != nullptr;
+}
+
+bool waitForTapBox(WebView *view, int timeoutMs)
+{
+    // The box is drawn in the accent colour; once it shows on screen, input reaches it too.
+    return waitFor(
+        [&] {
+            const QImage image = view->engineView()->grab().toImage();
+            const QColor colour = image.pixelColor(QPoint(10, 10) * image.devicePixelRatio());
+            return qAbs(colour.red() - 0xea) < 8 && qAbs(colour.green() - 0x27) < 8
+                   && qAbs(colour.blue() - 0x60) < 8;
+        },
+        timeoutMs);
+}
+
+void tap(WebView *view, QPoint point)
+{
+    QWidget *target = view->engineView()->focusProxy();
+    QTest::mouseMove(target, point);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
+}
+
+} // namespace webtest

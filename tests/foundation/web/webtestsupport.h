@@ -1,0 +1,124 @@
+#pragma once
+
+#include "foundation/screenkit/webview.h"
+#include "support/testenvironment.h"
+
+#include <QDesktopServices>
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+// Records what a web view tells its owner; answers shouldStartLoad with `answer`.
+class RecordingWebDelegate final : public WebViewDelegate
+{
+public:
+    struct Asked
+    {
+        QString rawText;
+        WebView::NavigationType type;
+        bool isMainFrame;
+    };
+
+    bool shouldStartLoad(WebView *, const QString &rawText, WebView::NavigationType type,
+                         bool isMainFrame) override
+    {
+        asked.append({rawText, type, isMainFrame});
+        return answer ? answer(rawText) : true;
+    }
+    void webViewDidStartLoad(WebView *) override { ++started; }
+    void webViewDidFinishLoad(WebView *) override { ++finished; }
+    void didFailLoadWithError(WebView *, const WebViewError &error) override { failures.append(error); }
+
+    QStringList askedTexts() const
+    {
+        QStringList texts;
+        for (const Asked &a : asked)
+            texts.append(a.rawText);
+        return texts;
+    }
+
+    std::function<bool(const QString &)> answer;
+    QList<Asked> asked;
+    int started = 0;
+    int finished = 0;
+    QList<WebViewError> failures;
+};
+
+// Stands in for the desktop's handler of a scheme; anything that reaches it has left the app.
+class DesktopHandlerSpy final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DesktopHandlerSpy(const QStringList &schemes) : m_schemes(schemes)
+    {
+        for (const QString &scheme : m_schemes)
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~DesktopHandlerSpy() override
+    {
+        for (const QString &scheme : m_schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+
+private:
+    QStringList m_schemes;
+};
+
+namespace webtest {
+
+// The stub's page that follows href in the given way when its box is tapped.
+inline QString linksPage(const QUrl &base, const QString &href, const QString &way,
+                         const QString &title = QString())
+{
+    QString text = base.toString() + QStringLiteral("web/links?way=") + way + QStringLiteral("&href=")
+                   + QString::fromLatin1(QUrl::toPercentEncoding(href));
+    if (!title.isEmpty())
+        text += QStringLiteral("&title=") + QString::fromLatin1(QUrl::toPercentEncoding(title));
+    return text;
+}
+
+inline QString plainPage(const QUrl &base, const QString &title, const QString &extra = QString())
+{
+    return base.toString() + QStringLiteral("web/page?title=")
+           + QString::fromLatin1(QUrl::toPercentEncoding(title)) + extra;
+}
+
+// The same stub under another host name: a page outside the service.
+inline QUrl foreignBase(const QUrl &base)
+{
+    QUrl foreign = base;
+    foreign.setHost(QStringLiteral("localhost"));
+    return foreign;
+}
+
+// Spins a real event loop until pred holds or the time is up; returns pred(). The engine's work
+// on this thread is a stream of small posted tasks: a wait that sleeps between event batches
+// (QTest::qWaitFor) slows every page load to seconds.
+bool waitFor(const std::function<bool()> &pred, int timeoutMs = 5000);
+
+// Runs the event loop for a while.
+void spin(int ms);
+
+// Waits for the document to be complete.
+bool waitForDocument(WebView *view, int timeoutMs = 10000);
+
+// Waits until the link pages' tap box is on screen (its corner at 10,10 shows the box colour).
+bool waitForTapBox(WebView *view, int timeoutMs = 10000);
+
+// A real mouse click at a point of the page (the tap box of the link pages is at 0,0 300x120).
+void tap(WebView *view, QPoint point = QPoint(150, 60));
+
+// Runs a script in the page and waits for its result.
+QVariant evaluate(WebView *view, const QString &script, int timeoutMs = 5000);
+
+} // namespace webtest
