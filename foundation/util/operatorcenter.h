@@ -1,5 +1,9 @@
 #pragma once
 
+#include "foundation/util/imageroutines.h"
+
+#include <QByteArray>
+#include <QImage>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
@@ -89,6 +93,31 @@ public:
     QString systemVersion() const;
     QString systemName() const;
     QString deviceName() const;
+
+    // Pictures. Sizes are in points (pixels divided by the device pixel ratio).
+
+    QImage fixOrientation(const QImage &image, ImageOrientation orientation = ImageOrientation::Up) const;
+    // The upload text of a picture: upright, halved when wider than 300 and taller than 600
+    // points, JPEG at quality 50 (PNG when JPEG cannot be written), Base64 on one line; with
+    // appendExtentions prefixed by getImageType and ",". "" for no picture or one that cannot
+    // be encoded.
+    QString image2String(const QImage &image, bool appendExtentions,
+                         ImageOrientation orientation = ImageOrientation::Up) const;
+    QByteArray image2Data(const QImage &image) const;
+    // "jpg", "png" or "unknow", by which encoding can be written.
+    QString getImageType(const QImage &image) const;
+    // Upright, then stretched to the fit of getAdjustSize into a new bitmap of scale 1.
+    QImage scaleFromImage(const QImage &image, const QSizeF &toSize,
+                          ImageOrientation orientation = ImageOrientation::Up) const;
+    // The target reduced along one side to keep the source's proportions.
+    QSizeF getAdjustSize(const QSizeF &size, const QSizeF &srcSize) const;
+    // Upright and cut to a centred square of the shorter side.
+    QImage generateSquareImageBaseOnWidth(const QImage &image,
+                                          ImageOrientation orientation = ImageOrientation::Up) const;
+    // scaleFromImage to (width, width / ratio).
+    QImage generateImage(const QImage &image, qreal forWHScale, qreal forWidth) const;
+    // The picture in an upload text (the part after the last ","); null when there is none.
+    QImage string2Image(const QString &text) const;
 
     // The address of a signed service page: dic is signed in place (it gains "sign_pwd"), then
     // every pair is appended as a query in the dictionary's order. Keys and values are
