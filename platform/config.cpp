@@ -36,6 +36,7 @@ constexpr Entry kEntries[] = {
     {Config::KeychainService, "twk-client", false},
     {Config::WebLoadTimeout, "15", false},
     {Config::QQGroupChatHost, "shang.qq.com", false},
+    {Config::UploadBase, "http://upload.twk.example/", false},
 };
 
 const Entry *findEntry(const QString &key)

@@ -36,6 +36,7 @@ public:
     static constexpr const char *KeychainService = "keychain/service";
     static constexpr const char *WebLoadTimeout = "web/loadTimeout";
     static constexpr const char *QQGroupChatHost = "qq/groupChatHost";
+    static constexpr const char *UploadBase = "upload/base";
 
     QString value(const QString &key) const;
     QString defaultValue(const QString &key) const;
