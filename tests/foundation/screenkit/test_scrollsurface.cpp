@@ -1,4 +1,5 @@
 #include "foundation/screenkit/scrollsurface.h"
+#include "support/gestures.h"
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>
@@ -44,55 +45,6 @@ std::unique_ptr<ScrollSurface> makeSurface(QSizeF content, QSize bounds = {200, 
     return surface;
 }
 
-// The first move of a drag: the claim distance along it (for an axis-aligned drag exactly 10).
-QPoint claimStep(QPoint delta)
-{
-    const QPointF unit = QPointF(delta) / std::max(1.0, QLineF(QPointF(), QPointF(delta)).length());
-    const QPoint step = (unit * 10).toPoint();
-    return QLineF(QPointF(), QPointF(step)).length() >= 10 ? step : (unit * 11).toPoint();
-}
-
-// A held button as the window system delivers it: every event goes to the widget pressed
-// first, at the pointer's place on the screen, though the content may move under the pointer.
-class Finger
-{
-public:
-    Finger(QWidget *pressed, QPoint local) : m_grab(pressed), m_global(pressed->mapToGlobal(local))
-    {
-        QTest::mousePress(m_grab, Qt::LeftButton, {}, local);
-    }
-    void moveBy(QPoint delta, int ms = 16)
-    {
-        m_global += delta;
-        QTest::mouseMove(m_grab, m_grab->mapFromGlobal(m_global), ms);
-    }
-    // A long rest before letting go means no momentum.
-    void lift(int restMs = 200)
-    {
-        QTest::mouseRelease(m_grab, Qt::LeftButton, {}, m_grab->mapFromGlobal(m_global), restMs);
-    }
-
-private:
-    QWidget *m_grab;
-    QPoint m_global;
-};
-
-// A drag: the first move claims it, then the rest in steps stepMs apart. The content follows
-// by the drag less the claim step.
-void drag(QWidget *target, QPoint from, QPoint delta, int steps = 8, int stepMs = 16,
-          int holdMs = 200)
-{
-    Finger finger(target, from);
-    const QPoint claim = claimStep(delta);
-    finger.moveBy(claim, stepMs);
-    QPoint done = claim;
-    for (int i = 1; i <= steps; ++i) {
-        const QPoint next = claim + (QPointF(delta - claim) * i / steps).toPoint();
-        finger.moveBy(next - done, stepMs);
-        done = next;
-    }
-    finger.lift(holdMs);
-}
 
 TEST(ScrollSurfaceTest, RestingRangeFollowsContentAndInsets)
 {
