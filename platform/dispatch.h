@@ -21,3 +21,28 @@ void dispatchAfter(double seconds, const QObject *context, std::function<void()>
 
 // True on the thread of the application object.
 bool isMainThread();
+
+// The phone's queues as values, for code that hands a queue around: the main queue runs work on
+// the main thread's event loop, the global queue on the thread pool.
+class DispatchQueue final
+{
+public:
+    enum class Kind { Main, Global };
+
+    static DispatchQueue mainQueue() { return DispatchQueue(Kind::Main); }
+    static DispatchQueue globalQueue() { return DispatchQueue(Kind::Global); }
+
+    Kind kind() const { return m_kind; }
+    void async(std::function<void()> work) const
+    {
+        if (m_kind == Kind::Main)
+            dispatchMain(std::move(work));
+        else
+            dispatchGlobal(std::move(work));
+    }
+
+private:
+    explicit DispatchQueue(Kind kind) : m_kind(kind) {}
+
+    Kind m_kind;
+};

@@ -4,68 +4,100 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 
-Q_LOGGING_CATEGORY(lcBundle, "twk.bundle")
+Q_LOGGING_CATEGORY(lcBundleImage, "twk.screenkit")
 
 namespace {
 
-const QString kFolder = QStringLiteral(":/bundle/images/");
-
-QPixmap loadPng(const QString &path, qreal ratio)
+QString &folder()
 {
-    QPixmap pixmap(path);
-    if (!pixmap.isNull())
-        pixmap.setDevicePixelRatio(ratio);
+    static QString path = QStringLiteral(":/bundle/images/");
+    return path;
+}
+
+QHash<QString, QPixmap> &cache()
+{
+    // Pixmaps belong to the main thread, and so does this cache.
+    static QHash<QString, QPixmap> images;
+    return images;
+}
+
+QPixmap readPng(const QString &path, qreal scale)
+{
+    QPixmap pixmap;
+    if (!QFile::exists(path) || !pixmap.load(path))
+        return {};
+    pixmap.setDevicePixelRatio(scale);
     return pixmap;
 }
 
 QPixmap renderSvg(const QString &path)
 {
+    if (!QFile::exists(path))
+        return {};
     QSvgRenderer renderer(path);
     if (!renderer.isValid())
         return {};
-    const qreal ratio = 2.0;
-    QPixmap pixmap((QSizeF(renderer.defaultSize()) * ratio).toSize());
+    constexpr qreal scale = 2.0;
+    const QSize points = renderer.defaultSize();
+    QPixmap pixmap(points * scale);
     pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    painter.end();
-    pixmap.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+    }
+    pixmap.setDevicePixelRatio(scale);
     return pixmap;
 }
 
-QPixmap load(const QString &name)
+QPixmap load(const QString &requested)
 {
-    QString base = name;
-    if (base.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
-        base.chop(4);
-    const bool retina = base.endsWith(QLatin1String("@2x"));
-    const QString plain = retina ? base.left(base.size() - 3) : base;
-
-    if (QFile::exists(kFolder + base + QLatin1String(".png")))
-        return loadPng(kFolder + base + QLatin1String(".png"), retina ? 2.0 : 1.0);
-    if (!retina && QFile::exists(kFolder + base + QLatin1String("@2x.png")))
-        return loadPng(kFolder + base + QLatin1String("@2x.png"), 2.0);
-    for (const QString &candidate : {base, plain}) {
-        if (QFile::exists(kFolder + candidate + QLatin1String(".svg")))
-            return renderSvg(kFolder + candidate + QLatin1String(".svg"));
+    QString name = requested;
+    if (name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+        name.chop(4);
+    static const QRegularExpression scaled(QStringLiteral("^(.*)@([23])x$"));
+    const QRegularExpressionMatch match = scaled.match(name);
+    if (match.hasMatch()) {
+        const QString base = match.captured(1);
+        QPixmap image = readPng(folder() + name + QStringLiteral(".png"), match.captured(2).toInt());
+        if (image.isNull())
+            image = renderSvg(folder() + name + QStringLiteral(".svg"));
+        return image.isNull() ? renderSvg(folder() + base + QStringLiteral(".svg")) : image;
     }
-    qCWarning(lcBundle) << "no bundle image" << name;
-    return {};
+    for (int scale = 1; scale <= 3; ++scale) {
+        const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+        QPixmap png = readPng(folder() + name + suffix + QStringLiteral(".png"), scale);
+        if (!png.isNull())
+            return png;
+    }
+    QPixmap svg = renderSvg(folder() + name + QStringLiteral(".svg"));
+    return svg.isNull() ? renderSvg(folder() + name + QStringLiteral("@2x.svg")) : svg;
 }
 
 } // namespace
 
 QPixmap bundleImage(const QString &name)
 {
-    static QHash<QString, QPixmap> cache;
-    if (name.isEmpty())
-        return {};
-    auto it = cache.constFind(name);
-    if (it != cache.cend())
+    const auto it = cache().constFind(name);
+    if (it != cache().constEnd())
         return *it;
-    const QPixmap pixmap = load(name);
-    cache.insert(name, pixmap);
+    QPixmap pixmap = name.isEmpty() ? QPixmap() : load(name);
+    if (pixmap.isNull())
+        qCWarning(lcBundleImage) << "no bundle image" << name;
+    else
+        cache().insert(name, pixmap);
     return pixmap;
+}
+
+void setBundleImageFolder(const QString &path)
+{
+    folder() = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+    cache().clear();
+}
+
+QString bundleImageFolder()
+{
+    return folder();
 }

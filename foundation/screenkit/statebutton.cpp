@@ -157,6 +157,14 @@ void StateButton::paintEvent(QPaintEvent *)
     if (!backgroundPicture.isNull())
         p.drawPixmap(bounds, backgroundPicture, QRectF(backgroundPicture.rect()));
 
+    // Without a highlighted look of its own, a pressed button darkens its background, or fades
+    // its content when it has no background.
+    const bool plainHighlight = state == State::Highlighted && !m_backgroundColors.contains(State::Highlighted)
+        && !m_backgroundImages.contains(State::Highlighted);
+    const bool hasBackground = (background.isValid() && background.alpha() > 0) || !backgroundPicture.isNull();
+    if (plainHighlight && !hasBackground)
+        p.setOpacity(0.4);
+
     // The foreground image keeps its size unless it does not fit, then it shrinks to fit.
     const QPixmap picture = image(state);
     QSizeF pictureSize = picture.isNull() ? QSizeF() : picture.deviceIndependentSize();
@@ -187,9 +195,8 @@ void StateButton::paintEvent(QPaintEvent *)
                    fm.elidedText(text, Qt::ElideMiddle, textRect.width() + 0.5));
     }
 
-    // Without a highlighted look of its own, a pressed button darkens as the phone's did.
-    if (state == State::Highlighted && !m_backgroundColors.contains(State::Highlighted)
-        && !m_backgroundImages.contains(State::Highlighted))
+    p.setOpacity(1.0);
+    if (plainHighlight && hasBackground)
         p.fillRect(bounds, QColor(0, 0, 0, 40));
 
     if (m_borderWidth > 0) {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+
+// The rich-text label. Screens write the phone's markup, runs of
+// "<font face='...' size=N color='#rrggbb'>text</font>"; Qt reads <font size> as an HTML size
+// step, so the label translates each run into a span with the face, a pixel size and the colour.
+// Only font runs and line breaks are markup: any other tag, and any stray '<', '>' or '&', shows
+// as text. Values from replies go in through fontRun (or toHtmlEscaped) so that they can never
+// open or close a run.
+class RichTextLabel final : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit RichTextLabel(QWidget *parent = nullptr);
+
+    void setMarkup(const QString &markup);
+    QString markup() const { return m_markup; }
+
+    // One run with its text escaped; size as the phone printed it, colour as 0xRRGGBB.
+    static QString fontRun(const QString &text, const QString &face, qreal size, QRgb color);
+    // The phone's markup as Qt rich text.
+    static QString translateFontMarkup(const QString &markup);
+
+private:
+    QString m_markup;
+};

@@ -1,0 +1,144 @@
+#include "app/account/userinfo.h"
+#include "foundation/screenkit/customviewcontroller.h"
+#include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/phonewindow.h"
+#include "foundation/screenkit/statusoverlay.h"
+#include "platform/dispatch.h"
+#include "platform/platformrecorder.h"
+#include "platform/statusbar.h"
+#include "support/qtprinters.h"
+#include "support/testenvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+namespace {
+
+class PlainScreen : public CustomViewController
+{
+public:
+    explicit PlainScreen(const QString &name) { setObjectName(name); }
+};
+
+class CustomViewControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window.show();
+        root = new PlainScreen(QStringLiteral("root"));
+        navigation = new NavigationController(root);
+        window.setRootViewController(navigation);
+        navigation->beginAppearanceTransition(true, false);
+        navigation->endAppearanceTransition();
+    }
+
+    PlainScreen *push(const QString &name)
+    {
+        auto *screen = new PlainScreen(name);
+        navigation->pushViewController(screen, false);
+        return screen;
+    }
+
+    bool settled()
+    {
+        return waitUntil([&] { return !navigation->isTransitioning(); });
+    }
+
+    PhoneWindow window;
+    PlainScreen *root = nullptr;
+    NavigationController *navigation = nullptr;
+};
+
+TEST_F(CustomViewControllerTest, ComingIntoViewShowsAHiddenStatusBar)
+{
+    StatusBar::shared().setHidden(true);
+    StatusBar::shared().setStyle(StatusBar::Style::LightContent);
+    PlatformRecorder::shared().clear();
+    push(QStringLiteral("first"));
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(StatusBar::shared().isHidden());
+    EXPECT_EQ(StatusBar::shared().style(), StatusBar::Style::Default);
+    const QList<PlatformCall> calls = PlatformRecorder::shared().calls(QStringLiteral("StatusBar"));
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].operation, QStringLiteral("setStyle"));
+    EXPECT_EQ(calls[1].operation, QStringLiteral("setHidden"));
+    EXPECT_EQ(calls[1].arguments.value(QStringLiteral("animation")).toString(), QStringLiteral("slide"));
+
+    // While it shows, another screen changes nothing.
+    push(QStringLiteral("second"));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(PlatformRecorder::shared().calls(QStringLiteral("StatusBar")).size(), 2);
+}
+
+TEST_F(CustomViewControllerTest, BackToPreViewPopsOnlyWhileInAStack)
+{
+    // On the root: only the overlay goes.
+    StatusOverlay::show();
+    root->backToPreView();
+    EXPECT_FALSE(StatusOverlay::isShowing());
+    EXPECT_EQ(navigation->viewControllers().size(), 1);
+
+    PlainScreen *middle = push(QStringLiteral("middle"));
+    PlainScreen *top = push(QStringLiteral("top"));
+    ASSERT_TRUE(settled());
+    top->backToPreView();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(navigation->viewControllers(), QList<ViewController *>({root, middle}));
+
+    // A reply that reaches the popped screen later (it still exists this turn) pops nothing.
+    PlainScreen *late = push(QStringLiteral("late"));
+    ASSERT_TRUE(settled());
+    QPointer<PlainScreen> lateGuard(late);
+    navigation->popViewControllerAnimated(false);
+    ASSERT_TRUE(lateGuard);
+    late->backToPreView();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(navigation->viewControllers(), QList<ViewController *>({root, middle}));
+
+    // A screen outside any stack only dismisses the overlay.
+    PlainScreen loose(QStringLiteral("loose"));
+    StatusOverlay::show();
+    loose.backToPreView();
+    EXPECT_FALSE(StatusOverlay::isShowing());
+}
+
+TEST_F(CustomViewControllerTest, CompletionHandOver)
+{
+    PlainScreen *child = push(QStringLiteral("child"));
+    EXPECT_FALSE(child->usuaBlock());
+    int done = 0;
+    child->handleAUsuaBlock([&] { ++done; });
+    child->handleAUsuaBlock({});
+    ASSERT_TRUE(child->usuaBlock()) << "a missing callback keeps the earlier one";
+    child->usuaBlock()();
+    EXPECT_EQ(done, 1);
+    child->setUsuaBlock({});
+    EXPECT_FALSE(child->usuaBlock());
+}
+
+TEST_F(CustomViewControllerTest, ShortcutsReadTheMemberState)
+{
+    UserInfo *info = UserInfo::shareInstance();
+    info->setUserId(QStringLiteral("10086"));
+    info->setPhoneNum(QStringLiteral("13800138000"));
+    info->setMoney(12.5);
+    EXPECT_EQ(root->userInfo(), info);
+    EXPECT_EQ(root->userID(), QStringLiteral("10086"));
+    EXPECT_EQ(root->phoneNum(), QStringLiteral("13800138000"));
+    EXPECT_DOUBLE_EQ(root->money(), 12.5);
+}
+
+TEST_F(CustomViewControllerTest, QueuesRunWorkWhereTheySay)
+{
+    QThread *globalThread = nullptr;
+    QThread *mainThread = nullptr;
+    CustomViewController::getGlobalQueue().async([&] { globalThread = QThread::currentThread(); });
+    CustomViewController::getMainQueue().async([&] { mainThread = QThread::currentThread(); });
+    ASSERT_TRUE(waitUntil([&] { return globalThread && mainThread; }));
+    EXPECT_NE(globalThread, QThread::currentThread());
+    EXPECT_EQ(mainThread, QThread::currentThread());
+}
+
+} // namespace
