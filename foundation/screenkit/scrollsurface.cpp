@@ -5,9 +5,11 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcScroll, "twk.scroll")
@@ -282,6 +284,22 @@ QPointF ScrollSurface::clampedOffset(const QPointF &offset) const
                    std::clamp(offset.y(), min.y(), max.y()));
 }
 
+QPointF ScrollSurface::restingOffset(const QPointF &offset) const
+{
+    // Content shorter than the viewport keeps its place rather than jumping to the top inset.
+    const QPointF min = minimumContentOffset();
+    const QPointF max = maximumContentOffset();
+    QPointF resting = offset;
+    for (const bool vertical : {false, true}) {
+        const qreal o = axis(offset, vertical);
+        if (o < axis(min, vertical))
+            setAxis(resting, vertical, axis(min, vertical));
+        else if (o > axis(max, vertical) && axis(max, vertical) > axis(min, vertical))
+            setAxis(resting, vertical, axis(max, vertical));
+    }
+    return resting;
+}
+
 bool ScrollSurface::scrollsHorizontally() const
 {
     return m_scrollEnabled
@@ -331,7 +349,7 @@ void ScrollSurface::setContentSize(const QSizeF &size)
     m_contentSize = size;
     updateContentGeometry();
     if (!m_dragging && m_motion == Motion::None)
-        applyOffset(clampedOffset(m_offset));
+        applyOffset(restingOffset(m_offset));
 }
 
 void ScrollSurface::setContentInset(const QMarginsF &inset)
@@ -341,7 +359,47 @@ void ScrollSurface::setContentInset(const QMarginsF &inset)
     m_inset = inset;
     // At rest the content moves into the new range; a drag or a glide reaches it by itself.
     if (!m_dragging && m_motion == Motion::None)
-        applyOffset(clampedOffset(m_offset));
+        applyOffset(restingOffset(m_offset));
+}
+
+void ScrollSurface::animateContentInset(const QMarginsF &inset, int durationMs,
+                                        std::function<void()> completion)
+{
+    // As the phone animates a property: the insets, and the offset of a resting content that
+    // no longer fits them, take their new values at once; only the picture moves over the time.
+    const QPointF shown = m_shown;
+    m_inset = inset;
+    if (!m_dragging && m_motion == Motion::None) {
+        const QPointF target = restingOffset(m_offset);
+        if (target != m_offset) {
+            applyOffset(target);
+            if (durationMs > 0)
+                slideShownContent(shown, durationMs);
+        }
+    }
+    if (!completion)
+        return;
+    if (durationMs > 0)
+        QTimer::singleShot(durationMs, this, std::move(completion));
+    else
+        completion();
+}
+
+void ScrollSurface::slideShownContent(const QPointF &from, int durationMs)
+{
+    auto *slide = new QVariantAnimation(this);
+    slide->setStartValue(from);
+    slide->setEndValue(m_offset);
+    slide->setDuration(durationMs);
+    slide->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_shown = value.toPointF();
+        placeContent();
+    });
+    m_slide = slide;
+    m_shown = from;
+    placeContent();
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void ScrollSurface::scrollRectToVisible(const QRectF &rect, bool animated)
@@ -382,13 +440,20 @@ void ScrollSurface::applyOffset(const QPointF &offset)
     if (offset == m_offset)
         return;
     m_offset = offset;
+    if (qEnvironmentVariableIsSet("DBG_OFFSET")) { qWarning() << "offset" << offset; }
+    // Any other move of the content ends a slide of the picture.
+    if (m_slide) {
+        m_slide->disconnect(this);
+        m_slide->stop();
+    }
+    m_shown = offset;
     placeContent();
     Q_EMIT scrollViewDidScroll(this);
 }
 
 void ScrollSurface::placeContent()
 {
-    const QPoint origin(-qRound(m_offset.x()), -qRound(m_offset.y()));
+    const QPoint origin(-qRound(m_shown.x()), -qRound(m_shown.y()));
     m_content->move(origin);
     const int width = viewport()->width();
     for (auto it = m_pinned.begin(); it != m_pinned.end();) {
@@ -421,7 +486,7 @@ bool ScrollSurface::viewportEvent(QEvent *event)
         updateContentGeometry();
         layoutContent();
         if (!m_dragging && m_motion == Motion::None)
-            m_offset = clampedOffset(m_offset);
+            m_shown = m_offset = restingOffset(m_offset);
         placeContent();
         return false;
     }

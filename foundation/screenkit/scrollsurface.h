@@ -9,8 +9,11 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <functional>
+
 class QMouseEvent;
 class QTimer;
+class QVariantAnimation;
 
 // The phone's scroll view on Qt. It places its content itself, so the content offset is a real
 // number that may go below zero or past the end while the user drags (rubber band); the content
@@ -42,6 +45,11 @@ public:
     // left, top, right, bottom as the phone's (top, left, bottom, right).
     QMarginsF contentInset() const { return m_inset; }
     void setContentInset(const QMarginsF &inset);
+    // Sets the insets at once; a resting content outside the new range moves into it at once
+    // too (one scrollViewDidScroll), but is seen sliding there over the duration. completion
+    // runs when the time is up (unless the surface is gone by then).
+    void animateContentInset(const QMarginsF &inset, int durationMs,
+                             std::function<void()> completion = {});
 
     QPointF minimumContentOffset() const;
     QPointF maximumContentOffset() const;
@@ -129,12 +137,15 @@ private:
     bool hasOwnTouch() const { return m_ownTouch; }
 
     void applyOffset(const QPointF &offset);
+    void slideShownContent(const QPointF &from, int durationMs);
     void updateContentGeometry();
     void placeContent();
     void startMotion(Motion motion);
     void step();
     void animateTo(const QPointF &target, int durationMs, bool paging);
     QPointF clampedOffset(const QPointF &offset) const;
+    // Where a resting content goes when its range changes under it.
+    QPointF restingOffset(const QPointF &offset) const;
     QPointF pageTarget(const QPointF &velocity) const;
     QPointF currentVelocity() const;
     void finishWheel();
@@ -176,6 +187,9 @@ private:
     int m_animDuration = 0;
     qint64 m_animStart = 0;
     QTimer *m_wheelIdle = nullptr;
+    QPointer<QVariantAnimation> m_slide;
+    // Where the picture of the content is: the offset, but for a slide under way.
+    QPointF m_shown;
 
     struct Pinned
     {
