@@ -1,11 +1,12 @@
 #include "foundation/screenkit/qvrefreshfooter.h"
 
 #include "foundation/screenkit/activityindicatorview.h"
+#include "foundation/screenkit/bundleimage.h"
+#include "foundation/screenkit/imageview.h"
 #include "foundation/util/fonts.h"
 
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QPainter>
 
 #include <algorithm>
 
@@ -13,29 +14,13 @@ Q_DECLARE_LOGGING_CATEGORY(lcRefresh)
 
 namespace {
 
-// A bundled picture drawn into its frame in points, whatever its pixel size.
-class PictureView final : public QWidget
+// A bundled picture drawn into its frame in points.
+void addPicture(const QString &name, const QRect &frame, QWidget *parent)
 {
-public:
-    PictureView(const QString &resource, const QRect &frame, QWidget *parent)
-        : QWidget(parent), m_image(resource)
-    {
-        if (m_image.isNull())
-            qCWarning(lcRefresh) << "missing bundle image" << resource;
-        setGeometry(frame);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(rect(), m_image);
-    }
-
-private:
-    QImage m_image;
-};
+    auto *picture = new ImageView(bundleImage(name), parent);
+    picture->setContentMode(ImageView::ContentMode::ScaleToFill);
+    picture->setGeometry(frame);
+}
 
 } // namespace
 
@@ -49,12 +34,9 @@ QVRefreshFooter::QVRefreshFooter(const QRect &frame, QWidget *parent) : QWidget(
     m_loadMoreLabel->setFont(systemFontOfSize(15));
     m_noMoreView = new QWidget(this);
     m_noMoreView->setObjectName(QStringLiteral("noMoreView"));
-    new PictureView(QStringLiteral(":/bundle/nb_horizontal_line@2x.png"), QRect(20, 0, 128, 2),
-                    m_noMoreView);
-    new PictureView(QStringLiteral(":/bundle/rz_gray_point@2x.png"), QRect(158, 0, 4, 4),
-                    m_noMoreView);
-    new PictureView(QStringLiteral(":/bundle/nb_horizontal_line@2x.png"), QRect(172, 0, 128, 2),
-                    m_noMoreView);
+    addPicture(QStringLiteral("nb_horizontal_line@2x"), QRect(20, 0, 128, 2), m_noMoreView);
+    addPicture(QStringLiteral("rz_gray_point@2x"), QRect(158, 0, 4, 4), m_noMoreView);
+    addPicture(QStringLiteral("nb_horizontal_line@2x"), QRect(172, 0, 128, 2), m_noMoreView);
     m_noMoreView->hide();
     setGeometry(frame);
     setState(PullUp);

@@ -1,6 +1,7 @@
 #include "foundation/screenkit/qvrefreshheader.h"
 
 #include "foundation/screenkit/activityindicatorview.h"
+#include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/scrollsurface.h"
 #include "foundation/util/fonts.h"
 #include "platform/dispatch.h"
@@ -22,11 +23,9 @@ namespace refreshdetail {
 class ImageLayer final : public QWidget
 {
 public:
-    ImageLayer(const QString &resource, QWidget *parent) : QWidget(parent), m_image(resource)
+    ImageLayer(const QPixmap &image, QWidget *parent) : QWidget(parent), m_image(image)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        if (m_image.isNull())
-            qCWarning(lcRefresh) << "missing bundle image" << resource;
     }
     qreal rotation() const { return m_rotation; }
     void setRotation(qreal degrees)
@@ -42,15 +41,15 @@ protected:
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSizeF fitted = QSizeF(m_image.size()).scaled(size(), Qt::KeepAspectRatio);
+        const QSizeF fitted = m_image.deviceIndependentSize().scaled(size(), Qt::KeepAspectRatio);
         painter.translate(width() / 2.0, height() / 2.0);
         painter.rotate(m_rotation);
-        painter.drawImage(QRectF(QPointF(-fitted.width() / 2, -fitted.height() / 2), fitted),
-                          m_image);
+        painter.drawPixmap(QRectF(QPointF(-fitted.width() / 2, -fitted.height() / 2), fitted),
+                           m_image, QRectF(m_image.rect()));
     }
 
 private:
-    QImage m_image;
+    QPixmap m_image;
     qreal m_rotation = 0;
 };
 
@@ -105,8 +104,8 @@ QVRefreshHeader::QVRefreshHeader(const QRectF &frame, ScrollSurface *refreshTabl
     m_lastUpdatedLabel->setObjectName(QStringLiteral("lastUpdatedLabel"));
     m_statusLabel = makeLine(this, boldSystemFontOfSize(13));
     m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    m_arrowImage = new ImageLayer(QStringLiteral(":/bundle/blueArrow.png"), this);
-    m_refreshOKImage = new ImageLayer(QStringLiteral(":/bundle/refreshOk.png"), this);
+    m_arrowImage = new ImageLayer(bundleImage(QStringLiteral("blueArrow.png")), this);
+    m_refreshOKImage = new ImageLayer(bundleImage(QStringLiteral("refreshOk.png")), this);
     m_refreshOKImage->hide();
     m_activityView = new ActivityIndicatorView(ActivityIndicatorView::Style::Gray, this);
 

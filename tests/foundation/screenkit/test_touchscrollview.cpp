@@ -1,4 +1,5 @@
 #include "foundation/screenkit/myview.h"
+#include "foundation/screenkit/qvimageview.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
 #include "support/gestures.h"
 #include "support/testenvironment.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -170,6 +172,32 @@ TEST(TouchScrollViewTest, OrnamentGallery)
     EXPECT_LT(image.pixelColor(2, 10).green(), 100) << "the spindle is thin at the ends";
     EXPECT_LT(image.pixelColor(80, 3).green(), 100) << "and only a line across";
     saveGallery(&backdrop, QStringLiteral("touch-ornament"));
+}
+
+TEST(TouchScrollViewTest, RoundedImageViewCropsToFill)
+{
+    // A wide picture, red on the left half and blue on the right, in a square view: filling
+    // crops the sides, and the corners are cut round.
+    QPixmap picture(200, 100);
+    picture.fill(Qt::red);
+    {
+        QPainter painter(&picture);
+        painter.fillRect(100, 0, 100, 100, Qt::blue);
+    }
+    QWidget backdrop;
+    backdrop.resize(60, 60);
+    backdrop.setStyleSheet(QStringLiteral("background: white"));
+    auto *view = new QVImageView(QRect(5, 5, 50, 50), &backdrop);
+    view->setImage(picture);
+    backdrop.show();
+    EXPECT_EQ(view->geometry(), QRect(5, 5, 50, 50));
+    EXPECT_EQ(view->cornerRadius(), 4);
+    EXPECT_EQ(view->contentMode(), ImageView::ContentMode::AspectFill);
+    const QImage image = backdrop.grab().toImage();
+    EXPECT_EQ(image.pixelColor(10, 30), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(50, 30), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white)) << "the corner is cut";
+    saveGallery(&backdrop, QStringLiteral("rounded-image-view"));
 }
 
 } // namespace
