@@ -1,5 +1,7 @@
-#include "foundation/screenkit/phonewindow.h"
+#include "app/account/loginrecord.h"
+#include "app/appdelegate.h"
 #include "platform/config.h"
+#include "platform/credentialstore.h"
 
 #include <QApplication>
 
@@ -7,6 +9,8 @@
 
 int main(int argc, char *argv[])
 {
+    // The web pages' engine shares its GL contexts with the widgets.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("twk-client"));
     QApplication::setOrganizationName(QStringLiteral("twk"));
@@ -18,8 +22,14 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    PhoneWindow window;
-    window.setWindowTitle(QStringLiteral("twk-client"));
-    window.show();
-    return app.exec();
+    // The real keychain for a real run; the stored password is read once, here.
+    CredentialStore::setShared(
+        std::make_unique<KeychainCredentialStore>(Config::instance().value(Config::KeychainService)));
+    CredentialStore::shared().load({LoginRecord::PasswordKey});
+
+    AppDelegate delegate;
+    delegate.didFinishLaunchingWithOptions();
+    const int result = app.exec();
+    CredentialStore::shared().flush();
+    return result;
 }

@@ -1,6 +1,12 @@
 #include "app/account/accountshell.h"
 
+#include "foundation/screenkit/viewcontroller.h"
+
+#include <QLoggingCategory>
+
 #include <atomic>
+
+Q_LOGGING_CATEGORY(lcShell, "twk.account.shell")
 
 namespace {
 std::atomic<AccountShell *> g_shell{nullptr};
@@ -21,3 +27,27 @@ void AccountShell::setCurrent(AccountShell *shell)
 {
     g_shell.store(shell);
 }
+
+void AccountShell::setCurrentViewController(ViewController *screen)
+{
+    qCWarning(lcShell) << "this shell shows no screens";
+    delete screen;
+}
+
+void AccountShell::setCurrentMainViewDisplay()
+{
+    qCWarning(lcShell) << "this shell has no main interface";
+}
+
+void AccountShell::setCurrentMainViewDisplayAfter(double seconds)
+{
+    Q_UNUSED(seconds)
+    setCurrentMainViewDisplay();
+}
+
+void AccountShell::backToLoginView()
+{
+    qCWarning(lcShell) << "this shell has no login form";
+}
+
+void AccountShell::excuteExtendOperationWhileLoginSuccess() {}

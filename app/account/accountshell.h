@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class ViewController;
+
 // What the member state and the forced logout need from the application shell, which owns the
 // window, its root screens, the tab bar and the status overlay. The application delegate
 // implements it and registers itself at launch; tests register a recording one.
@@ -20,6 +22,18 @@ public:
     // The window's status overlay.
     virtual void showErrorWithStatus(const QString &text) = 0;
     virtual void dismissStatusOverlay() = 0;
+
+    // What the login screens ask of the shell. A shell that cannot do them only logs.
+    // Makes the screen the window's root (the shell owns it from then on).
+    virtual void setCurrentViewController(ViewController *screen);
+    // Builds the main interface and makes it the root.
+    virtual void setCurrentMainViewDisplay();
+    // The same after a delay, unless a forced logout or a return to the login form came first.
+    virtual void setCurrentMainViewDisplayAfter(double seconds);
+    // Makes a new login form the root, inside a navigation controller.
+    virtual void backToLoginView();
+    // The analytics login event.
+    virtual void excuteExtendOperationWhileLoginSuccess();
 
     // The registered shell, or nullptr; registering nullptr removes it.
     static AccountShell *current();

@@ -1,0 +1,61 @@
+#include "app/account/anotherloginviewcontroller.h"
+
+#include "app/account/accountshell.h"
+#include "app/account/accountstyle.h"
+#include "foundation/screenkit/phonewindow.h"
+#include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
+#include "foundation/screenkit/qvnavigationbar.h"
+#include "foundation/screenkit/statebutton.h"
+#include "foundation/util/fonts.h"
+
+#include <QLabel>
+
+AnOtherLoginViewController::AnOtherLoginViewController(QWidget *parent) : CustomViewController(parent) {}
+
+void AnOtherLoginViewController::viewDidLoad()
+{
+    CustomViewController::viewDidLoad();
+    const int w = mainScreenBounds().width();
+    AccountStyle::setBackground(this, AccountStyle::PageBackground);
+    AccountStyle::addTopStrip(this);
+    initializedNavigationBar();
+
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("anotherLoginPanel"));
+    const int panelY = qRound(QVNavigationBar::kTop + QVNavigationBar::kHeight) + 10;
+    panel->setGeometry(0, panelY, w, 120);
+    AccountStyle::setBackground(panel, Qt::white);
+
+    // A fixed text of ours, so rich text is safe here: it carries the doubled line height.
+    auto *message = new QLabel(panel);
+    message->setObjectName(QStringLiteral("anotherLoginMessage"));
+    message->setGeometry(50, 10, w - 100, 80);
+    message->setWordWrap(true);
+    message->setTextFormat(Qt::RichText);
+    message->setFont(systemFontOfSize(15));
+    message->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    message->setText(QStringLiteral("<div style=\"line-height:200%; color:#333333\">%1</div>")
+                         .arg(QStringLiteral("您的帐号已在其他手机登录，为保证安全，请重新登录")));
+
+    auto *button = new StateButton(QStringLiteral("立即登录"), this);
+    button->setObjectName(QStringLiteral("anotherLoginButton"));
+    button->setGeometry(25, panelY + 130, w - 50, 40);
+    button->setBackgroundColor(AccountStyle::Accent);
+    button->setTitleColor(Qt::white);
+    button->setCornerRadius(4);
+    connect(button, &StateButton::clicked, this, &AnOtherLoginViewController::goLoginAction);
+}
+
+void AnOtherLoginViewController::initializedNavigationBar()
+{
+    m_navigationBar = new QVNavigationBar(QRectF(), QStringLiteral("重新登录"), QPixmap(), QString(), QPixmap(),
+                                          QString(), this);
+    // Taps on the bar do nothing here.
+    m_navigationBar->handleOperationBlock([](QVNavigationBar *, unsigned) {});
+}
+
+void AnOtherLoginViewController::goLoginAction()
+{
+    if (AccountShell *shell = AccountShell::current())
+        shell->backToLoginView();
+}

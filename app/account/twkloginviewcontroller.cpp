@@ -1,0 +1,237 @@
+#include "app/account/twkloginviewcontroller.h"
+
+#include "app/account/accountshell.h"
+#include "app/account/accountstyle.h"
+#include "app/account/loginrecord.h"
+#include "app/account/loginsession.h"
+#include "app/account/titledplaceholderviewcontroller.h"
+#include "app/account/userinfo.h"
+#include "foundation/screenkit/alertview.h"
+#include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/phonewindow.h"
+#include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
+#include "foundation/screenkit/qvnavigationbar.h"
+#include "foundation/screenkit/qvtouchscrollview.h"
+#include "foundation/screenkit/statebutton.h"
+#include "foundation/screenkit/statusoverlay.h"
+#include "foundation/util/fonts.h"
+#include "foundation/util/operatorcenter.h"
+#include "platform/dispatch.h"
+#include "platform/notificationcenter.h"
+
+#include <QPointer>
+
+namespace {
+
+void styleField(FormTextField *field, const QString &placeholder)
+{
+    field->setPlaceholderText(placeholder);
+    field->setBorder(1, AccountStyle::FieldBorder, 4, Qt::white);
+    field->setTextMargins(10, 0, 0, 0); // the 10-point spacer on the left
+    field->setClearButtonMode(FormTextField::ClearButtonMode::WhileEditing);
+}
+
+} // namespace
+
+TWKLoginViewController::TWKLoginViewController(QWidget *parent) : CustomViewController(parent) {}
+
+TWKLoginViewController::~TWKLoginViewController() = default;
+
+void TWKLoginViewController::viewDidLoad()
+{
+    CustomViewController::viewDidLoad();
+    initializedNavigationBar();
+    initMainScroll();
+    checkLastLogin();
+}
+
+void TWKLoginViewController::initializedNavigationBar()
+{
+    AccountStyle::setBackground(this, AccountStyle::PageBackground);
+    AccountStyle::addTopStrip(this);
+    m_navigationBar = new QVNavigationBar(QRectF(), QStringLiteral("登录"), QPixmap(), QString(), QPixmap(),
+                                          QStringLiteral("快速注册"), this);
+    QPointer<TWKLoginViewController> guard(this);
+    m_navigationBar->handleOperationBlock([guard](QVNavigationBar *, unsigned index) {
+        dispatchMain([guard, index] {
+            if (!guard)
+                return;
+            if (index == 1)
+                guard->goToRegister();
+            else if (index == 0)
+                guard->backToPreView();
+        });
+    });
+}
+
+void TWKLoginViewController::initMainScroll()
+{
+    const QRect screen = mainScreenBounds();
+    const int w = screen.width();
+    m_scrollView = new QVTouchScrollview(this);
+    m_scrollView->setObjectName(QStringLiteral("scrollView"));
+    m_scrollView->setGeometry(0, 64, w, screen.height() - 64);
+    m_scrollView->setBackgroundColor(AccountStyle::PageBackground);
+    m_scrollView->setContentSize(QSizeF(w, screen.height() - 64));
+    m_scrollView->setTouchDelegate(this);
+    QWidget *content = m_scrollView->contentView();
+
+    m_userAccTextField = new FormTextField(content);
+    m_userAccTextField->setObjectName(QStringLiteral("userAccTextField"));
+    m_userAccTextField->setGeometry(25, 20, w - 50, 40);
+    styleField(m_userAccTextField, QStringLiteral("手机号码"));
+    m_userAccTextField->setFont(systemFontOfSize(15));
+    m_userAccTextField->setDigitsOnly(true);
+    m_userAccTextField->setDelegate(this);
+
+    m_userPWDTextField = new FormTextField(content);
+    m_userPWDTextField->setObjectName(QStringLiteral("userPWDTextField"));
+    m_userPWDTextField->setGeometry(25, 70, w - 50, 40);
+    styleField(m_userPWDTextField, QStringLiteral("密码"));
+    m_userPWDTextField->setSecureTextEntry(true);
+    m_userPWDTextField->setDelegate(this);
+
+    m_loginBtn = new StateButton(QStringLiteral("登录"), content);
+    m_loginBtn->setObjectName(QStringLiteral("loginBtn"));
+    m_loginBtn->setGeometry(25, 122, w - 50, 40);
+    m_loginBtn->setCornerRadius(4);
+    m_loginBtn->setTitleColor(Qt::white);
+    connect(m_loginBtn, &StateButton::clicked, this, &TWKLoginViewController::loginAction);
+    updateLoginButton();
+
+    const QString forgetTitle = QStringLiteral("忘记密码?");
+    const int width = qRound(OperatorCenter::shareInstance()->textWidthForHeight(30, 13, forgetTitle)) + 5;
+    m_forgetPWD = new StateButton(forgetTitle, content);
+    m_forgetPWD->setObjectName(QStringLiteral("forgetPWD"));
+    m_forgetPWD->setGeometry(w - 25 - width, 160, width, 30);
+    m_forgetPWD->setTitleFont(systemFontOfSize(15));
+    m_forgetPWD->setTitleColor(AccountStyle::DarkText);
+    connect(m_forgetPWD, &StateButton::clicked, this, &TWKLoginViewController::forgetAction);
+}
+
+void TWKLoginViewController::checkLastLogin()
+{
+    if (OperatorCenter::shareInstance()->isCurrentStringAvailable(m_lastLoginedAccount)) {
+        m_userAccTextField->setText(m_lastLoginedAccount);
+        m_accIsEnd = true;
+    }
+    updateLoginButton();
+}
+
+bool TWKLoginViewController::shouldChangeCharactersInRange(FormTextField *field, TextRange range,
+                                                          const QString &replacement)
+{
+    const QString newText = field->text().replace(range.location, range.length, replacement);
+    if (field == m_userAccTextField && newText.size() > 11)
+        return false;
+    if (field == m_userPWDTextField && range.location >= 21)
+        return false;
+    if (field == m_userAccTextField)
+        m_accIsEnd = OperatorCenter::shareInstance()->isCurrentMobileNumAvailable(newText);
+    if (field == m_userPWDTextField)
+        m_pwdIsEnd = newText.size() >= 6 && newText.size() <= 20;
+    updateLoginButton();
+    return true;
+}
+
+void TWKLoginViewController::updateLoginButton()
+{
+    const bool enabled = m_accIsEnd && m_pwdIsEnd;
+    m_loginBtn->setEnabled(enabled);
+    m_loginBtn->setBackgroundColor(enabled ? AccountStyle::Accent : AccountStyle::DisabledButton);
+}
+
+void TWKLoginViewController::scrollViewTouchesBegan(QVTouchScrollview *, const QPointF &, QMouseEvent *)
+{
+    endEditing();
+}
+
+void TWKLoginViewController::endEditing()
+{
+    m_userAccTextField->resignFirstResponder();
+    m_userPWDTextField->resignFirstResponder();
+}
+
+void TWKLoginViewController::loginAction()
+{
+    endEditing();
+    const QString phoneNumber = m_userAccTextField->text();
+    const QString password = m_userPWDTextField->text();
+    if (!OperatorCenter::shareInstance()->isCurrentMobileNumAvailable(phoneNumber)) {
+        AlertView::showAlert(QString(), QStringLiteral("请输入正确的手机号码!"));
+        if (password.size() < 6 || password.size() > 20)
+            AlertView::showAlert(QString(), QStringLiteral("密码格式为6-20位！"));
+        return;
+    }
+    StatusOverlay::show();
+    QPointer<TWKLoginViewController> guard(this);
+    LoginSession::postLogin(
+        phoneNumber, password, this,
+        [guard, phoneNumber](const QVariant &reply) {
+            if (!guard)
+                return;
+            const QVariantMap map = reply.toMap();
+            if (OperatorCenter::shareInstance()->isCurrentStringA(map.value(QStringLiteral("code")), QStringLiteral("0000")))
+                guard->loginSucceeded(reply, phoneNumber);
+            else
+                AlertView::showAlert(QString(), map.value(QStringLiteral("message")).toString());
+            StatusOverlay::dismiss();
+        },
+        [](const ServiceError &) { StatusOverlay::dismissWithError(QStringLiteral("网络环境不佳，请稍候重试！"), 1.0); });
+}
+
+void TWKLoginViewController::loginSucceeded(const QVariant &reply, const QString &phoneNumber)
+{
+    const QString userId = LoginSession::userIdFromReply(reply);
+    if (userId.isEmpty()) {
+        // A success without a member id cannot be used: nothing is stored and the form stays.
+        StatusOverlay::dismissWithError(QStringLiteral("网络环境不佳，请稍候重试！"), 1.0);
+        return;
+    }
+    StatusOverlay::dismissWithSuccess(QStringLiteral("登录成功"), 0.5);
+    m_userId = userId;
+    UserInfo *info = UserInfo::shareInstance();
+    info->setUserId(userId);
+    info->setPhoneNum(phoneNumber);
+    info->getUserAgent();
+    info->startUserAgentEngine();
+    checkLogin();
+    saveLoginInfo();
+    if (AccountShell *shell = AccountShell::current()) {
+        shell->setCurrentMainViewDisplayAfter(1.0);
+        shell->excuteExtendOperationWhileLoginSuccess();
+    }
+}
+
+void TWKLoginViewController::checkLogin()
+{
+    LoginSession::checkLogin(m_userId, [] {
+        StatusOverlay::showErrorWithStatus(QStringLiteral("网络不给力，请稍后再试.."), 0.5);
+    });
+}
+
+void TWKLoginViewController::saveLoginInfo()
+{
+    const QString account = m_userAccTextField->text();
+    const QString password = m_userPWDTextField->text();
+    dispatchMain([account, password] {
+        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("LoginSucceedNotification"));
+        LoginRecord::saveLogin(account, password);
+    });
+}
+
+void TWKLoginViewController::forgetAction()
+{
+    pushTitledScreen(QStringLiteral("找回密码"));
+}
+
+void TWKLoginViewController::goToRegister()
+{
+    pushTitledScreen(QStringLiteral("注册"));
+}
+
+void TWKLoginViewController::pushTitledScreen(const QString &title)
+{
+    if (NavigationController *navigation = navigationController())
+        navigation->pushViewController(new TitledPlaceholderViewController(title), true);
+}

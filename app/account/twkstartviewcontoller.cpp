@@ -1,0 +1,168 @@
+#include "app/account/twkstartviewcontoller.h"
+
+#include "app/account/accountshell.h"
+#include "app/account/loginrecord.h"
+#include "app/account/loginsession.h"
+#include "app/account/twkloginviewcontroller.h"
+#include "app/account/userinfo.h"
+#include "foundation/screenkit/activityindicatorview.h"
+#include "app/account/accountstyle.h"
+#include "foundation/screenkit/bundleimage.h"
+#include "foundation/screenkit/imageview.h"
+#include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/phonewindow.h"
+#include "foundation/util/operatorcenter.h"
+#include "platform/dispatch.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLoggingCategory>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+
+Q_LOGGING_CATEGORY(lcStart, "twk.account.start")
+
+TWKStartViewContoller::TWKStartViewContoller(QWidget *parent) : CustomViewController(parent) {}
+
+QString TWKStartViewContoller::launchImageName(const QSize &size)
+{
+    if (size == QSize(320, 480))
+        return QStringLiteral("Default@2x");
+    if (size == QSize(320, 568))
+        return QStringLiteral("Default-568h@2x");
+    if (size == QSize(375, 667))
+        return QStringLiteral("Default-375w-667h@2x");
+    return QStringLiteral("Default-414w-736h@3x");
+}
+
+void TWKStartViewContoller::viewDidLoad()
+{
+    CustomViewController::viewDidLoad();
+    AccountStyle::setBackground(this, Qt::white);
+    const QRect screen = mainScreenBounds();
+    auto *splash = new ImageView(bundleImage(launchImageName(screen.size())), this);
+    splash->setObjectName(QStringLiteral("splashADView"));
+    splash->setContentMode(ImageView::ContentMode::AspectFill);
+    splash->setGeometry(screen);
+    m_splashADView = splash;
+    dispatchAfter(SplashSeconds, this, [this] { showSplashADView(); });
+}
+
+void TWKStartViewContoller::showSplashADView()
+{
+    if (LoginRecord::canAutoLogin())
+        autoLoginHTTPServer();
+    else
+        showLoginViewImmeditaly();
+}
+
+void TWKStartViewContoller::showLoginViewImmeditaly()
+{
+    const QString account = LoginRecord::account();
+    // The switch does not need this screen, which goes with it.
+    dispatchMain([account] {
+        auto *login = new TWKLoginViewController;
+        login->setLastLoginedAccount(account);
+        if (AccountShell *shell = AccountShell::current())
+            shell->setCurrentViewController(new NavigationController(login));
+        else
+            delete login;
+    });
+    removeSplashADImageView();
+}
+
+void TWKStartViewContoller::removeSplashADImageView()
+{
+    ImageView *splash = m_splashADView.data();
+    if (!splash || splash->property("leaving").toBool())
+        return;
+    splash->setProperty("leaving", true);
+    auto *opacity = new QGraphicsOpacityEffect(splash);
+    splash->setGraphicsEffect(opacity);
+    // Scaled by 2.5 about its centre and moved up by 50 points, as it fades.
+    const QRect from = splash->geometry();
+    QRect to(0, 0, qRound(from.width() * 2.5), qRound(from.height() * 2.5));
+    to.moveCenter(from.center() + QPoint(0, -50));
+
+    auto *group = new QParallelAnimationGroup(splash);
+    auto *fade = new QPropertyAnimation(opacity, "opacity", group);
+    fade->setDuration(500);
+    fade->setEndValue(0.01);
+    auto *grow = new QPropertyAnimation(splash, "geometry", group);
+    grow->setDuration(500);
+    grow->setEndValue(to);
+    connect(group, &QParallelAnimationGroup::finished, splash, [splash] {
+        splash->hide();
+        splash->deleteLater();
+    });
+    group->start();
+}
+
+void TWKStartViewContoller::autoLoginHTTPServer()
+{
+    const QString account = LoginRecord::account();
+    const QString password = LoginRecord::password();
+    if (LoginRecord::secondsSinceLastLogin() > LoginRecord::MaximumAgeSeconds) {
+        showLoginViewImmeditaly();
+        return;
+    }
+    OperatorCenter *center = OperatorCenter::shareInstance();
+    if (!center->isCurrentStringAvailable(account) || !center->isCurrentStringAvailable(password)) {
+        removeSplashADImageView();
+        dispatchAfter(1.1, this, [this] { showLoginViewImmeditaly(); });
+        return;
+    }
+
+    const QRect screen = mainScreenBounds();
+    if (m_splashADView) {
+        auto *progress = new ActivityIndicatorView(ActivityIndicatorView::Style::WhiteLarge, m_splashADView);
+        progress->setObjectName(QStringLiteral("progress"));
+        progress->setColor(Qt::black);
+        progress->setGeometry(qRound((screen.width() - 37) * 0.5), qRound((screen.height() - 37) * 0.4), 37, 37);
+        progress->startAnimating();
+        m_progress = progress;
+    }
+
+    LoginSession::postLogin(
+        account, password, this,
+        [this, account](const QVariant &reply) {
+            const QVariant code = reply.toMap().value(QStringLiteral("code"));
+            if (OperatorCenter::shareInstance()->isCurrentStringA(code, QStringLiteral("0000"))
+                && !LoginSession::userIdFromReply(reply).isEmpty()) {
+                loginSucceeded(reply, account);
+                return;
+            }
+            removeSplashADImageView();
+            dispatchAfter(0.1, this, [this] { showLoginViewImmeditaly(); });
+        },
+        [this](const ServiceError &error) {
+            qCWarning(lcStart).noquote() << "autoLoginHTTPServer:" << error.toString();
+            showLoginViewImmeditaly();
+        });
+}
+
+void TWKStartViewContoller::loginSucceeded(const QVariant &reply, const QString &account)
+{
+    m_userId = LoginSession::userIdFromReply(reply);
+    UserInfo *info = UserInfo::shareInstance();
+    info->setUserId(m_userId);
+    info->setPhoneNum(account);
+    info->getUserAgent();
+    info->startUserAgentEngine();
+    checkLogin();
+    saveLoginInfo();
+    removeSplashADImageView();
+    if (AccountShell *shell = AccountShell::current()) {
+        shell->setCurrentMainViewDisplayAfter(0.1);
+        shell->excuteExtendOperationWhileLoginSuccess();
+    }
+}
+
+void TWKStartViewContoller::checkLogin()
+{
+    LoginSession::checkLogin(m_userId);
+}
+
+void TWKStartViewContoller::saveLoginInfo()
+{
+    LoginRecord::saveLastTime();
+}

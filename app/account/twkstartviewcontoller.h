@@ -1,0 +1,44 @@
+#pragma once
+
+#include "foundation/screenkit/customviewcontroller.h"
+
+#include "foundation/screenkit/imageview.h"
+
+#include <QPointer>
+
+class ActivityIndicatorView;
+
+// The start screen: the launch image for 2.0 s, then the stored-credential login or the login
+// form.
+//
+// Object names for tests: "splashADView", "progress".
+class TWKStartViewContoller final : public CustomViewController
+{
+    Q_OBJECT
+
+public:
+    explicit TWKStartViewContoller(QWidget *parent = nullptr);
+
+    // The launch image's name for a screen size in points.
+    static QString launchImageName(const QSize &screenSize);
+    // The seconds the launch image shows before the login starts.
+    static constexpr double SplashSeconds = 2.0;
+
+    void viewDidLoad() override;
+    void showSplashADView();
+    void autoLoginHTTPServer();
+    void showLoginViewImmeditaly();
+    void removeSplashADImageView();
+    void checkLogin();
+    void saveLoginInfo();
+
+    QString userId() const { return m_userId; }
+    ImageView *splashADView() const { return m_splashADView.data(); }
+
+private:
+    void loginSucceeded(const QVariant &reply, const QString &account);
+
+    QPointer<ImageView> m_splashADView;
+    QString m_userId;
+    QPointer<ActivityIndicatorView> m_progress;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+class QVTabBarController;
+class QVTabBarControllerDelegate;
+
+// The main interface: four tabs, each a navigation controller with a hidden bar, in the
+// application's tab bar controller. Built in this one place; a tab whose screen is not built yet
+// shows a page with the tab's title.
+namespace MainInterface {
+
+// The tab titles in order ("收支明细 " ends in a blank) and their icons.
+QStringList tabTitles();
+QStringList tabImages();
+
+QVTabBarController *build(QVTabBarControllerDelegate *delegate);
+
+} // namespace MainInterface

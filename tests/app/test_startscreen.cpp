@@ -1,0 +1,192 @@
+#include "appshellfixture.h"
+
+#include "app/account/anotherloginviewcontroller.h"
+#include "app/account/loginrecord.h"
+#include "app/account/twkloginviewcontroller.h"
+#include "app/account/twkstartviewcontoller.h"
+#include "app/account/userinfo.h"
+#include "foundation/screenkit/activityindicatorview.h"
+#include "foundation/screenkit/bundleimage.h"
+#include "foundation/screenkit/formtextfield.h"
+#include "foundation/screenkit/imageview.h"
+#include "foundation/screenkit/statebutton.h"
+#include "platform/config.h"
+#include "platform/platformrecorder.h"
+#include "support/testenvironment.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+TEST(StartScreenImage, TheLaunchImageFollowsTheScreenSize)
+{
+    struct Case
+    {
+        QSize size;
+        const char *name;
+    };
+    const Case cases[] = {
+        {{320, 480}, "Default@2x"},
+        {{320, 568}, "Default-568h@2x"},
+        {{375, 667}, "Default-375w-667h@2x"},
+        {{414, 736}, "Default-414w-736h@3x"},
+        {{768, 1024}, "Default-414w-736h@3x"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(TWKStartViewContoller::launchImageName(c.size), c.name);
+        EXPECT_FALSE(bundleImage(c.name).isNull()) << c.name;
+    }
+}
+
+class StartScreenTest : public AppShellTest
+{
+protected:
+    TWKLoginViewController *waitForLoginForm()
+    {
+        waitForRoot([&] { return top<TWKLoginViewController>() != nullptr; });
+        return top<TWKLoginViewController>();
+    }
+    QString prefilledAccount()
+    {
+        auto *form = top<TWKLoginViewController>();
+        auto *field = form ? form->findChild<FormTextField *>("userAccTextField") : nullptr;
+        return field ? field->text() : QString("<no form>");
+    }
+};
+
+TEST_F(StartScreenTest, TheLaunchImageShowsForTwoSecondsThenTheForm)
+{
+    QElapsedTimer timer;
+    timer.start();
+    launch();
+    auto *start = qobject_cast<TWKStartViewContoller *>(root());
+    ASSERT_TRUE(start);
+    ASSERT_TRUE(start->splashADView());
+    EXPECT_EQ(start->splashADView()->geometry(), QRect(0, 0, 375, 667));
+    saveGallery(delegate->window(), "start_screen");
+    ASSERT_TRUE(waitForLoginForm());
+    EXPECT_GE(timer.elapsed(), 1900);
+    EXPECT_TRUE(sharedStub().requests("userreg/login").isEmpty());
+}
+
+// Which stored logins the start screen uses by itself.
+TEST_F(StartScreenTest, TheStoredLoginIsUsedOnlyWhenFlaggedRecentAndComplete)
+{
+    struct Case
+    {
+        const char *name;
+        bool autoLogin;
+        qint64 age;
+        const char *account;
+        const char *password;
+        bool requests;
+        bool tabs;
+    };
+    const Case cases[] = {
+        {"recent enough", true, 604799, "13800138000", "demo1234", true, true},
+        {"seven days old", true, 604800, "13800138000", "demo1234", false, false},
+        {"flag off", false, 10, "13800138000", "demo1234", false, false},
+        {"password gone", true, 10, "13800138000", "", false, false},
+        {"blank account", true, 10, " ", "demo1234", false, false},
+        {"refused password", true, 10, "13800138000", "changed99", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        storeLogin(QString::fromUtf8(c.account), QString::fromUtf8(c.password), c.age, c.autoLogin);
+        launch();
+        ASSERT_TRUE(waitForRoot([&] { return mainInterfaceShows() || top<TWKLoginViewController>(); }, 9000));
+        EXPECT_EQ(mainInterfaceShows(), c.tabs);
+        EXPECT_EQ(!sharedStub().requests("userreg/login").isEmpty(), c.requests);
+        if (!c.tabs) {
+            EXPECT_EQ(prefilledAccount(), QString::fromUtf8(c.account).trimmed().isEmpty() ? QString() : c.account);
+            EXPECT_EQ(LoginRecord::password(), QString::fromUtf8(c.password)) << "a refused password stays stored";
+        }
+    }
+}
+
+TEST_F(StartScreenTest, AStoredLoginRunsTheSuccessStepsInOrder)
+{
+    storeLogin("13800138000", "demo1234", 3600);
+    const QDateTime launchTime = clock.now();
+    launch();
+    // The spinner sits on the launch image while the login is out.
+    sharedStub().setFault("userreg/login", {{"delayMs", 2600}});
+    ASSERT_TRUE(waitUntil([&] { return root()->findChild<ActivityIndicatorView *>("progress") != nullptr; }, 4000));
+    auto *progress = root()->findChild<ActivityIndicatorView *>("progress");
+    EXPECT_TRUE(progress->isAnimating());
+    EXPECT_EQ(progress->geometry(), QRect(169, 252, 37, 37));
+    saveGallery(delegate->window(), "start_screen_auto_login");
+
+    clock.advance(5);
+    ASSERT_TRUE(waitForRoot([&] { return mainInterfaceShows(); }, 9000));
+    EXPECT_EQ(UserInfo::shareInstance()->userId(), "10086");
+    EXPECT_EQ(UserInfo::shareInstance()->phoneNum(), "13800138000");
+    EXPECT_EQ(LoginRecord::lastTime(), launchTime.addSecs(5)) << "the date of this login";
+    EXPECT_EQ(LoginRecord::password(), "demo1234");
+
+    // The requests the success steps send, in the order they were sent.
+    ASSERT_TRUE(waitUntil([&] { return !sharedStub().requests("/userreg/check_login_log").isEmpty(); }));
+    QStringList paths;
+    for (const QJsonValue &request : sharedStub().requests())
+        paths.append(request.toObject().value("path").toString());
+    const qsizetype login = paths.indexOf("userreg/login");
+    const qsizetype authCode = paths.indexOf("userreg/get_auth_code");
+    const qsizetype check = paths.indexOf("userreg/check_login_log");
+    EXPECT_TRUE(login >= 0 && login < authCode && authCode < check) << qPrintable(paths.join(", "));
+    EXPECT_TRUE(waitUntil([&] {
+        const auto calls = PlatformRecorder::shared().calls("UsageAnalyticsClient");
+        return !calls.isEmpty() && calls.last().arguments.value("event") == "login";
+    }));
+    EXPECT_EQ(PlatformRecorder::shared().calls("UsageAnalyticsClient").last().arguments.value("attributes").toMap()
+                  .value("userid").toString(),
+              "10086");
+}
+
+TEST_F(StartScreenTest, NoNetworkShowsTheFormAtOnce)
+{
+    storeLogin("13800138000", "demo1234", 60);
+    sharedStub().setFault("userreg/login", {{"action", "reset"}});
+    launch();
+    ASSERT_TRUE(waitForLoginForm());
+    EXPECT_EQ(prefilledAccount(), "13800138000");
+    EXPECT_EQ(LoginRecord::password(), "demo1234");
+}
+
+TEST_F(StartScreenTest, AForcedLogoutAfterTheStoredLoginLeavesTheAccountAndDate)
+{
+    storeLogin("13800138000", "demo1234", 60);
+    sharedStub().setState({{"loginTakenOver", true}});
+    launch();
+    ASSERT_TRUE(waitForRoot([&] { return qobject_cast<AnOtherLoginViewController *>(root()) != nullptr; }, 9000));
+    QTest::qWait(300);
+    EXPECT_TRUE(qobject_cast<AnOtherLoginViewController *>(root())) << "the forced logout stays";
+    EXPECT_TRUE(LoginRecord::password().isEmpty());
+    EXPECT_TRUE(keychain->isEmpty());
+    EXPECT_EQ(LoginRecord::account(), "13800138000");
+    EXPECT_TRUE(LoginRecord::lastTime().isValid());
+    saveGallery(delegate->window(), "forced_logout");
+
+    // Its button leads to an empty login form.
+    auto *button = root()->findChild<StateButton *>("anotherLoginButton");
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(waitForLoginForm());
+    EXPECT_EQ(prefilledAccount(), "");
+
+    // The next start finds no password and shows the form, pre-filled.
+    delegate.reset();
+    QTest::qWait(20);
+    sharedStub().reset();
+    CredentialStore::setShared(std::make_unique<MemoryCredentialStore>(keychain));
+    CredentialStore::shared().load({LoginRecord::PasswordKey});
+    launch();
+    ASSERT_TRUE(waitForLoginForm());
+    EXPECT_EQ(prefilledAccount(), "13800138000");
+    EXPECT_TRUE(sharedStub().requests("userreg/login").isEmpty());
+}
+
+} // namespace
