@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/screenkit/badgeview.h"
+
 #include <QMarginsF>
 #include <QMutex>
 #include <QPixmap>
@@ -9,7 +11,6 @@
 
 #include <functional>
 
-class BadgeView;
 class QLabel;
 class StateButton;
 

@@ -1,5 +1,11 @@
 #include "app/account/userinfo.h"
+#include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/customviewcontroller.h"
+#include "foundation/screenkit/formtextfield.h"
+#include "foundation/screenkit/qvnavigationbar.h"
+#include "foundation/screenkit/richtextlabel.h"
+#include "foundation/screenkit/statebutton.h"
+#include "foundation/util/fonts.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statusoverlay.h"
@@ -11,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QThread>
 
 namespace {
@@ -139,6 +146,70 @@ TEST_F(CustomViewControllerTest, QueuesRunWorkWhereTheySay)
     ASSERT_TRUE(waitUntil([&] { return globalThread && mainThread; }));
     EXPECT_NE(globalThread, QThread::currentThread());
     EXPECT_EQ(mainThread, QThread::currentThread());
+}
+
+// A form screen built from the kit's pieces, as the login and binding screens build theirs.
+class SampleFormScreen : public CustomViewController
+{
+public:
+    void viewDidLoad() override
+    {
+        CustomViewController::viewDidLoad();
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(242, 242, 242));
+        setPalette(p);
+        auto *strip = new QWidget(this);
+        strip->setGeometry(0, 0, width(), 10);
+        strip->setAutoFillBackground(true);
+        QPalette white = strip->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        strip->setPalette(white);
+        auto *bar = new QVNavigationBar(QRectF(), QStringLiteral("登录"), {}, {}, {}, QStringLiteral("快速注册"), this);
+        Q_UNUSED(bar)
+        const QStringList placeholders = {QStringLiteral("手机号码"), QStringLiteral("密码")};
+        for (int i = 0; i < 2; ++i) {
+            auto *field = new FormTextField(this);
+            field->setGeometry(25, 84 + 51 * i, width() - 50, 40);
+            field->setPlaceholderText(placeholders.at(i));
+            field->setFont(systemFontOfSize(15));
+            field->setBorder(1, QColor(226, 226, 226), 4);
+            field->setTextMargins(10, 0, 0, 0);
+            field->setClearButtonMode(FormTextField::ClearButtonMode::WhileEditing);
+            field->setDigitsOnly(i == 0);
+            field->setSecureTextEntry(i == 1);
+        }
+        auto *login = new StateButton(QStringLiteral("登录"), this);
+        login->setGeometry(25, 206, width() - 50, 40);
+        login->setBackgroundColor(QColor(234, 39, 96));
+        login->setBackgroundColor(QColor(204, 204, 204), StateButton::State::Disabled);
+        login->setCornerRadius(4);
+        login->setEnabled(false);
+        auto *balance = new RichTextLabel(this);
+        balance->setGeometry(25, 270, width() - 50, 30);
+        balance->setMarkup(RichTextLabel::fontRun(QStringLiteral("可提现金额："), QStringLiteral("HelveticaNeue-Light"), 15, 0x5b5b5b)
+                           + RichTextLabel::fontRun(QStringLiteral("0.00"), QStringLiteral("HelveticaNeue-Light"), 15, 0xff0000)
+                           + RichTextLabel::fontRun(QStringLiteral("金币"), QStringLiteral("HelveticaNeue-Light"), 15, 0x5b5b5b));
+    }
+};
+
+TEST(CustomViewControllerGallery, FormScreen)
+{
+    PhoneWindow window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto *screen = new SampleFormScreen;
+    auto *navigation = new NavigationController(screen);
+    window.setRootViewController(navigation);
+    navigation->beginAppearanceTransition(true, false);
+    navigation->endAppearanceTransition();
+    auto *field = screen->findChild<FormTextField *>();
+    ASSERT_TRUE(field);
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(field->isEditing());
+    QTest::keyClicks(field, QStringLiteral("1380013800"));
+    EXPECT_EQ(field->text(), QStringLiteral("1380013800"));
+    saveGallery(&window, QStringLiteral("sample_form_screen"));
 }
 
 } // namespace

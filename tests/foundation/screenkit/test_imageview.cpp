@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -144,6 +145,30 @@ TEST_F(RemoteImageTest, FailuresAndForeignAddressesKeepThePlaceholder)
         }
         EXPECT_EQ(one.image().cacheKey(), placeholder.cacheKey());
     }
+}
+
+TEST(ImageViewTest, Gallery)
+{
+    PhoneWindow window;
+    window.show();
+    // A picture with a marked centre, shown in each mode.
+    QPixmap picture(QSize(120, 60));
+    picture.fill(QColor(234, 39, 96));
+    {
+        QPainter p(&picture);
+        p.fillRect(QRect(50, 20, 20, 20), Qt::white);
+    }
+    const QList<ImageView::ContentMode> modes = {ImageView::ContentMode::ScaleToFill, ImageView::ContentMode::AspectFit,
+                                                 ImageView::ContentMode::AspectFill, ImageView::ContentMode::Center};
+    for (int i = 0; i < modes.size(); ++i) {
+        auto *view = new ImageView(picture, &window);
+        view->setGeometry(20 + (i % 2) * 175, 40 + (i / 2) * 175, 150, 150);
+        view->setBackgroundColor(QColor(242, 242, 242));
+        view->setContentMode(modes.at(i));
+        view->setCornerRadius(i == 2 ? 4 : 0);
+        view->show();
+    }
+    saveGallery(&window, QStringLiteral("image_view_modes"));
 }
 
 TEST(BundleImageTest, FindsPngsAtTheirScaleAndSvgs)
