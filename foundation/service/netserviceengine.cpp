@@ -368,15 +368,30 @@ void NetServiceEngine::start(BuiltRequest built, ServiceSuccess success, Service
         reply = m_manager->sendCustomRequest(built.request, built.method.toLatin1(), built.body);
 
     Q_EMIT activeRequestCountChanged(++m_activeRequests);
+    // The body is taken piece by piece as it arrives: copying a large body out in one piece
+    // when the reply has finished holds the main thread for longer than a frame.
+    auto received = std::make_shared<QByteArray>();
+    connect(reply, &QNetworkReply::readyRead, this, [reply, received] {
+        if (received->isEmpty()) {
+            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            received->reserve(qsizetype(std::clamp<qint64>(announced, 0, 16 * 1024 * 1024)));
+        }
+        const qint64 available = reply->bytesAvailable();
+        const qsizetype start = received->size();
+        received->resize(start + available);
+        const qint64 read = reply->read(received->data() + start, available);
+        received->resize(start + std::max<qint64>(read, 0));
+    });
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, operation, success = std::move(success), failure = std::move(failure)] {
+            [this, reply, operation, received, success = std::move(success), failure = std::move(failure)] {
                 Q_EMIT activeRequestCountChanged(--m_activeRequests);
-                finished(reply, operation, success, failure);
+                *received += reply->readAll();
+                finished(reply, operation, *received, success, failure);
             });
 }
 
 void NetServiceEngine::finished(QNetworkReply *reply, const ServiceOperation &requested,
-                                ServiceSuccess success, ServiceFailure failure)
+                                const QByteArray &body, ServiceSuccess success, ServiceFailure failure)
 {
     reply->deleteLater();
     ServiceOperation operation = requested;
@@ -413,11 +428,10 @@ void NetServiceEngine::finished(QNetworkReply *reply, const ServiceOperation &re
         return;
     }
 
-    const QByteArray body = reply->readAll();
     dispatchGlobal([this, body, contentType, operation, success = std::move(success),
                     failure = std::move(failure)] {
         JsonDecodeResult decoded = decodeReplyBody(body, contentType);
-        dispatchMain([this, decoded = std::move(decoded), operation, success, failure] {
+        dispatchMain([this, decoded = std::move(decoded), operation, success, failure]() mutable {
             if (!decoded.ok()) {
                 ServiceError error{ServiceError::Kind::Parse, operation.statusCode,
                                    QStringLiteral("%1 at %2").arg(decoded.error).arg(decoded.errorOffset)};
@@ -426,6 +440,10 @@ void NetServiceEngine::finished(QNetworkReply *reply, const ServiceOperation &re
                 return;
             }
             handOver(operation, decoded.value, success);
+            // A large reply is thousands of small allocations; freeing them here would stall the
+            // main thread as long as a frame or more. A caller that kept the value holds its own
+            // reference, so this only frees what nobody uses any more.
+            dispatchGlobal([value = std::move(decoded.value)] {});
         });
     });
 }

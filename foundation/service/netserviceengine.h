@@ -101,8 +101,8 @@ private:
     void send(const QString &method, const QString &path, const QVariantMap &parameters,
               ServiceSuccess success, ServiceFailure failure);
     void start(BuiltRequest built, ServiceSuccess success, ServiceFailure failure);
-    void finished(QNetworkReply *reply, const ServiceOperation &operation, ServiceSuccess success,
-                  ServiceFailure failure);
+    void finished(QNetworkReply *reply, const ServiceOperation &operation, const QByteArray &body,
+                  ServiceSuccess success, ServiceFailure failure);
     void handOver(const ServiceOperation &operation, const QVariant &decoded,
                   const ServiceSuccess &success);
 

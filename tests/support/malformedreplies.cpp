@@ -1,0 +1,227 @@
+#include "support/malformedreplies.h"
+
+#include "foundation/screenkit/alertview.h"
+#include "foundation/screenkit/phonewindow.h"
+#include "foundation/screenkit/statebutton.h"
+#include "foundation/screenkit/statusoverlay.h"
+#include "foundation/service/netserviceengine.h"
+#include "platform/config.h"
+#include "platform/settingsfile.h"
+#include "support/testenvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDebug>
+#include <QSettings>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+#include <QVariantMap>
+
+namespace {
+
+QJsonObject respond(const QByteArray &body, const QJsonValue &contentType = QStringLiteral("application/json;charset=utf-8"),
+                    int status = 200)
+{
+    return {{QStringLiteral("status"), status},
+            {QStringLiteral("contentType"), contentType},
+            {QStringLiteral("bodyBase64"), QString::fromLatin1(body.toBase64())}};
+}
+
+QByteArray envelopeWith(const QByteArray &code, const QByteArray &data)
+{
+    QByteArray body = "{";
+    if (!code.isNull())
+        body += "\"code\":" + code + ',';
+    body += "\"message\":\"" + malformedReplyMessage().toUtf8() + "\",\"data\":" + data + '}';
+    return body;
+}
+
+// Collects what the handler shows while a row runs: alert texts and status overlay texts,
+// sampled on every few milliseconds of the event loop so that a text shown for a moment counts.
+class ShownTextRecorder
+{
+public:
+    ShownTextRecorder()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { sample(); });
+        m_timer.start();
+    }
+
+    QStringList texts()
+    {
+        sample();
+        return m_texts;
+    }
+
+private:
+    void note(const QString &text)
+    {
+        if (!text.isEmpty() && !m_texts.contains(text))
+            m_texts.append(text);
+    }
+
+    void sample()
+    {
+        if (auto *alert = qobject_cast<AlertView *>(ModalOverlay::showingOverlay())) {
+            note(alert->title());
+            note(alert->message());
+        }
+        if (StatusOverlay::isShowing())
+            note(StatusOverlay::status());
+    }
+
+    QTimer m_timer;
+    QStringList m_texts;
+};
+
+QVariant settingsSnapshot()
+{
+    SettingsFile::instance().sync();
+    QSettings file(SettingsFile::instance().path(), QSettings::IniFormat);
+    QVariantMap values;
+    for (const QString &key : file.allKeys())
+        values.insert(key, file.value(key));
+    return values;
+}
+
+// Alerts and overlays need a window; screens made by a handler's setUp bring their own.
+void ensureKeyWindow()
+{
+    if (PhoneWindow::keyWindow())
+        return;
+    static PhoneWindow *window = [] {
+        auto *w = new PhoneWindow;
+        w->show();
+        return w;
+    }();
+    Q_UNUSED(window)
+}
+
+// Closes whatever the row left open, so the next row starts clean.
+void closeLeftovers()
+{
+    for (int guard = 0; guard < 20 && ModalOverlay::showingOverlay(); ++guard) {
+        ModalOverlay *overlay = ModalOverlay::showingOverlay();
+        if (StateButton *button = overlay->buttonAtIndex(0))
+            button->click();
+        QTest::qWait(20);
+    }
+    StatusOverlay::dismiss();
+    waitUntil([] { return !ModalOverlay::showingOverlay() && ModalOverlay::queuedCount() == 0; }, 2000);
+}
+
+std::string describe(const QVariant &value)
+{
+    QString text;
+    QDebug(&text) << value;
+    return text.toStdString();
+}
+
+} // namespace
+
+QString malformedReplyMessage()
+{
+    return QStringLiteral("服务繁忙，请稍后再试");
+}
+
+const QList<MalformedReplyRow> &malformedReplyRows()
+{
+    using K = MalformedReply;
+    static const QList<MalformedReplyRow> rows = {
+        {K::EmptyBody, QStringLiteral("EmptyBody"), respond(""), false},
+        {K::SingleSpace, QStringLiteral("SingleSpace"), respond(" "), false},
+        {K::NotJson, QStringLiteral("NotJson"),
+         respond("<html><body>502 Bad Gateway</body></html>", QStringLiteral("text/html")), true},
+        {K::TopLevelArray, QStringLiteral("TopLevelArray"),
+         respond(R"([{"code":"0000","message":"","data":{}}])"), false},
+        {K::CodeAsNumber, QStringLiteral("CodeAsNumber"), respond(envelopeWith("0", "{}")), false},
+        {K::CodeNull, QStringLiteral("CodeNull"), respond(envelopeWith("null", "{}")), false},
+        {K::CodeMissing, QStringLiteral("CodeMissing"), respond(envelopeWith({}, "{}")), false},
+        {K::DataWrongType, QStringLiteral("DataWrongType"),
+         respond(R"({"code":"0000","message":"","data":"not-an-object"})"), false},
+        {K::LargeBody, QStringLiteral("LargeBody"), {{QStringLiteral("bodySize"), 1024 * 1024}}, false},
+        {K::Http500, QStringLiteral("Http500"),
+         respond(R"({"code":"0000","message":"","data":{}})", QStringLiteral("application/json"), 500), true},
+        {K::WrongContentType, QStringLiteral("WrongContentType"),
+         respond(R"({"code":"0000","message":"","data":{}})", QStringLiteral("application/octet-stream")), true},
+        {K::ConnectionReset, QStringLiteral("ConnectionReset"), {{QStringLiteral("action"), QStringLiteral("reset")}},
+         true},
+        {K::NoAnswer, QStringLiteral("NoAnswer"), {{QStringLiteral("action"), QStringLiteral("hang")}}, true},
+    };
+    return rows;
+}
+
+const MalformedReplyRow &malformedReplyRow(MalformedReply kind)
+{
+    for (const MalformedReplyRow &row : malformedReplyRows()) {
+        if (row.kind == kind)
+            return row;
+    }
+    Q_UNREACHABLE();
+}
+
+QList<ReplyHandlerRegistration> &replyHandlerRegistrations()
+{
+    static QList<ReplyHandlerRegistration> registrations;
+    return registrations;
+}
+
+void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyRow &row)
+{
+    ASSERT_TRUE(handler.trigger && handler.expect && !handler.path.isEmpty())
+        << "a handler declares its path, trigger and expectations";
+    const std::string label = handler.name.toStdString() + " / " + row.name.toStdString();
+
+    StubServer &stub = sharedStub();
+    ASSERT_TRUE(stub.isRunning());
+    ASSERT_TRUE(stub.reset());
+    Config::instance().clearOverrides();
+    stub.pointClientHere();
+    Config::instance().setOverride(QLatin1String(Config::NetworkTimeout),
+                                   QString::number(kMalformedReplyTimeoutSeconds));
+    ensureKeyWindow();
+    if (handler.setUp)
+        handler.setUp();
+
+    const auto memberState = handler.memberState ? handler.memberState : settingsSnapshot;
+    const auto overlayShowing = handler.overlayShowing ? handler.overlayShowing : [] { return StatusOverlay::isShowing(); };
+    const QVariant stateBefore = memberState();
+    ASSERT_TRUE(stub.setFault(handler.path, row.fault)) << label;
+
+    ShownTextRecorder recorder;
+    handler.trigger();
+
+    const auto finished = handler.finished ? handler.finished : [&stub, path = handler.path] {
+        return !stub.requests(path).isEmpty() && NetServiceEngine::sharedInstance()->activeRequestCount() == 0
+               && QThreadPool::globalInstance()->activeThreadCount() == 0;
+    };
+    const int limitMs = int(kMalformedReplyTimeoutSeconds * 1000) + 15000;
+    EXPECT_TRUE(waitUntil(finished, limitMs)) << label << ": the handler never finished";
+    QTest::qWait(100); // callbacks queued by the last reply run now
+
+    // An overlay may close after its delay; the texts it shows meanwhile still count.
+    EXPECT_TRUE(waitUntil([&] { return !overlayShowing(); }, 5000))
+        << label << ": the status overlay is still up";
+    const QStringList shown = handler.messages ? handler.messages() : recorder.texts();
+
+    const ExpectedOutcome expected = handler.expect(row.kind);
+    if (expected.silent) {
+        EXPECT_TRUE(shown.isEmpty()) << label << ": expected silence, shown: "
+                                     << shown.join(QLatin1String(" | ")).toStdString();
+    } else {
+        EXPECT_TRUE(shown.contains(expected.text))
+            << label << ": expected \"" << expected.text.toStdString()
+            << "\", shown: " << shown.join(QLatin1String(" | ")).toStdString();
+    }
+    const QVariant stateAfter = memberState();
+    EXPECT_TRUE(stateAfter == stateBefore) << label << ": member state lost: before " << describe(stateBefore)
+                                           << ", after " << describe(stateAfter);
+
+    if (handler.tearDown)
+        handler.tearDown();
+    closeLeftovers();
+    stub.clearFault(handler.path);
+    Config::instance().clearOverrides();
+}

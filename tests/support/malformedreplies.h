@@ -1,0 +1,132 @@
+#pragma once
+
+// The malformed-reply table: every reply handler of the system is run against the stub service
+// through each row (a reply the service should never send, or a network that fails), and each
+// row checks that nothing crashes, the handler shows its own message or stays silent as its
+// test declares, no member state is lost, and the status overlay is gone afterwards.
+//
+// Registering a handler (one .cpp file per area in tests/reliability/, which builds them all
+// into one program):
+//
+//     TWK_REPLY_HANDLER(LoginButton)
+//     {
+//         ReplyHandlerCase handler;
+//         handler.path = QStringLiteral("user/login");          // the stub route it calls
+//         handler.setUp = [] { ... build the screen, fill the form ... };
+//         handler.trigger = [] { ... click the button ... };
+//         handler.expect = [](MalformedReply row) {            // a switch over every row, so
+//             switch (row) { ... }                              // a new row is a compile warning
+//         };
+//         handler.memberState = [] { ... the member fields the handler must not lose ... };
+//         return handler;
+//     }
+//
+// Rows are named tests "<handler>/<row>" of MalformedReplies.Table in test_reliability.
+// Every hook but path, trigger and expect has a default (see ReplyHandlerCase).
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+enum class MalformedReply {
+    EmptyBody,
+    SingleSpace,
+    NotJson,
+    TopLevelArray,
+    CodeAsNumber,
+    CodeNull,
+    CodeMissing,
+    DataWrongType,
+    LargeBody,
+    Http500,
+    WrongContentType,
+    ConnectionReset,
+    NoAnswer,
+};
+
+struct MalformedReplyRow
+{
+    MalformedReply kind;
+    QString name;
+    QJsonObject fault; // as StubServer::setFault takes it
+    // True when the client hands the row to the failure callback; otherwise the success
+    // callback gets whatever the body decoded to (nothing, an array, an object).
+    bool failureCallback = false;
+};
+
+const QList<MalformedReplyRow> &malformedReplyRows();
+const MalformedReplyRow &malformedReplyRow(MalformedReply kind);
+
+// The `message` the rows with a text envelope carry ("code" a number, null or missing), so a
+// handler that shows the reply's message can say so.
+QString malformedReplyMessage();
+// The network timeout (seconds) the table sets while a row runs, so NoAnswer ends quickly.
+constexpr double kMalformedReplyTimeoutSeconds = 1.0;
+
+// What a handler shows for a row: a given text (in an alert, the status overlay, a label its
+// messages hook reads) or nothing at all.
+struct ExpectedOutcome
+{
+    bool silent = true;
+    QString text;
+
+    static ExpectedOutcome silence() { return {}; }
+    static ExpectedOutcome message(const QString &text) { return {false, text}; }
+};
+
+struct ReplyHandlerCase
+{
+    QString name; // filled from the registration
+    // The stub route the handler's request goes to; the row's fault is set on it.
+    QString path;
+    // Before each row, after the stub has been reset and the client pointed at it.
+    std::function<void()> setUp;
+    // Makes the handler send its request, as a user would.
+    std::function<void()> trigger;
+    // What the handler must show for each row.
+    std::function<ExpectedOutcome(MalformedReply)> expect;
+    // True once the handler has reacted. Default: the request reached the stub, the client has
+    // no request running and queued work has run.
+    std::function<bool()> finished;
+    // Texts the handler has shown so far in this row. Default: every alert title and message
+    // and every status overlay text seen on screen while the row ran.
+    std::function<QStringList()> messages;
+    // The member state the handler must not lose, compared before and after the row.
+    // Default: every value in the settings file.
+    std::function<QVariant()> memberState;
+    // True while a status overlay is up. Default: StatusOverlay::isShowing().
+    std::function<bool()> overlayShowing;
+    // After each row (alerts still open are closed and the overlay dismissed by the table).
+    std::function<void()> tearDown;
+};
+
+using ReplyHandlerFactory = ReplyHandlerCase (*)();
+
+struct ReplyHandlerRegistration
+{
+    QString name;
+    ReplyHandlerFactory factory;
+};
+
+QList<ReplyHandlerRegistration> &replyHandlerRegistrations();
+
+struct ReplyHandlerRegistrar
+{
+    ReplyHandlerRegistrar(const char *name, ReplyHandlerFactory factory)
+    {
+        replyHandlerRegistrations().append({QString::fromLatin1(name), factory});
+    }
+};
+
+// The factory runs when the row runs (QApplication exists then), once per row.
+#define TWK_REPLY_HANDLER(name) \
+    static ReplyHandlerCase name(); \
+    static const ReplyHandlerRegistrar name##Registrar(#name, name); \
+    static ReplyHandlerCase name()
+
+// Runs one handler through one row with gtest expectations (a failed check fails the test).
+void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyRow &row);

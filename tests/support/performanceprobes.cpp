@@ -1,0 +1,115 @@
+#include "support/performanceprobes.h"
+
+#include "foundation/service/netserviceengine.h"
+#include "support/testenvironment.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonObject>
+
+#include <ctime>
+
+MainThreadStallProbe::MainThreadStallProbe()
+{
+    m_timer.setInterval(1);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+}
+
+namespace {
+
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+} // namespace
+
+void MainThreadStallProbe::start()
+{
+    m_longestNs = m_longestBusyNs = m_maxBusyNs = 0;
+    m_turns = 0;
+    m_clock.start();
+    m_lastNs = 0;
+    m_lastCpuNs = threadCpuNs();
+    m_timer.start();
+}
+
+void MainThreadStallProbe::stop()
+{
+    tick(); // a stall running up to now counts too
+    m_timer.stop();
+}
+
+void MainThreadStallProbe::tick()
+{
+    const qint64 now = m_clock.nsecsElapsed();
+    const qint64 cpu = threadCpuNs();
+    if (now - m_lastNs > m_longestNs) {
+        m_longestNs = now - m_lastNs;
+        m_longestBusyNs = cpu - m_lastCpuNs;
+    }
+    m_maxBusyNs = std::max(m_maxBusyNs, cpu - m_lastCpuNs);
+    m_lastNs = now;
+    m_lastCpuNs = cpu;
+    ++m_turns;
+}
+
+bool runEventLoop(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(0);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    check.start();
+    loop.exec();
+    return done();
+}
+
+qint64 residentMemoryKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+LargeReplyRun measureLargeReplies(int requests, int bodyBytes)
+{
+    LargeReplyRun run;
+    StubServer &stub = sharedStub();
+    stub.pointClientHere();
+    if (!stub.setFault(QStringLiteral("__echo"), {{QStringLiteral("bodySize"), bodyBytes}}))
+        return run;
+
+    MainThreadStallProbe probe;
+    QElapsedTimer clock;
+    clock.start();
+    probe.start();
+    for (int i = 0; i < requests; ++i) {
+        NetServiceEngine::sharedInstance()->postPath(
+            QStringLiteral("__echo"), {{QStringLiteral("i"), i}},
+            [&run](const ServiceOperation &, const QVariant &) { ++run.succeeded; },
+            [&run](const ServiceOperation &, const ServiceError &) { ++run.failed; });
+    }
+    runEventLoop([&] { return run.succeeded + run.failed == requests; }, 60000);
+    probe.stop();
+    run.longestGapMs = probe.longestGapMs();
+    run.longestGapBusyMs = probe.longestGapBusyMs();
+    run.longestBusyMs = probe.longestBusyMs();
+    run.elapsedMs = clock.elapsed();
+    stub.clearFault(QStringLiteral("__echo"));
+    return run;
+}
