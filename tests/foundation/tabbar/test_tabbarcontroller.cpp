@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 namespace {
@@ -141,24 +142,46 @@ TEST_F(TabBarControllerTest, FirstTapOnTabZeroSelectsThenATapPopsADeepStackToIts
     EXPECT_EQ(delegate.selections.size(), 1) << "popping is not a new selection";
 }
 
+// Every place the bar is moved to, so a slide is seen whatever the machine's speed.
+class MoveRecorder : public QObject
+{
+public:
+    explicit MoveRecorder(QWidget *watched) { watched->installEventFilter(this); }
+    QList<int> xs;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move)
+            xs.append(static_cast<QWidget *>(watched)->x());
+        return false;
+    }
+};
+
 TEST_F(TabBarControllerTest, PushedScreenThatHidesTheBarSlidesItOutAndPopBringsItBack)
 {
     tapTab(1);
     QVTabBarView *bar = controller->tabBar();
+    QElapsedTimer clock;
+    clock.start();
+    auto recorder = std::make_unique<MoveRecorder>(bar);
     navs[1]->pushViewController(new Screen("detail", true), true);
-    QTest::qWait(120);
-    EXPECT_LT(bar->x(), 0) << "sliding out to the left";
-    EXPECT_TRUE(bar->isVisible());
-    EXPECT_TRUE(waitUntil([&] { return bar->isHidden(); }, 2000));
+    EXPECT_TRUE(bar->isVisible()) << "still on show while it slides";
+    EXPECT_TRUE(waitUntil([&] { return bar->isHidden(); }, 3000));
+    EXPECT_GE(clock.elapsed(), 300) << "the slide takes 0.35 s";
+    ASSERT_FALSE(recorder->xs.isEmpty());
+    EXPECT_LT(*std::min_element(recorder->xs.cbegin(), recorder->xs.cend()), -width() / 2) << "out to the left";
     EXPECT_TRUE(controller->tabBarView()->isTabBarHidding());
     EXPECT_EQ(bar->x(), 0);
     saveGallery(window.get(), "tabbar-hidden-by-pushed-screen");
 
+    recorder = std::make_unique<MoveRecorder>(bar);
     navs[1]->popViewControllerAnimated(true);
     EXPECT_TRUE(bar->isVisible());
-    QTest::qWait(120);
-    EXPECT_LT(bar->x(), 0) << "sliding in from the left";
-    EXPECT_TRUE(waitUntil([&] { return bar->x() == 0 && !controller->tabBarView()->isTabBarHidding(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return bar->x() == 0 && !controller->tabBarView()->isTabBarHidding(); }, 3000));
+    ASSERT_FALSE(recorder->xs.isEmpty());
+    EXPECT_EQ(recorder->xs.first(), -width()) << "in from the left";
+    EXPECT_EQ(recorder->xs.last(), 0);
 }
 
 TEST_F(TabBarControllerTest, SelectingAPageWhoseScreenHidesTheBarHidesItAtOnce)
