@@ -171,10 +171,15 @@ void TWKLoginViewController::loginAction()
             if (!guard)
                 return;
             const QVariantMap map = reply.toMap();
-            if (OperatorCenter::shareInstance()->isCurrentStringA(map.value(QStringLiteral("code")), QStringLiteral("0000")))
-                guard->loginSucceeded(reply, phoneNumber);
-            else
+            if (!OperatorCenter::shareInstance()->isCurrentStringA(map.value(QStringLiteral("code")), QStringLiteral("0000"))) {
                 AlertView::showAlert(QString(), map.value(QStringLiteral("message")).toString());
+            } else if (LoginSession::userIdFromReply(reply).isEmpty()) {
+                // A success without a member id cannot be used: nothing is stored and the form stays.
+                StatusOverlay::dismissWithError(QStringLiteral("网络环境不佳，请稍候重试！"), 1.0);
+                return;
+            } else {
+                guard->loginSucceeded(reply, phoneNumber);
+            }
             StatusOverlay::dismiss();
         },
         [](const ServiceError &) { StatusOverlay::dismissWithError(QStringLiteral("网络环境不佳，请稍候重试！"), 1.0); });
@@ -183,11 +188,6 @@ void TWKLoginViewController::loginAction()
 void TWKLoginViewController::loginSucceeded(const QVariant &reply, const QString &phoneNumber)
 {
     const QString userId = LoginSession::userIdFromReply(reply);
-    if (userId.isEmpty()) {
-        // A success without a member id cannot be used: nothing is stored and the form stays.
-        StatusOverlay::dismissWithError(QStringLiteral("网络环境不佳，请稍候重试！"), 1.0);
-        return;
-    }
     StatusOverlay::dismissWithSuccess(QStringLiteral("登录成功"), 0.5);
     m_userId = userId;
     UserInfo *info = UserInfo::shareInstance();

@@ -200,15 +200,44 @@ TEST_F(LoginFormTest, TheServiceRefusalIsShownAndNothingIsStored)
     }
 }
 
-TEST_F(LoginFormTest, NoNetworkShowsTheOverlaysErrorText)
+// No answer, or a success that names no member: the overlay says so and nothing is stored.
+TEST_F(LoginFormTest, AnUnusableAnswerShowsTheOverlaysErrorText)
 {
-    sharedStub().setFault("userreg/login", {{"action", "reset"}});
+    const QJsonObject faults[] = {
+        {{"action", "reset"}},
+        {{"body", R"({"code":"0000","message":"","data":{}})"}},
+        {{"body", R"({"code":"0000","data":"10086"})"}},
+    };
+    for (const QJsonObject &fault : faults) {
+        SCOPED_TRACE(fault.value("body").toString().toStdString());
+        ASSERT_TRUE(sharedStub().reset());
+        sharedStub().setFault("userreg/login", fault);
+        clear(account);
+        clear(password);
+        type(account, "13800138000");
+        type(password, "demo1234");
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return StatusOverlay::mode() == StatusOverlay::Mode::Error; }, 8000));
+        EXPECT_EQ(StatusOverlay::status(), "网络环境不佳，请稍候重试！");
+        ASSERT_TRUE(waitUntil([&] { return !StatusOverlay::isShowing(); }));
+        QTest::qWait(1100);
+        EXPECT_EQ(top<TWKLoginViewController>(), form);
+        EXPECT_FALSE(mainInterfaceShows());
+        EXPECT_TRUE(LoginRecord::password().isEmpty());
+        EXPECT_TRUE(sharedStub().requests("/userreg/check_login_log").isEmpty());
+    }
+}
+
+TEST_F(LoginFormTest, ACheckWithoutAnswerIsReportedAndTheTabsStillCome)
+{
+    sharedStub().setFault("/userreg/check_login_log", {{"action", "reset"}});
     type(account, "13800138000");
     type(password, "demo1234");
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return StatusOverlay::mode() == StatusOverlay::Mode::Error; }, 8000));
-    EXPECT_EQ(StatusOverlay::status(), "网络环境不佳，请稍候重试！");
-    EXPECT_EQ(top<TWKLoginViewController>(), form);
+    ASSERT_TRUE(waitUntil([&] { return StatusOverlay::status() == "网络不给力，请稍后再试.."; }, 8000));
+    EXPECT_EQ(StatusOverlay::mode(), StatusOverlay::Mode::Error);
+    ASSERT_TRUE(waitUntil([&] { return mainInterfaceShows(); }, 5000));
+    EXPECT_EQ(LoginRecord::password(), "demo1234");
 }
 
 TEST_F(LoginFormTest, AnIllFormedNumberNeverReachesTheService)

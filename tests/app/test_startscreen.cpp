@@ -146,14 +146,26 @@ TEST_F(StartScreenTest, AStoredLoginRunsTheSuccessStepsInOrder)
               "10086");
 }
 
-TEST_F(StartScreenTest, NoNetworkShowsTheFormAtOnce)
+// No answer, a broken answer or a success without a member id: the form, pre-filled.
+TEST_F(StartScreenTest, AnUnusableAnswerShowsTheForm)
 {
-    storeLogin("13800138000", "demo1234", 60);
-    sharedStub().setFault("userreg/login", {{"action", "reset"}});
-    launch();
-    ASSERT_TRUE(waitForLoginForm());
-    EXPECT_EQ(prefilledAccount(), "13800138000");
-    EXPECT_EQ(LoginRecord::password(), "demo1234");
+    const QJsonObject faults[] = {
+        {{"action", "reset"}},
+        {{"body", "<html>busy</html>"}, {"contentType", "text/html"}},
+        {{"body", R"({"code":"0000","data":{}})"}},
+    };
+    for (const QJsonObject &fault : faults) {
+        SCOPED_TRACE(fault.value("body").toString().toStdString());
+        TearDown();
+        SetUp();
+        storeLogin("13800138000", "demo1234", 60);
+        sharedStub().setFault("userreg/login", fault);
+        launch();
+        ASSERT_TRUE(waitForLoginForm());
+        EXPECT_EQ(prefilledAccount(), "13800138000");
+        EXPECT_EQ(LoginRecord::password(), "demo1234");
+        EXPECT_TRUE(sharedStub().requests("/userreg/check_login_log").isEmpty());
+    }
 }
 
 TEST_F(StartScreenTest, AForcedLogoutAfterTheStoredLoginLeavesTheAccountAndDate)
