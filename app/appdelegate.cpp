@@ -156,16 +156,23 @@ void AppDelegate::setCurrentMainViewDisplay()
     UserInfo::shareInstance()->startMessageEngine();
 }
 
-void AppDelegate::setCurrentMainViewDisplayAfter(double seconds)
+std::function<void()> AppDelegate::pendingMainViewDisplay()
 {
     const quint64 generation = m_rootGeneration;
-    dispatchAfter(seconds, this, [this, generation] {
-        if (generation != m_rootGeneration) {
+    return [guard = QPointer<AppDelegate>(this), generation] {
+        if (!guard)
+            return;
+        if (generation != guard->m_rootGeneration) {
             qCInfo(lcApp) << "a logout came first: the main interface is not shown";
             return;
         }
-        setCurrentMainViewDisplay();
-    });
+        guard->setCurrentMainViewDisplay();
+    };
+}
+
+void AppDelegate::setCurrentMainViewDisplayAfter(double seconds)
+{
+    dispatchAfter(seconds, this, pendingMainViewDisplay());
 }
 
 void AppDelegate::backToLoginView()

@@ -60,6 +60,7 @@ public:
     void setCurrentViewController(ViewController *screen) override;
     void setCurrentMainViewDisplay() override;
     void setCurrentMainViewDisplayAfter(double seconds) override;
+    std::function<void()> pendingMainViewDisplay() override;
     void backToLoginView() override;
     void showAnOtherLoginView() override;
     void setLoginViewDisplay();

@@ -45,6 +45,11 @@ void AccountShell::setCurrentMainViewDisplayAfter(double seconds)
     setCurrentMainViewDisplay();
 }
 
+std::function<void()> AccountShell::pendingMainViewDisplay()
+{
+    return [this] { setCurrentMainViewDisplay(); };
+}
+
 void AccountShell::backToLoginView()
 {
     qCWarning(lcShell) << "this shell has no login form";

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class ViewController;
 
 // What the member state and the forced logout need from the application shell, which owns the
@@ -30,6 +32,9 @@ public:
     virtual void setCurrentMainViewDisplay();
     // The same after a delay, unless a forced logout or a return to the login form came first.
     virtual void setCurrentMainViewDisplayAfter(double seconds);
+    // A switch to the main interface to run later (when an alert closes, say): it does nothing
+    // when a forced logout or a return to the login form came in between.
+    virtual std::function<void()> pendingMainViewDisplay();
     // Makes a new login form the root, inside a navigation controller.
     virtual void backToLoginView();
     // The analytics login event.

@@ -128,6 +128,34 @@ TEST_F(AppShellTest, AReturnFromTheBackgroundGoesOnOrStartsOver)
     EXPECT_TRUE(qobject_cast<TWKStartViewContoller *>(root()));
 }
 
+// A switch to the main interface waiting for its moment is dropped by a forced logout or a
+// return to the login form, not by anything else.
+TEST_F(AppShellTest, APendingMainInterfaceGivesWayToALogout)
+{
+    launch();
+    struct Case
+    {
+        const char *name;
+        std::function<void(AppDelegate &)> between;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"nothing between", [](AppDelegate &) {}, true},
+        {"forced logout", [](AppDelegate &d) { d.showAnOtherLoginView(); }, false},
+        {"back to the form", [](AppDelegate &d) { d.backToLoginView(); }, false},
+        {"a push payload", [](AppDelegate &d) { d.didReceiveRemoteNotification({}); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate->setCurrentViewController(new TWKStartViewContoller);
+        const std::function<void()> show = delegate->pendingMainViewDisplay();
+        c.between(*delegate);
+        QTest::qWait(20);
+        show();
+        EXPECT_EQ(mainInterfaceShows(), c.shows);
+    }
+}
+
 TEST_F(AppShellTest, AFiredLocalNotificationClearsTheBadge)
 {
     launch();
