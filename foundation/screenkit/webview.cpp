@@ -579,6 +579,7 @@ void WebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
         m_loadTimer->stop();
         if (m_delegate)
             m_delegate->webViewDidFinishLoad(this);
+        Q_EMIT loadEnded(true);
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         m_loading = false;
@@ -595,6 +596,7 @@ void WebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
         qCInfo(lcWeb) << "page answered with HTTP status" << info.errorCode();
         if (m_delegate)
             m_delegate->webViewDidFinishLoad(this);
+        Q_EMIT loadEnded(true);
         return;
     }
     constexpr int aborted = -3; // the engine's "stopped before it finished"
@@ -622,6 +624,7 @@ void WebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
     qCInfo(lcWeb) << "load failed:" << error.code << error.description;
     if (m_delegate)
         m_delegate->didFailLoadWithError(this, error);
+    Q_EMIT loadEnded(false);
 }
 
 void WebView::onLoadProgress(int)
@@ -645,6 +648,7 @@ void WebView::onLoadTimeout()
     m_page->triggerAction(QWebEnginePage::Stop);
     if (m_delegate)
         m_delegate->didFailLoadWithError(this, error);
+    Q_EMIT loadEnded(false);
 }
 
 #include "webview.moc"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -9,6 +10,8 @@
 #include <QWidget>
 
 #include <functional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcWeb)
 
 class QTimer;
 class QWebChannel;
@@ -114,6 +117,8 @@ public:
 
 Q_SIGNALS:
     void titleChanged(const QString &title);
+    // After the owner heard of it: a page finished loading (true) or failed for real (false).
+    void loadEnded(bool finished);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

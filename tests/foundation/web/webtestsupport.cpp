@@ -57,6 +57,19 @@ bool waitForDocument(WebView *view, int timeoutMs)
            && view->engineView()->focusProxy() != nullptr;
 }
 
+bool waitForLoad(WebView *view, int timeoutMs)
+{
+    bool ended = false;
+    bool finished = false;
+    const QMetaObject::Connection connection = QObject::connect(view, &WebView::loadEnded, [&](bool ok) {
+        ended = true;
+        finished = ok;
+    });
+    waitFor([&] { return ended; }, timeoutMs);
+    QObject::disconnect(connection);
+    return ended && (!finished || waitForDocument(view, timeoutMs));
+}
+
 bool waitForTapBox(WebView *view, int timeoutMs)
 {
     // The box is drawn in the accent colour; once it shows on screen, input reaches it too.

@@ -109,6 +109,10 @@ bool waitFor(const std::function<bool()> &pred, int timeoutMs = 5000);
 // Runs the event loop for a while.
 void spin(int ms);
 
+// Waits for the next load of the view to end (finished or failed) and, when it finished, for
+// its document to be complete.
+bool waitForLoad(WebView *view, int timeoutMs = 15000);
+
 // Waits for the document to be complete.
 bool waitForDocument(WebView *view, int timeoutMs = 10000);
 
