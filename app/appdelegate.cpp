@@ -7,13 +7,14 @@
 #include "app/account/twkstartviewcontoller.h"
 #include "app/account/userinfo.h"
 #include "app/documentsserver.h"
-#include "app/account/titledplaceholderviewcontroller.h"
 #include "app/maininterface.h"
 #include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statusoverlay.h"
+#include "foundation/screenkit/qvnavigationbar.h" // the web page screen keeps its bar in a QPointer
+#include "foundation/screenkit/twkcustemwebviewcontroller.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/clock.h"
 #include "platform/config.h"
@@ -74,6 +75,10 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions
     StatusBar::shared().setHidden(true, StatusBar::Animation::Fade);
     OperatorCenter::shareInstance()->setAppDelegate(this);
     AccountShell::setCurrent(this);
+    TWKCustemWebViewController::setChatWithCustomerService([guard = QPointer<AppDelegate>(this)](const QString &qq) {
+        if (guard)
+            guard->chatWithCustomerService(qq);
+    });
 
     LocalNotifications &notifications = LocalNotifications::shared();
     notifications.registerUserNotificationSettings(UserNotificationTypeBadge | UserNotificationTypeSound
@@ -308,8 +313,9 @@ void AppDelegate::presentNotificationPage(const QUrl &address)
     ViewController *root = m_currentViewController.data();
     if (!root)
         return;
-    qCInfo(lcApp).noquote() << "notification page:" << address.toString();
-    auto *page = new TitledPlaceholderViewController(QStringLiteral("通知"));
+    auto *page = new TWKCustemWebViewController(QStringLiteral("通知"), 1, address.toString(), true, true,
+                                                WebView::UseProtocolCachePolicy);
+    page->setIsPresent(true);
     root->presentViewController(page, true);
 }
 

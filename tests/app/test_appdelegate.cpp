@@ -7,6 +7,8 @@
 #include "app/account/userinfo.h"
 #include "foundation/screenkit/badgeview.h"
 #include "foundation/screenkit/phonewindow.h"
+#include "foundation/screenkit/qvnavigationbar.h" // the web page screen keeps its bar in a QPointer
+#include "foundation/screenkit/twkcustemwebviewcontroller.h"
 #include "platform/config.h"
 #include "platform/launcher.h"
 #include "platform/localnotifications.h"
@@ -180,8 +182,8 @@ TEST_F(AppShellTest, APushPayloadShowsItsAlertOnlyForAMemberAndAWebAddress)
         bool alert;
     };
     const Case cases[] = {
-        {"web page, member", "http://web.example/notice?id=1", true, true},
-        {"secure page, member", "https://web.example/n", true, true},
+        {"web page, member", sharedStub().url("web/notice?id=1").toString(), true, true},
+        {"secure page, member", "https://127.0.0.1:1/n", true, true},
         {"no member", "http://web.example/n", false, false},
         {"blank address", "  ", true, false},
         {"no address", QVariant(), true, false},
@@ -206,7 +208,14 @@ TEST_F(AppShellTest, APushPayloadShowsItsAlertOnlyForAMemberAndAWebAddress)
             EXPECT_EQ(showingModalButtons(), QStringList({"查看"}));
             EXPECT_TRUE(tapModalButton("查看"));
             ASSERT_TRUE(waitUntil([&] { return root()->presentedViewController() != nullptr; }));
-            EXPECT_EQ(root()->presentedViewController()->title(), "通知");
+            auto *page = qobject_cast<TWKCustemWebViewController *>(root()->presentedViewController());
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->navTitle(), "通知");
+            EXPECT_EQ(page->urlStr(), c.url.toString());
+            EXPECT_TRUE(page->isPresent());
+            EXPECT_EQ(page->leftButtonType(), 1);
+            EXPECT_TRUE(page->scrollEnabled());
+            EXPECT_TRUE(page->needToolBar());
             root()->dismissViewControllerAnimated(false);
             QTest::qWait(20);
         }
@@ -216,7 +225,7 @@ TEST_F(AppShellTest, APushPayloadShowsItsAlertOnlyForAMemberAndAWebAddress)
 TEST_F(AppShellTest, AKeptPayloadShowsAgainOnEveryLoginNotification)
 {
     launch({{AppDelegate::LaunchOptionsRemoteNotificationKey,
-             QVariantMap{{"aps", QVariantMap{{"alert", "hello"}}}, {"url", "http://web.example/n"}}}});
+             QVariantMap{{"aps", QVariantMap{{"alert", "hello"}}}, {"url", sharedStub().url("web/n").toString()}}}});
     EXPECT_FALSE(delegate->isAlreadyPush());
     for (int i = 0; i < 2; ++i) {
         NotificationCenter::defaultCenter().postNotificationName("LoginSucceedNotification");
