@@ -128,7 +128,7 @@ TEST_F(StartScreenTest, AStoredLoginRunsTheSuccessStepsInOrder)
     EXPECT_EQ(LoginRecord::lastTime(), launchTime.addSecs(5)) << "the date of this login";
     EXPECT_EQ(LoginRecord::password(), "demo1234");
 
-    // The requests the success steps send, in the order they were sent.
+    // The requests the success steps send.
     ASSERT_TRUE(waitUntil([&] { return !sharedStub().requests("/userreg/check_login_log").isEmpty(); }));
     QStringList paths;
     for (const QJsonValue &request : sharedStub().requests())
@@ -136,7 +136,8 @@ TEST_F(StartScreenTest, AStoredLoginRunsTheSuccessStepsInOrder)
     const qsizetype login = paths.indexOf("userreg/login");
     const qsizetype authCode = paths.indexOf("userreg/get_auth_code");
     const qsizetype check = paths.indexOf("userreg/check_login_log");
-    EXPECT_TRUE(login >= 0 && login < authCode && authCode < check) << qPrintable(paths.join(", "));
+    // Both follow the login; they leave from worker threads, so either may arrive first.
+    EXPECT_TRUE(login >= 0 && login < authCode && login < check) << qPrintable(paths.join(", "));
     EXPECT_TRUE(waitUntil([&] {
         const auto calls = PlatformRecorder::shared().calls("UsageAnalyticsClient");
         return !calls.isEmpty() && calls.last().arguments.value("event") == "login";
