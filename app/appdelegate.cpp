@@ -13,7 +13,6 @@
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statusoverlay.h"
-#include "foundation/screenkit/qvnavigationbar.h" // the web page screen keeps its bar in a QPointer
 #include "foundation/screenkit/twkcustemwebviewcontroller.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/clock.h"

@@ -3,6 +3,7 @@
 #include "app/account/accountshell.h"
 #include "app/account/forcedlogout.h"
 #include "app/account/replyvalues.h"
+#include "foundation/screenkit/webview.h"
 #include "foundation/service/netserviceengine.h"
 #include "foundation/service/requestsigner.h"
 #include "foundation/util/operatorcenter.h"
@@ -283,6 +284,8 @@ void UserInfo::setUserAgent(const QString &userAgent)
 {
     // The key authenticates the member's web pages: it lives in memory for this run only.
     UserDefaults::standard().registerDefaults({{QString(kUserAgentDefaultsKey), userAgent}});
+    // Web views send it as the user agent to the service's own hosts.
+    WebView::setServiceUserAgent(userAgent);
 }
 
 QString UserInfo::userAgent() const

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "foundation/screenkit/customviewcontroller.h"
+#include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/webview.h"
+#include "foundation/screenkit/webviewtoolbar.h"
 
 #include <QPointer>
 #include <QString>
 
 #include <functional>
 
-class QVNavigationBar;
 class StateButton;
-class WebViewToolBar;
 
 // A second web page screen: the top bar with the "more" image, a web view down to the tool bar
 // at the bottom, a waiting view while a page loads. An address is loaded as such, any other text

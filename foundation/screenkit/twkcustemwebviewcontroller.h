@@ -1,7 +1,9 @@
 #pragma once
 
 #include "foundation/screenkit/customviewcontroller.h"
+#include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/webview.h"
+#include "foundation/screenkit/webviewtoolbar.h"
 
 #include <QPointer>
 #include <QString>
@@ -9,9 +11,7 @@
 #include <functional>
 
 class QLabel;
-class QVNavigationBar;
 class StateButton;
-class WebViewToolBar;
 
 // The screen in which the service's own pages open: the top bar with a back button and one web
 // view under it. Pages talk back through two command links: "openqq://<number>" opens a QQ

@@ -7,7 +7,6 @@
 #include "app/account/userinfo.h"
 #include "foundation/screenkit/badgeview.h"
 #include "foundation/screenkit/phonewindow.h"
-#include "foundation/screenkit/qvnavigationbar.h" // the web page screen keeps its bar in a QPointer
 #include "foundation/screenkit/twkcustemwebviewcontroller.h"
 #include "platform/config.h"
 #include "platform/launcher.h"

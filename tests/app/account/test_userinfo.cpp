@@ -2,6 +2,7 @@
 
 #include "app/account/forcedlogout.h"
 #include "app/account/userinfo.h"
+#include "foundation/screenkit/webview.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/config.h"
 #include "platform/credentialstore.h"
@@ -588,6 +589,7 @@ TEST_F(UserInfoTest, AuthKeyBecomesTheUserAgentInMemoryOnly)
     user()->getUserAgent();
     ASSERT_TRUE(waitUntil([] { return user()->userAgent() == "first-key"; }));
     EXPECT_EQ(UserDefaults::standard().stringForKey(kUserAgentDefaultsKey), "first-key");
+    EXPECT_EQ(WebView::serviceUserAgent(), "first-key") << "web views send it to the service";
 
     struct Case
     {
@@ -609,6 +611,7 @@ TEST_F(UserInfoTest, AuthKeyBecomesTheUserAgentInMemoryOnly)
         user()->getUserAgent();
         settle({}, 400);
         EXPECT_EQ(user()->userAgent(), "first-key");
+        EXPECT_EQ(WebView::serviceUserAgent(), "first-key");
     }
     EXPECT_TRUE(shell.calls.isEmpty());
 
