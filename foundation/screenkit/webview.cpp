@@ -26,8 +26,11 @@ namespace {
 
 // Runs in a world of its own in every frame (after the web channel's client library). It reads
 // links before the engine parses them, cancels every navigation that would leave http(s), and
-// hands the text over the channel. Frames have no channel of their own: they post to the top
-// frame's copy of this script, which takes the sender's origin from the browser.
+// hands the text over the channel. The Navigation API's "navigate" event (in the engine since
+// Chromium 102, which QtWebEngine 6.4 is built on) sees every navigation a document starts in
+// its own frame: anchors, location changes, forms. New windows are read from the click itself
+// and from window.open. Frames have no channel of their own: they post to the top frame's copy
+// of this script, which takes the sender's origin from the browser.
 const char kLinkScript[] = R"JS(
 (function () {
     'use strict';
@@ -464,8 +467,7 @@ void WebView::evaluateJavaScript(const QString &script, std::function<void(const
         m_page->runJavaScript(script, QWebEngineScript::MainWorld);
         return;
     }
-    m_page->runJavaScript(script, QWebEngineScript::MainWorld,
-                          [callback = std::move(callback)](const QVariant &result) { callback(result); });
+    m_page->runJavaScript(script, QWebEngineScript::MainWorld, std::move(callback));
 }
 
 void WebView::setScrollEnabled(bool enabled)

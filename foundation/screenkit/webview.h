@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QUrl>
