@@ -385,7 +385,8 @@ void NetServiceEngine::start(BuiltRequest built, ServiceSuccess success, Service
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, operation, received, success = std::move(success), failure = std::move(failure)] {
                 Q_EMIT activeRequestCountChanged(--m_activeRequests);
-                *received += reply->readAll();
+                if (reply->isOpen()) // an aborted transfer has nothing more to read
+                    *received += reply->readAll();
                 finished(reply, operation, *received, success, failure);
             });
 }

@@ -27,6 +27,12 @@ std::vector<TableEntry> tableEntries()
     return entries;
 }
 
+// Names the row in failure output instead of dumping the parameter's bytes.
+void PrintTo(const TableEntry &entry, std::ostream *out)
+{
+    *out << entry.handler.name.toStdString() << " / " << entry.row.name.toStdString();
+}
+
 class Table : public ::testing::TestWithParam<TableEntry>
 {
 };

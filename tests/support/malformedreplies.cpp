@@ -68,7 +68,8 @@ private:
             note(alert->title());
             note(alert->message());
         }
-        if (StatusOverlay::isShowing())
+        // A spinner's text ("loading ...") is not the outcome; a success or error text is.
+        if (StatusOverlay::isShowing() && StatusOverlay::mode() != StatusOverlay::Mode::Spinner)
             note(StatusOverlay::status());
     }
 

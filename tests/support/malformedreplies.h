@@ -93,7 +93,8 @@ struct ReplyHandlerCase
     // no request running and queued work has run.
     std::function<bool()> finished;
     // Texts the handler has shown so far in this row. Default: every alert title and message
-    // and every status overlay text seen on screen while the row ran.
+    // and every success or error text of the status overlay seen while the row ran (a
+    // spinner's text is not an outcome).
     std::function<QStringList()> messages;
     // The member state the handler must not lose, compared before and after the row.
     // Default: every value in the settings file.
