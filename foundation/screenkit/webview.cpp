@@ -292,7 +292,14 @@ public Q_SLOTS:
     void navigationRequested(const QString &url, const QString &frameOrigin, bool isMainFrame,
                              const QString &kind, bool newWindow)
     {
-        m_owner->linkRequested(url, frameOrigin, isMainFrame, kind, newWindow);
+        // Handled once the channel has finished delivering the message: the owner may show an
+        // alert, start a load or let the view go.
+        QMetaObject::invokeMethod(
+            m_owner,
+            [owner = m_owner, url, frameOrigin, isMainFrame, kind, newWindow] {
+                owner->linkRequested(url, frameOrigin, isMainFrame, kind, newWindow);
+            },
+            Qt::QueuedConnection);
     }
 
 private:

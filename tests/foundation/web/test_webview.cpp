@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
+#include <QUuid>
 #include <QWebEngineView>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -430,7 +431,9 @@ TEST(WebViewServiceUrlTest, SchemeHostAndPortMustMatchAServiceSetting)
 
 TEST_F(WebViewTest, CachePoliciesDecideWhetherACachedPageIsFetchedAgain)
 {
-    const QString cached = base().toString() + QStringLiteral("web/cached");
+    // A page of its own: the engine's cache lives as long as the process.
+    const QString cached = base().toString() + QStringLiteral("web/cached?run=")
+                           + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString other = plainPage(base(), QStringLiteral("between"));
     auto fetches = [&] { return stub().requests(QStringLiteral("web/cached")).size(); };
     auto loadWith = [&](quint64 policy) {

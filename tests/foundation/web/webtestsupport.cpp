@@ -72,15 +72,27 @@ bool waitForLoad(WebView *view, int timeoutMs)
 
 bool waitForTapBox(WebView *view, int timeoutMs)
 {
-    // The box is drawn in the accent colour; once it shows on screen, input reaches it too.
-    return waitFor(
-        [&] {
-            const QImage image = view->engineView()->grab().toImage();
-            const QColor colour = image.pixelColor(QPoint(10, 10) * image.devicePixelRatio());
-            return qAbs(colour.red() - 0xea) < 8 && qAbs(colour.green() - 0x27) < 8
-                   && qAbs(colour.blue() - 0x60) < 8;
-        },
-        timeoutMs);
+    // Frames drawn by this document: after a few, what shows on screen is this page and input
+    // reaches it (a grab right after a load may still show the page before).
+    const QString frames = QStringLiteral(
+        "(function () {"
+        "  if (window.__twkFrames === undefined) {"
+        "    window.__twkFrames = 0;"
+        "    (function tick() { if (++window.__twkFrames < 3) requestAnimationFrame(tick); })();"
+        "  }"
+        "  return window.__twkFrames;"
+        "})()");
+    const bool drawn = waitFor([&] { return evaluate(view, frames, 1000).toInt() >= 3; }, timeoutMs);
+    // The box is drawn in the accent colour.
+    return drawn
+           && waitFor(
+               [&] {
+                   const QImage image = view->engineView()->grab().toImage();
+                   const QColor colour = image.pixelColor(QPoint(10, 10) * image.devicePixelRatio());
+                   return qAbs(colour.red() - 0xea) < 8 && qAbs(colour.green() - 0x27) < 8
+                          && qAbs(colour.blue() - 0x60) < 8;
+               },
+               timeoutMs);
 }
 
 void tap(WebView *view, QPoint point)
