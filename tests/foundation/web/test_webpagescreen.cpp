@@ -13,7 +13,7 @@
 #include "platform/launcher.h"
 #include "support/modaltesting.h"
 #include "support/testenvironment.h"
-#include "webtestsupport.h"
+#include "support/webtesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "foundation/screenkit/webview.h"
 #include "platform/config.h"
 #include "support/testenvironment.h"
-#include "webtestsupport.h"
+#include "support/webtesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "webtestsupport.h"
+#include "support/webtesting.h"
 
 #include <QEventLoop>
 #include <QImage>

@@ -1,5 +1,8 @@
 #pragma once
 
+// For screens with a web view: a recording owner, a desktop-handler spy, the stub's link pages,
+// waits that keep the engine running at full speed, and real taps into the page.
+
 #include "foundation/screenkit/webview.h"
 #include "support/testenvironment.h"
 
