@@ -4,18 +4,37 @@
 // longest_gap_ms is the longest time the event loop went without turning while N requests
 // with 1 MB replies were received and decoded (a frame is 16.7 ms); gap_busy_ms is how much of
 // that gap the main thread itself was running (the rest it waited for a CPU); max_busy_ms is
-// the longest CPU stretch of the main thread between two turns. rss_mib is VmRSS.
+// the longest CPU stretch of the main thread between two turns. rss_mib is the process's VmRSS
+// once the scene is on screen, web_rss_mib that of the web engine's page renderers (separate
+// processes; shared library pages count in both). A scene not reached, or a run in which a
+// request went unanswered, shows as an error with no figures and the program exits with 1.
+#include "app/account/loginrecord.h"
+#include "app/appdelegate.h"
+#include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
+#include "foundation/screenkit/qvtabbarcontroller.h"
+#include "foundation/screenkit/twkcustemwebviewcontroller.h"
+#include "platform/credentialstore.h"
+#include "platform/launcher.h"
+#include "platform/localnotifications.h"
+#include "platform/userdefaults.h"
 #include "support/performanceprobes.h"
 #include "support/testenvironment.h"
+#include "support/webtesting.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QPointer>
 
 #include <functional>
+#include <memory>
 
 namespace {
+
+// Set when a benchmark could not measure what it reports: the program then exits non-zero.
+bool g_failed = false;
 
 void LargeRepliesMainThreadStall(benchmark::State &state)
 {
@@ -34,44 +53,130 @@ void LargeRepliesMainThreadStall(benchmark::State &state)
         failures += run.failed + (requests - run.succeeded - run.failed);
         state.SetIterationTime(double(run.elapsedMs) / 1000.0);
     }
+    if (failures > 0) {
+        // A gap measured over requests that never arrived says nothing.
+        g_failed = true;
+        state.SkipWithError("not every request was answered");
+        return;
+    }
     state.counters["longest_gap_ms"] = longest;
     state.counters["gap_busy_ms"] = longestBusy;
     state.counters["max_busy_ms"] = busiest;
-    state.counters["failed"] = failures;
     state.counters["rss_mib"] = double(residentMemoryKiB()) / 1024.0;
 }
 
 // The points of a session whose memory is reported, in the order a user reaches them; each
-// builds on the one before. The main interface after login (no web page) and after one web
-// page has loaded join here once the app shell and the web screens exist: add a scene whose
-// bringUp logs the demo member in on the window, or opens the task page and waits for it.
+// builds on the one before (a scene run on its own brings up the earlier ones first): the
+// application launched (its start screen), the main interface after the demo member's stored
+// login (no web page yet), then one of the service's pages loaded over it in the page screen the
+// application opens them in. Later screens that matter for memory join as further scenes.
 struct MemoryScene
 {
     const char *name;
-    std::function<void(PhoneWindow &)> bringUp;
+    std::function<bool()> bringUp; // false when the scene could not be reached
+    bool reached = false;
 };
 
-PhoneWindow *g_window = nullptr;
+std::unique_ptr<AppDelegate> g_delegate;
 
-const std::vector<MemoryScene> &memoryScenes()
+// Lets the event loop run (painting, queued steps) for a while.
+void settle(int ms)
 {
-    static const std::vector<MemoryScene> scenes = {
-        {"window_shown", [](PhoneWindow &window) {
-             window.show();
-             runEventLoop([] { return false; }, 300); // first paint and settling
-         }},
+    runEventLoop([] { return false; }, ms);
+}
+
+bool launchWithStoredLogin()
+{
+    sharedStub().pointClientHere();
+    // The platform's twins: no real keychain, no desktop launches or tray messages.
+    auto keychain = std::make_shared<QHash<QString, QString>>();
+    keychain->insert(LoginRecord::PasswordKey, QStringLiteral("demo1234"));
+    CredentialStore::setShared(std::make_unique<MemoryCredentialStore>(keychain));
+    CredentialStore::shared().load({LoginRecord::PasswordKey});
+    Launcher::setShared(std::make_unique<RecordingLauncher>());
+    LocalNotifications::setShared(std::make_unique<RecordingLocalNotifications>());
+    UserDefaults::standard().setObject(QStringLiteral("13800138000"), LoginRecord::AccountKey);
+    UserDefaults::standard().setObject(LoginRecord::dateText(QDateTime::currentDateTime()),
+                                       LoginRecord::LastTimeKey);
+    UserDefaults::standard().setBool(true, LoginRecord::AutoLoginKey);
+
+    g_delegate = std::make_unique<AppDelegate>();
+    if (!g_delegate->didFinishLaunchingWithOptions() || !g_delegate->window()
+        || !runEventLoop([] { return g_delegate->window()->isVisible(); }, 5000))
+        return false;
+    settle(300);
+    return true;
+}
+
+bool loginFinished()
+{
+    const auto shown = [] {
+        QVTabBarController *tabs = g_delegate ? g_delegate->tabBarController() : nullptr;
+        return tabs && tabs->isVisible();
+    };
+    if (!runEventLoop(shown, 15000))
+        return false;
+    settle(500); // the first tab's requests and painting
+    return shown();
+}
+
+bool webPageLoaded()
+{
+    QVTabBarController *tabs = g_delegate ? g_delegate->tabBarController() : nullptr;
+    auto *navigation =
+        tabs ? qobject_cast<NavigationController *>(tabs->viewControllers().value(tabs->selectedIndex()))
+             : nullptr;
+    if (!navigation)
+        return false;
+    const QString title = QStringLiteral("任务说明");
+    const QString text = QStringLiteral("&text=")
+                         + QString::fromLatin1(QUrl::toPercentEncoding(
+                             QStringLiteral("完成任务后上传截图，审核通过即得金币。")));
+    const QPointer<TWKCustemWebViewController> page(new TWKCustemWebViewController(
+        title, 1, webtest::plainPage(sharedStub().baseUrl(), title, text), true, false));
+    navigation->pushViewController(page, false);
+    WebView *web = page ? page->mainWeb() : nullptr;
+    if (!web || !webtest::waitForLoad(web, 30000))
+        return false;
+    // The page was shown, not only fetched: its own title, no error, and some frames drawn.
+    webtest::spin(500);
+    return page && page->isVisible() && !page->locationErrer() && web->title() == title;
+}
+
+std::vector<MemoryScene> &memoryScenes()
+{
+    static std::vector<MemoryScene> scenes = {
+        {"launched", launchWithStoredLogin},
+        {"main_interface_after_login", loginFinished},
+        {"one_web_page_loaded", webPageLoaded},
     };
     return scenes;
 }
 
-void ResidentMemory(benchmark::State &state, const MemoryScene *scene)
+void ResidentMemory(benchmark::State &state, std::size_t index)
 {
+    std::vector<MemoryScene> &scenes = memoryScenes();
+    MemoryScene &scene = scenes[index];
+    bool reached = true;
     for (auto _ : state) {
-        if (!g_window)
-            g_window = new PhoneWindow;
-        scene->bringUp(*g_window);
+        state.PauseTiming();
+        for (std::size_t earlier = 0; earlier < index && reached; ++earlier) {
+            if (!scenes[earlier].reached)
+                reached = scenes[earlier].reached = scenes[earlier].bringUp();
+        }
+        state.ResumeTiming();
+        // A repetition finds the scene already there.
+        if (reached && !scene.reached)
+            reached = scene.reached = scene.bringUp();
+    }
+    if (!reached) {
+        // No figure for a scene that did not happen.
+        g_failed = true;
+        state.SkipWithError("the scene was not reached");
+        return;
     }
     state.counters["rss_mib"] = double(residentMemoryKiB()) / 1024.0;
+    state.counters["web_rss_mib"] = double(webEngineProcessesResidentKiB()) / 1024.0;
 }
 
 } // namespace
@@ -79,13 +184,16 @@ void ResidentMemory(benchmark::State &state, const MemoryScene *scene)
 int main(int argc, char **argv)
 {
     prepareTestProcess();
+    // The web pages' engine shares its GL contexts with the widgets, as in the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     TestEnvironment environment; // temporary settings, never the user's
     if (!sharedStub().isRunning())
         return 1;
     // Memory first, while the process holds only what the scenes brought in.
-    for (const MemoryScene &scene : memoryScenes()) {
-        benchmark::RegisterBenchmark((std::string("ResidentMemory/") + scene.name).c_str(), ResidentMemory, &scene)
+    for (std::size_t index = 0; index < memoryScenes().size(); ++index) {
+        const std::string name = std::string("ResidentMemory/") + memoryScenes()[index].name;
+        benchmark::RegisterBenchmark(name.c_str(), ResidentMemory, index)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     }
@@ -104,6 +212,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    delete g_window;
-    return 0;
+    g_delegate.reset();
+    CredentialStore::setShared(nullptr);
+    Launcher::setShared(nullptr);
+    LocalNotifications::setShared(nullptr);
+    return g_failed ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #include "support/performanceprobes.h"
 #include "support/testenvironment.h"
+#include "support/webtesting.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,18 @@ TEST(ResidentMemory, IsReadFromTheProcess)
     EXPECT_GT(before, 1024) << "a Qt process holds more than 1 MiB";
     QByteArray block(64 * 1024 * 1024, 'x'); // touched, so resident
     EXPECT_GE(residentMemoryKiB(), before + 48 * 1024);
+}
+
+// Pages render in the engine's helper processes: their memory is found once a page is shown.
+TEST(ResidentMemory, CountsTheWebEngineHelpers)
+{
+    ASSERT_TRUE(sharedStub().isRunning());
+    WebView view;
+    view.resize(375, 600);
+    view.show();
+    view.loadRequest(webtest::plainPage(sharedStub().baseUrl(), QStringLiteral("memory")));
+    ASSERT_TRUE(webtest::waitForLoad(&view));
+    EXPECT_GT(webEngineProcessesResidentKiB(), 10 * 1024) << "a renderer holds more than 10 MiB";
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 #include "foundation/service/netserviceengine.h"
 #include "support/testenvironment.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 
 #include <ctime>
@@ -74,9 +77,12 @@ bool runEventLoop(const std::function<bool()> &done, int timeoutMs)
     return done();
 }
 
-qint64 residentMemoryKiB()
+namespace {
+
+// VmRSS of a /proc/<pid>/status file, in KiB.
+qint64 residentKiBOf(const QString &statusPath)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(statusPath);
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
@@ -84,6 +90,37 @@ qint64 residentMemoryKiB()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return 0;
+}
+
+} // namespace
+
+qint64 residentMemoryKiB()
+{
+    return residentKiBOf(QStringLiteral("/proc/self/status"));
+}
+
+qint64 webEngineProcessesResidentKiB()
+{
+    const QByteArray parent = QByteArray::number(QCoreApplication::applicationPid());
+    qint64 total = 0;
+    const QStringList pids =
+        QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs);
+    for (const QString &pid : pids) {
+        const QString dir = QStringLiteral("/proc/") + pid;
+        // The stub service is a child too; only the engine's helper program counts.
+        if (QFileInfo(QFile::symLinkTarget(dir + QStringLiteral("/exe"))).fileName()
+            != QLatin1String("QtWebEngineProcess"))
+            continue;
+        QFile stat(dir + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, so read after its last ')'.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.value(1) == parent)
+            total += residentKiBOf(dir + QStringLiteral("/status"));
+    }
+    return total;
 }
 
 LargeReplyRun measureLargeReplies(int requests, int bodyBytes)

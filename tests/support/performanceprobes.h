@@ -48,6 +48,10 @@ bool runEventLoop(const std::function<bool()> &done, int timeoutMs);
 // The process's resident memory (VmRSS of /proc/self/status) in KiB; 0 where it is unknown.
 qint64 residentMemoryKiB();
 
+// The resident memory of this process's web engine helpers (the page renderers run as child
+// processes), summed, in KiB; 0 while none runs. Pages of shared libraries count in each.
+qint64 webEngineProcessesResidentKiB();
+
 // Sends `requests` requests at once to the stub's echo route, each answered with about
 // `bodyBytes` of JSON, and watches the main thread until every callback has run.
 struct LargeReplyRun
