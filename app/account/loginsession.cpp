@@ -65,7 +65,15 @@ void checkLogin(const QString &userId, std::function<void()> onTransportFailure)
     dispatchGlobal([parameters, onTransportFailure = std::move(onTransportFailure)] {
         NetServiceEngine::sharedInstance()->postPath(
             QStringLiteral("/userreg/check_login_log"), parameters,
-            [](const ServiceOperation &, const QVariant &reply) {
+            [onTransportFailure](const ServiceOperation &, const QVariant &reply) {
+                // An empty body or anything but an object says nothing about this device: it
+                // is no answer, and no reason to throw the member out.
+                if (reply.typeId() != QMetaType::QVariantMap) {
+                    qCWarning(lcLogin) << "checkLogin: the answer is no envelope";
+                    if (onTransportFailure)
+                        onTransportFailure();
+                    return;
+                }
                 const QVariant code = reply.toMap().value(QStringLiteral("code"));
                 if (OperatorCenter::shareInstance()->isCurrentStringA(code, QStringLiteral("0000")))
                     return;

@@ -23,7 +23,8 @@ void postLogin(const QString &phoneNumber, const QString &password, const QObjec
 QString userIdFromReply(const QVariant &reply);
 
 // The single-device check, POST "/userreg/check_login_log": any answer but "0000" (a missing
-// code too) is a forced logout; a transport failure calls onTransportFailure when given.
+// code too) is a forced logout; a transport failure, or a reply that is no object at all (an
+// empty body, a list), calls onTransportFailure when given.
 void checkLogin(const QString &userId, std::function<void()> onTransportFailure = {});
 
 } // namespace LoginSession

@@ -170,6 +170,11 @@ void TWKLoginViewController::loginAction()
         [guard, phoneNumber](const QVariant &reply) {
             if (!guard)
                 return;
+            // An empty body or a list has no message to show: it counts as no answer.
+            if (reply.typeId() != QMetaType::QVariantMap) {
+                StatusOverlay::dismissWithError(QStringLiteral("网络环境不佳，请稍候重试！"), 1.0);
+                return;
+            }
             const QVariantMap map = reply.toMap();
             if (!OperatorCenter::shareInstance()->isCurrentStringA(map.value(QStringLiteral("code")), QStringLiteral("0000"))) {
                 AlertView::showAlert(QString(), map.value(QStringLiteral("message")).toString());

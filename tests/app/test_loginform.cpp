@@ -200,13 +200,16 @@ TEST_F(LoginFormTest, TheServiceRefusalIsShownAndNothingIsStored)
     }
 }
 
-// No answer, or a success that names no member: the overlay says so and nothing is stored.
+// No answer, a reply that is no envelope, or a success that names no member: the overlay says
+// so and nothing is stored.
 TEST_F(LoginFormTest, AnUnusableAnswerShowsTheOverlaysErrorText)
 {
     const QJsonObject faults[] = {
         {{"action", "reset"}},
         {{"body", R"({"code":"0000","message":"","data":{}})"}},
         {{"body", R"({"code":"0000","data":"10086"})"}},
+        {{"body", ""}},
+        {{"body", R"([{"code":"2003","message":"手机号或密码错误"}])"}},
     };
     for (const QJsonObject &fault : faults) {
         SCOPED_TRACE(fault.value("body").toString().toStdString());

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QDebug>
+#include <QPointer>
 #include <QSettings>
 #include <QTest>
 #include <QThreadPool>
@@ -37,46 +38,6 @@ QByteArray envelopeWith(const QByteArray &code, const QByteArray &data)
     return body;
 }
 
-// Collects what the handler shows while a row runs: alert texts and status overlay texts,
-// sampled on every few milliseconds of the event loop so that a text shown for a moment counts.
-class ShownTextRecorder
-{
-public:
-    ShownTextRecorder()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { sample(); });
-        m_timer.start();
-    }
-
-    QStringList texts()
-    {
-        sample();
-        return m_texts;
-    }
-
-private:
-    void note(const QString &text)
-    {
-        if (!text.isEmpty() && !m_texts.contains(text))
-            m_texts.append(text);
-    }
-
-    void sample()
-    {
-        if (auto *alert = qobject_cast<AlertView *>(ModalOverlay::showingOverlay())) {
-            note(alert->title());
-            note(alert->message());
-        }
-        // A spinner's text ("loading ...") is not the outcome; a success or error text is.
-        if (StatusOverlay::isShowing() && StatusOverlay::mode() != StatusOverlay::Mode::Spinner)
-            note(StatusOverlay::status());
-    }
-
-    QTimer m_timer;
-    QStringList m_texts;
-};
-
 QVariant settingsSnapshot()
 {
     SettingsFile::instance().sync();
@@ -87,17 +48,17 @@ QVariant settingsSnapshot()
     return values;
 }
 
-// Alerts and overlays need a window; screens made by a handler's setUp bring their own.
+// Alerts and overlays need a window; screens made by a handler's setUp bring their own. A
+// window that an earlier row's handler made (an application it launched) may be gone by now.
 void ensureKeyWindow()
 {
     if (PhoneWindow::keyWindow())
         return;
-    static PhoneWindow *window = [] {
-        auto *w = new PhoneWindow;
-        w->show();
-        return w;
-    }();
-    Q_UNUSED(window)
+    static QPointer<PhoneWindow> window;
+    if (window)
+        window->deleteLater();
+    window = new PhoneWindow;
+    window->show();
 }
 
 // Closes whatever the row left open, so the next row starts clean.
@@ -122,9 +83,60 @@ std::string describe(const QVariant &value)
 
 } // namespace
 
+ShownTextRecorder::ShownTextRecorder()
+{
+    m_timer.setInterval(5);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { sample(); });
+    m_timer.start();
+}
+
+QStringList ShownTextRecorder::texts()
+{
+    sample();
+    return m_texts;
+}
+
+void ShownTextRecorder::note(const QString &text)
+{
+    if (!text.isEmpty() && !m_texts.contains(text))
+        m_texts.append(text);
+}
+
+void ShownTextRecorder::sample()
+{
+    if (auto *alert = qobject_cast<AlertView *>(ModalOverlay::showingOverlay())) {
+        note(alert->title());
+        note(alert->message());
+    }
+    // A spinner's text ("loading ...") is not the outcome; a success or error text is.
+    if (StatusOverlay::isShowing() && StatusOverlay::mode() != StatusOverlay::Mode::Spinner)
+        note(StatusOverlay::status());
+}
+
 QString malformedReplyMessage()
 {
     return QStringLiteral("服务繁忙，请稍后再试");
+}
+
+ExpectedOutcome silentForEveryRow(MalformedReply row)
+{
+    switch (row) {
+    case MalformedReply::EmptyBody:
+    case MalformedReply::SingleSpace:
+    case MalformedReply::NotJson:
+    case MalformedReply::TopLevelArray:
+    case MalformedReply::CodeAsNumber:
+    case MalformedReply::CodeNull:
+    case MalformedReply::CodeMissing:
+    case MalformedReply::DataWrongType:
+    case MalformedReply::LargeBody:
+    case MalformedReply::Http500:
+    case MalformedReply::WrongContentType:
+    case MalformedReply::ConnectionReset:
+    case MalformedReply::NoAnswer:
+        return ExpectedOutcome::silence();
+    }
+    return ExpectedOutcome::silence();
 }
 
 const QList<MalformedReplyRow> &malformedReplyRows()
@@ -217,8 +229,13 @@ void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyR
             << "\", shown: " << shown.join(QLatin1String(" | ")).toStdString();
     }
     const QVariant stateAfter = memberState();
-    EXPECT_TRUE(stateAfter == stateBefore) << label << ": member state lost: before " << describe(stateBefore)
-                                           << ", after " << describe(stateAfter);
+    const QVariant stateExpected = handler.memberStateAfter ? handler.memberStateAfter(row.kind, stateBefore) : stateBefore;
+    EXPECT_TRUE(stateAfter == stateExpected) << label << ": member state lost: expected " << describe(stateExpected)
+                                             << ", after " << describe(stateAfter);
+    if (handler.verify) {
+        SCOPED_TRACE(label);
+        handler.verify(row.kind);
+    }
 
     if (handler.tearDown)
         handler.tearDown();

@@ -28,6 +28,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 #include <functional>
@@ -78,6 +79,9 @@ struct ExpectedOutcome
     static ExpectedOutcome message(const QString &text) { return {false, text}; }
 };
 
+// For a handler that shows nothing whatever comes back (one that runs from a timer, say).
+ExpectedOutcome silentForEveryRow(MalformedReply row);
+
 struct ReplyHandlerCase
 {
     QString name; // filled from the registration
@@ -99,10 +103,35 @@ struct ReplyHandlerCase
     // The member state the handler must not lose, compared before and after the row.
     // Default: every value in the settings file.
     std::function<QVariant()> memberState;
+    // The member state the row must leave, given the state before it, where the handler's
+    // screen specifies a change (a success taken as it is, a forced logout, a login made by the
+    // trigger itself). Default: the state before, unchanged.
+    std::function<QVariant(MalformedReply, const QVariant &before)> memberStateAfter;
     // True while a status overlay is up. Default: StatusOverlay::isShowing().
     std::function<bool()> overlayShowing;
+    // Further checks of the row's outcome with gtest expectations (the notifications posted,
+    // the screen left showing), after the messages and the member state are checked.
+    std::function<void(MalformedReply)> verify;
     // After each row (alerts still open are closed and the overlay dismissed by the table).
     std::function<void()> tearDown;
+};
+
+// What the default messages hook collects: every alert title and message and every success or
+// error text of the status overlay seen from its creation on (a spinner's text is not an
+// outcome), sampled every few milliseconds so that a text shown for a moment counts. A handler
+// with a messages hook of its own may keep one to add or leave out texts.
+class ShownTextRecorder
+{
+public:
+    ShownTextRecorder();
+    QStringList texts();
+
+private:
+    void note(const QString &text);
+    void sample();
+
+    QTimer m_timer;
+    QStringList m_texts;
 };
 
 using ReplyHandlerFactory = ReplyHandlerCase (*)();

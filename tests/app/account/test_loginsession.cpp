@@ -89,7 +89,8 @@ TEST(LoginSessionReply, TheMemberIdIsReadAsText)
     EXPECT_EQ(LoginSession::userIdFromReply(QVariant("not a map")), "");
 }
 
-// The single-device check: any answer but "0000" is a forced logout; no answer is not.
+// The single-device check: any answer but "0000" is a forced logout; no answer (nor a reply
+// that is no envelope) is not.
 TEST_F(LoginSessionTest, TheSingleDeviceCheckLogsOutOnAnyOtherAnswer)
 {
     struct Case
@@ -106,6 +107,8 @@ TEST_F(LoginSessionTest, TheSingleDeviceCheckLogsOutOnAnyOtherAnswer)
         {"taken over", {{"loginTakenOver", true}}, {}, true, false},
         {"another code", {}, {{"body", R"({"code":"0001","message":"x"})"}}, true, false},
         {"no code", {}, {{"body", R"({"message":"x"})"}}, true, false},
+        {"an empty body is no answer", {}, {{"body", ""}}, false, true},
+        {"a list is no answer", {}, {{"body", R"([{"code":"0001"}])"}}, false, true},
         {"connection reset", {}, {{"action", "reset"}}, false, true},
         {"server error", {}, {{"status", 500}}, false, true},
     };
