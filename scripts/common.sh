@@ -5,7 +5,7 @@ TWK_PACKAGES=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
     qt6-httpserver-dev qt6-websockets-dev qt6-svg-dev qt6-l10n-tools libgl-dev libxkbcommon-dev
-    libssl-dev openssl qtkeychain-qt6-dev nlohmann-json3-dev libqrencode-dev
+    libssl-dev openssl libicu-dev qtkeychain-qt6-dev nlohmann-json3-dev libqrencode-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-cjk dbus dbus-x11 gnome-keyring xvfb xauth
 )
