@@ -135,8 +135,6 @@ void AppDelegate::setCurrentViewController(ViewController *screen)
 {
     if (!screen || screen == m_currentViewController)
         return;
-    if (screen != static_cast<ViewController *>(m_tabBarController.data()))
-        m_tabBarController = nullptr;
     m_currentViewController = screen;
     // The window clears its root layer (the old root goes once control is back in the event
     // loop) and makes the appearance calls; alerts, the overlay and presented screens stay.
@@ -145,17 +143,9 @@ void AppDelegate::setCurrentViewController(ViewController *screen)
     m_window->setRootViewController(screen);
 }
 
-void AppDelegate::dropTabBarController()
-{
-    m_tabBarController = nullptr;
-}
-
 void AppDelegate::setCurrentMainViewDisplay()
 {
-    dropTabBarController();
-    QVTabBarController *main = MainInterface::build(this);
-    m_tabBarController = main;
-    setCurrentViewController(main);
+    setCurrentViewController(MainInterface::build(this));
     UserInfo::shareInstance()->getTastData();
     UserInfo::shareInstance()->startMessageEngine();
 }
@@ -185,7 +175,6 @@ void AppDelegate::backToLoginView()
     dispatchMain([guard = QPointer<AppDelegate>(this)] {
         if (!guard)
             return;
-        guard->dropTabBarController();
         guard->setCurrentViewController(new NavigationController(new TWKLoginViewController));
     });
 }
@@ -193,7 +182,6 @@ void AppDelegate::backToLoginView()
 void AppDelegate::setLoginViewDisplay()
 {
     ++m_rootGeneration;
-    dropTabBarController();
     setCurrentViewController(new TWKLoginViewController);
 }
 
@@ -203,25 +191,25 @@ void AppDelegate::showAnOtherLoginView()
     dispatchMain([guard = QPointer<AppDelegate>(this)] {
         if (!guard)
             return;
-        guard->dropTabBarController();
         guard->setCurrentViewController(new AnOtherLoginViewController);
     });
 }
 
 void AppDelegate::setMessageBadge(int count)
 {
-    if (!m_tabBarController)
+    QVTabBarController *tabs = tabBarController();
+    if (!tabs)
         return;
     if (count >= 1)
-        m_tabBarController->tabBar()->showBadgeWithIndex(3);
+        tabs->tabBar()->showBadgeWithIndex(3);
     else
-        m_tabBarController->tabBar()->hideBadgeWithIndex(3);
+        tabs->tabBar()->hideBadgeWithIndex(3);
 }
 
 void AppDelegate::setBadgeValue(long value, int index)
 {
-    if (m_tabBarController)
-        m_tabBarController->tabBar()->setBadgeValue(value, index);
+    if (QVTabBarController *tabs = tabBarController())
+        tabs->tabBar()->setBadgeValue(value, index);
 }
 
 void AppDelegate::tabBarController(QVTabBarController *, ViewController *) {}
@@ -370,16 +358,14 @@ void AppDelegate::applicationDidEnterBackground()
 
 void AppDelegate::applicationWillEnterForeground()
 {
-    const QDateTime sleepTime = LoginRecord::dateFromValue(UserDefaults::standard().objectForKey(kSleepTimeKey));
-    const qint64 elapsed = sleepTime.isValid() ? sleepTime.msecsTo(Clock::current().now()) / 1000
-                                               : std::numeric_limits<qint64>::max();
+    const qint64 elapsed = LoginRecord::secondsSince(
+        LoginRecord::dateFromValue(UserDefaults::standard().objectForKey(kSleepTimeKey)));
     if (elapsed < MaximumBackgroundSeconds + 1) {
         UserInfo::shareInstance()->startMessageEngine();
         UserInfo::shareInstance()->startUserAgentEngine();
         return;
     }
     ++m_rootGeneration;
-    dropTabBarController();
     setCurrentViewController(new TWKStartViewContoller);
 }
 

@@ -50,7 +50,11 @@ public:
     PhoneWindow *window() const { return m_window.get(); }
     ViewController *currentViewController() const { return m_currentViewController.data(); }
     // The main interface while it is the root, else null.
-    QVTabBarController *tabBarController() const { return m_tabBarController.data(); }
+    // The four-tab interface while it is the root.
+    QVTabBarController *tabBarController() const
+    {
+        return qobject_cast<QVTabBarController *>(m_currentViewController.data());
+    }
     QVariantMap userInfo() const { return m_userInfo; }
     bool isAlreadyPush() const { return m_isAlreadyPush; }
     HostAvailabilityNotifier *reachAbility() const { return m_reachAbility.get(); }
@@ -99,11 +103,9 @@ public:
     DocumentsServer *httpServer() const { return m_httpServer.get(); }
 
 private:
-    void dropTabBarController();
     void presentNotificationPage(const QUrl &address);
 
     QPointer<ViewController> m_currentViewController;
-    QPointer<QVTabBarController> m_tabBarController;
     bool m_isAlreadyPush = false;
     std::unique_ptr<PhoneWindow> m_window;
     std::unique_ptr<HostAvailabilityNotifier> m_reachAbility;

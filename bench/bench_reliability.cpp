@@ -17,7 +17,6 @@
 #include "platform/credentialstore.h"
 #include "platform/launcher.h"
 #include "platform/localnotifications.h"
-#include "platform/userdefaults.h"
 #include "support/performanceprobes.h"
 #include "support/testenvironment.h"
 #include "support/webtesting.h"
@@ -25,7 +24,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDateTime>
 #include <QPointer>
 
 #include <functional>
@@ -79,32 +77,20 @@ struct MemoryScene
 
 std::unique_ptr<AppDelegate> g_delegate;
 
-// Lets the event loop run (painting, queued steps) for a while.
-void settle(int ms)
-{
-    runEventLoop([] { return false; }, ms);
-}
-
 bool launchWithStoredLogin()
 {
     sharedStub().pointClientHere();
     // The platform's twins: no real keychain, no desktop launches or tray messages.
-    auto keychain = std::make_shared<QHash<QString, QString>>();
-    keychain->insert(LoginRecord::PasswordKey, QStringLiteral("demo1234"));
-    CredentialStore::setShared(std::make_unique<MemoryCredentialStore>(keychain));
-    CredentialStore::shared().load({LoginRecord::PasswordKey});
+    CredentialStore::setShared(std::make_unique<MemoryCredentialStore>());
     Launcher::setShared(std::make_unique<RecordingLauncher>());
     LocalNotifications::setShared(std::make_unique<RecordingLocalNotifications>());
-    UserDefaults::standard().setObject(QStringLiteral("13800138000"), LoginRecord::AccountKey);
-    UserDefaults::standard().setObject(LoginRecord::dateText(QDateTime::currentDateTime()),
-                                       LoginRecord::LastTimeKey);
-    UserDefaults::standard().setBool(true, LoginRecord::AutoLoginKey);
+    LoginRecord::saveLogin(QStringLiteral("13800138000"), QStringLiteral("demo1234"));
 
     g_delegate = std::make_unique<AppDelegate>();
     if (!g_delegate->didFinishLaunchingWithOptions() || !g_delegate->window()
         || !runEventLoop([] { return g_delegate->window()->isVisible(); }, 5000))
         return false;
-    settle(300);
+    webtest::spin(300);
     return true;
 }
 
@@ -116,7 +102,7 @@ bool loginFinished()
     };
     if (!runEventLoop(shown, 15000))
         return false;
-    settle(500); // the first tab's requests and painting
+    webtest::spin(500); // the first tab's requests and painting
     return shown();
 }
 

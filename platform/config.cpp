@@ -99,11 +99,21 @@ void Config::clearOverrides()
     m_overrides.clear();
 }
 
-int Config::networkTimeoutMs() const
+int Config::timeoutMs(const char *key) const
 {
     bool ok = false;
-    const double seconds = value(QLatin1String(NetworkTimeout)).toDouble(&ok);
+    const double seconds = value(QLatin1String(key)).toDouble(&ok);
     return ok && seconds > 0 ? static_cast<int>(seconds * 1000) : 15000;
+}
+
+int Config::networkTimeoutMs() const
+{
+    return timeoutMs(NetworkTimeout);
+}
+
+int Config::webLoadTimeoutMs() const
+{
+    return timeoutMs(WebLoadTimeout);
 }
 
 QSize Config::screenSize() const

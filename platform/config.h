@@ -54,6 +54,7 @@ public:
     QString webHost() const { return value(QLatin1String(WebHost)); }
     QString signKey() const { return value(QLatin1String(SignKey)); }
     int networkTimeoutMs() const;
+    int webLoadTimeoutMs() const;
     QString deviceMachine() const { return value(QLatin1String(DeviceMachine)); }
     QSize screenSize() const;
 
@@ -61,6 +62,8 @@ public:
 
 private:
     Config() = default;
+    // A setting in seconds as milliseconds; 15 s when it is missing or not positive.
+    int timeoutMs(const char *key) const;
 
     mutable QMutex m_mutex;
     QHash<QString, QString> m_overrides;

@@ -2,8 +2,6 @@
 
 #include <QColor>
 
-class QWidget;
-
 // The palette and frame pieces that the account screens share.
 namespace AccountStyle {
 
@@ -12,10 +10,5 @@ inline const QColor DisabledButton = QColor::fromRgbF(0.8, 0.8, 0.8);
 inline const QColor PageBackground = QColor::fromRgbF(0.949, 0.949, 0.949);
 inline const QColor FieldBorder = QColor::fromRgbF(0.886, 0.886, 0.886);
 inline const QColor DarkText = QColor::fromRgbF(0.2, 0.2, 0.2);
-
-// Fills the widget's background with the colour.
-void setBackground(QWidget *widget, const QColor &color);
-// The white strip (0, 0, screen width, 10) above the top bar.
-QWidget *addTopStrip(QWidget *screen);
 
 } // namespace AccountStyle

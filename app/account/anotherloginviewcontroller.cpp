@@ -16,15 +16,15 @@ void AnOtherLoginViewController::viewDidLoad()
 {
     CustomViewController::viewDidLoad();
     const int w = mainScreenBounds().width();
-    AccountStyle::setBackground(this, AccountStyle::PageBackground);
-    AccountStyle::addTopStrip(this);
+    fillBackground(this, AccountStyle::PageBackground);
+    addTopStrip(this);
     initializedNavigationBar();
 
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("anotherLoginPanel"));
     const int panelY = qRound(QVNavigationBar::kTop + QVNavigationBar::kHeight) + 10;
     panel->setGeometry(0, panelY, w, 120);
-    AccountStyle::setBackground(panel, Qt::white);
+    fillBackground(panel, Qt::white);
 
     // A fixed text of ours, so rich text is safe here: it carries the doubled line height.
     auto *message = new QLabel(panel);

@@ -1,9 +1,9 @@
 #include "app/account/forcedlogout.h"
 
 #include "app/account/accountshell.h"
+#include "app/account/loginrecord.h"
 #include "app/account/userinfo.h"
 #include "foundation/util/operatorcenter.h"
-#include "platform/credentialstore.h"
 #include "platform/dispatch.h"
 #include "platform/userdefaults.h"
 
@@ -13,10 +13,10 @@ Q_LOGGING_CATEGORY(lcLogout, "twk.account.logout")
 
 void eraseStoredPassword()
 {
-    CredentialStore::shared().removePassword(kStoredPasswordKey);
+    LoginRecord::removePassword();
     UserDefaults &defaults = UserDefaults::standard();
-    if (defaults.objectForKey(kStoredPasswordKey).isValid()) {
-        defaults.removeObjectForKey(kStoredPasswordKey);
+    if (defaults.objectForKey(LoginRecord::PasswordKey).isValid()) {
+        defaults.removeObjectForKey(LoginRecord::PasswordKey);
         defaults.synchronize();
     }
 }

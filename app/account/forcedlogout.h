@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLatin1String>
 #include <QVariant>
 
 // The forced logout: what every reply handler runs when the service answers "5000" (the
@@ -19,9 +18,6 @@ bool isForcedLogoutReply(const QVariant &reply);
 // For reply handlers: runs the forced logout (dismissing the overlay) when the reply calls for
 // it and answers whether it did, so a handler can stop there.
 bool runForcedLogoutIfNeeded(const QVariant &reply);
-
-// Where the stored password is kept (the credential store, under this key).
-inline constexpr QLatin1String kStoredPasswordKey("passWord");
 
 // The one place that erases the stored password: the credential store's entry, and any value a
 // settings file still holds under the same key (a password never belongs there).

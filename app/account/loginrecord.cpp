@@ -28,13 +28,17 @@ bool canAutoLogin()
     return UserDefaults::standard().boolForKey(AutoLoginKey);
 }
 
-qint64 secondsSinceLastLogin()
+qint64 secondsSince(const QDateTime &date)
 {
-    const QDateTime last = lastTime();
-    if (!last.isValid())
+    if (!date.isValid())
         return std::numeric_limits<qint64>::max();
     // Whole seconds, the fraction cut off.
-    return last.msecsTo(Clock::current().now()) / 1000;
+    return date.msecsTo(Clock::current().now()) / 1000;
+}
+
+qint64 secondsSinceLastLogin()
+{
+    return secondsSince(lastTime());
 }
 
 bool saveLogin(const QString &accountText, const QString &passwordText)

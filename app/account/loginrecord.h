@@ -21,8 +21,9 @@ QString password();
 QDateTime lastTime();
 bool canAutoLogin();
 
-// Whole seconds from "lastTime" to now on the Clock; a missing or unreadable "lastTime" counts
-// as very old.
+// Whole seconds from the date to now on the Clock; an invalid date counts as very old.
+qint64 secondsSince(const QDateTime &date);
+// The same from "lastTime"; a missing or unreadable "lastTime" counts as very old.
 qint64 secondsSinceLastLogin();
 
 // After a login by the form or the registration: the account, the password as typed, now, and

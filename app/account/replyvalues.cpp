@@ -1,7 +1,10 @@
 #include "app/account/replyvalues.h"
 
+#include "foundation/util/stringadditions.h"
+
 #include <QLocale>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -62,24 +65,7 @@ qsizetype skipBlanks(const QString &text)
 
 int leadingInt(const QString &text)
 {
-    qsizetype i = skipBlanks(text);
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
-        negative = text.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    qint64 magnitude = 0;
-    for (; i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128; ++i) {
-        magnitude = magnitude * 10 + (text.at(i).unicode() - '0');
-        if (magnitude > qint64(INT_MAX) + 1)
-            break; // already out of range; the clamp below decides
-    }
-    const qint64 value = negative ? -magnitude : magnitude;
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
+    return static_cast<int>(std::clamp<qint64>(leadingInteger(text), INT_MIN, INT_MAX));
 }
 
 // The longest prefix that reads as a decimal number: [blanks][sign]digits[.digits][e[sign]digits].

@@ -2,6 +2,7 @@
 
 #include "app/account/accountstyle.h"
 #include "foundation/screenkit/bundleimage.h"
+#include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "platform/dispatch.h"
@@ -19,8 +20,8 @@ TitledPlaceholderViewController::TitledPlaceholderViewController(const QString &
 void TitledPlaceholderViewController::viewDidLoad()
 {
     CustomViewController::viewDidLoad();
-    AccountStyle::setBackground(this, AccountStyle::PageBackground);
-    AccountStyle::addTopStrip(this);
+    fillBackground(this, AccountStyle::PageBackground);
+    addTopStrip(this);
     m_navigationBar = new QVNavigationBar(QRectF(), title(),
                                           m_hasBackButton ? bundleImage(QStringLiteral("navigationBack@2x")) : QPixmap(),
                                           QString(), QPixmap(), QString(), this);

@@ -47,8 +47,8 @@ void TWKLoginViewController::viewDidLoad()
 
 void TWKLoginViewController::initializedNavigationBar()
 {
-    AccountStyle::setBackground(this, AccountStyle::PageBackground);
-    AccountStyle::addTopStrip(this);
+    fillBackground(this, AccountStyle::PageBackground);
+    addTopStrip(this);
     m_navigationBar = new QVNavigationBar(QRectF(), QStringLiteral("登录"), QPixmap(), QString(), QPixmap(),
                                           QStringLiteral("快速注册"), this);
     QPointer<TWKLoginViewController> guard(this);

@@ -37,7 +37,7 @@ QString TWKStartViewContoller::launchImageName(const QSize &size)
 void TWKStartViewContoller::viewDidLoad()
 {
     CustomViewController::viewDidLoad();
-    AccountStyle::setBackground(this, Qt::white);
+    fillBackground(this, Qt::white);
     const QRect screen = mainScreenBounds();
     auto *splash = new ImageView(bundleImage(launchImageName(screen.size())), this);
     splash->setObjectName(QStringLiteral("splashADView"));

@@ -161,10 +161,8 @@ void UserInfo::homeReplied(const QVariant &reply)
         post(kUserinfoRefreshNotification);
         return;
     }
-    if (isCode(envelope, QStringLiteral("5000"))) {
-        runForcedLogout(ForcedLogoutOverlay::Dismiss);
+    if (runForcedLogoutIfNeeded(reply))
         return;
-    }
     post(kUserinfoRefreshFailedNotification);
     // The service's own message is not shown here; the screens show their own state.
     if (operatorCenter().isCurrentStringAvailable(envelope.value(QStringLiteral("message"))))
@@ -225,10 +223,8 @@ void UserInfo::tasksReplied(const QVariant &reply)
         post(kTaskinfoRefreshNotification);
         return;
     }
-    if (isCode(envelope, QStringLiteral("5000"))) {
-        runForcedLogout(ForcedLogoutOverlay::Dismiss);
+    if (runForcedLogoutIfNeeded(reply))
         return;
-    }
     post(kTaskinfoRefreshFailedNotification);
 }
 
@@ -253,8 +249,7 @@ void UserInfo::messageCountReplied(const QVariant &reply)
         post(kMessageCountRefreshNotification);
         return;
     }
-    if (isCode(envelope, QStringLiteral("5000")))
-        runForcedLogout(ForcedLogoutOverlay::Dismiss);
+    runForcedLogoutIfNeeded(reply);
 }
 
 void UserInfo::getUserAgent()
@@ -276,8 +271,7 @@ void UserInfo::userAgentReplied(const QVariant &reply)
             setUserAgent(key.toString());
         return;
     }
-    if (isCode(envelope, QStringLiteral("5000")))
-        runForcedLogout(ForcedLogoutOverlay::Dismiss);
+    runForcedLogoutIfNeeded(reply);
 }
 
 void UserInfo::setUserAgent(const QString &userAgent)

@@ -14,13 +14,27 @@ QRect mainScreenBounds()
     return QRect(QPoint(0, 0), Config::instance().screenSize());
 }
 
+void fillBackground(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QWidget *addTopStrip(QWidget *screen)
+{
+    auto *strip = new QWidget(screen);
+    strip->setObjectName(QStringLiteral("topStrip"));
+    strip->setGeometry(0, 0, mainScreenBounds().width(), 10);
+    fillBackground(strip, Qt::white);
+    return strip;
+}
+
 PhoneWindow::PhoneWindow(QWidget *parent) : QWidget(parent)
 {
     setFixedSize(mainScreenBounds().size());
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-    setAutoFillBackground(true);
+    fillBackground(this, Qt::white);
     m_rootLayer = new QWidget(this);
     m_rootLayer->setObjectName(QStringLiteral("rootLayer"));
     m_rootLayer->setGeometry(rect());

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
 
 // The main screen's bounds in points: (0, 0, W, H), portrait, from the configured screen size.
 QRect mainScreenBounds();
+
+// Fills the widget's background with the colour.
+void fillBackground(QWidget *widget, const QColor &color);
+// The white strip (0, 0, screen width, 10) that screens keep above their top bar.
+QWidget *addTopStrip(QWidget *screen);
 
 // The phone's window: a fixed portrait surface whose root layer holds the root screen, with
 // overlays (presented screens, alerts, the status overlay) as siblings stacked above it.

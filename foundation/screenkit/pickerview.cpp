@@ -180,13 +180,15 @@ void PickerView::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(m_font);
     const qreal band = bandTop();
+    const QFontMetricsF metrics(m_font);
     for (int c = 0; c < m_columns.size(); ++c) {
         const Column *column = m_columns[c];
         const QRectF area = componentRect(c);
         p.save();
         p.setClipRect(area);
         for (int r = 0; r < column->rows.size(); ++r) {
-            const QRectF rowArea = rowRect(r, c);
+            const QRectF rowArea(area.left(), band + (r - column->position) * m_rowHeight, area.width(),
+                                 m_rowHeight);
             if (rowArea.bottom() < 0 || rowArea.top() > height())
                 continue;
             // Rows fade as they turn away from the band.
@@ -196,7 +198,7 @@ void PickerView::paintEvent(QPaintEvent *)
                 : QColor(140, 140, 140);
             color.setAlphaF(qBound(0.15, 1.0 - distance * 0.8, 1.0));
             p.setPen(color);
-            const QString text = QFontMetricsF(m_font).elidedText(column->rows.at(r), Qt::ElideRight, rowArea.width() - 4);
+            const QString text = metrics.elidedText(column->rows.at(r), Qt::ElideRight, rowArea.width() - 4);
             p.drawText(rowArea, Qt::AlignCenter, text);
         }
         p.restore();

@@ -40,10 +40,7 @@ QVNavigationBar::QVNavigationBar(const QRectF &frame, const QString &title, cons
     setObjectName(QStringLiteral("navigationBar"));
     const qreal w = screenWidth();
     setGeometry(QRectF(0, kTop, w, kHeight).toRect());
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
+    fillBackground(this, Qt::white);
 
     m_titleLabel = new QLabel(this);
     m_titleLabel->setObjectName(QStringLiteral("navigationTitle"));
@@ -89,10 +86,7 @@ QVNavigationBar::QVNavigationBar(const QRectF &frame, const QString &title, cons
     m_bottomLine = new QWidget;
     m_bottomLine->setObjectName(QStringLiteral("navigationBottomLine"));
     m_bottomLine->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_bottomLine->setAutoFillBackground(true);
-    QPalette lp = m_bottomLine->palette();
-    lp.setColor(QPalette::Window, kLineColor);
-    m_bottomLine->setPalette(lp);
+    fillBackground(m_bottomLine, kLineColor);
     placeLine();
 }
 

@@ -285,11 +285,9 @@ void QVRefreshHeader::zelRefreshScrollViewDidEndDragging(ScrollSurface *scrollVi
 void QVRefreshHeader::zelRefreshScrollViewDataSourceDidFinishedLoading(ScrollSurface *scrollView)
 {
     QPointer<QVRefreshHeader> self = this;
-    QPointer<ScrollSurface> surface = scrollView;
-    dispatchAfter(kCloseDelaySeconds, [self, surface] {
-        if (!surface)
-            return;
-        surface->animateContentInset(QMarginsF(), kCloseGapMs, [self] {
+    // Dropped when the list has gone in the meantime.
+    dispatchAfter(kCloseDelaySeconds, scrollView, [self, scrollView] {
+        scrollView->animateContentInset(QMarginsF(), kCloseGapMs, [self] {
             if (!self)
                 return;
             self->setState(Normal);

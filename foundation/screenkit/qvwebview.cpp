@@ -11,7 +11,6 @@
 #include "platform/dispatch.h"
 #include "platform/launcher.h"
 
-#include <QPalette>
 
 namespace {
 
@@ -34,13 +33,7 @@ void QVWebView::viewDidLoad()
     CustomViewController::viewDidLoad();
     const QRect screen = mainScreenBounds();
 
-    auto *strip = new QWidget(this);
-    strip->setGeometry(0, 0, screen.width(), 10);
-    QPalette p = strip->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    strip->setPalette(p);
-    strip->setAutoFillBackground(true);
-    strip->show();
+    addTopStrip(this)->show();
 
     auto *bar = new QVNavigationBar(QRectF(), m_webTitle, bundleImage(QStringLiteral("navigationBarMore@2x")),
                                     QString(), QPixmap(), QString(), this);

@@ -440,7 +440,6 @@ void ScrollSurface::applyOffset(const QPointF &offset)
     if (offset == m_offset)
         return;
     m_offset = offset;
-    if (qEnvironmentVariableIsSet("DBG_OFFSET")) { qWarning() << "offset" << offset; }
     // Any other move of the content ends a slide of the picture.
     if (m_slide) {
         m_slide->disconnect(this);
@@ -491,11 +490,6 @@ bool ScrollSurface::viewportEvent(QEvent *event)
         return false;
     }
     return QAbstractScrollArea::viewportEvent(event);
-}
-
-void ScrollSurface::resizeEvent(QResizeEvent *event)
-{
-    QAbstractScrollArea::resizeEvent(event);
 }
 
 void ScrollSurface::scrollContentsBy(int dx, int dy)
@@ -698,28 +692,19 @@ void ScrollSurface::endDrag(const QPointF &globalPos, qint64 timestamp)
     bool willDecelerate = false;
     if (m_pagingEnabled) {
         const QPointF target = pageTarget(velocity);
-        if (QLineF(target, m_offset).length() > 0.25) {
-            willDecelerate = true;
-            m_animFrom = m_offset;
-            m_animTo = target;
-            m_animDuration = kAnimationMs;
-            m_animStart = m_clock.elapsed();
-            m_motion = Motion::Settle;
-        }
+        willDecelerate = QLineF(target, m_offset).length() > 0.25;
+        if (willDecelerate)
+            animateTo(target, kAnimationMs, true);
     } else {
         const bool outside = clampedOffset(m_offset) != m_offset;
         const QPointF glide(m_dragX ? velocity.x() : 0, m_dragY ? velocity.y() : 0);
         const bool gliding =
             std::abs(glide.x()) >= kMinimumGlide || std::abs(glide.y()) >= kMinimumGlide;
-        if (outside || gliding) {
-            willDecelerate = true;
+        willDecelerate = outside || gliding;
+        if (willDecelerate) {
             m_velocity = gliding ? glide : QPointF();
-            m_motion = Motion::Decelerate;
+            startMotion(Motion::Decelerate);
         }
-    }
-    if (willDecelerate) {
-        m_lastTick = m_clock.elapsed();
-        m_timer->start();
     }
     // The owner may change the insets here (a refresh header opening its gap); the content
     // then comes to rest in the new range.

@@ -26,6 +26,7 @@ public:
     StatusOverlayView()
     {
         setObjectName(QStringLiteral("statusOverlay"));
+        setFont(systemFontOfSize(15));
         // The overlay is information only: touches go through to the screen under it.
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_TranslucentBackground);
@@ -134,7 +135,6 @@ protected:
 private:
     void placeInWindow()
     {
-        setFont(systemFontOfSize(15));
         QSize size(kMinSide, kMinSide);
         if (!m_text.isEmpty()) {
             const QFontMetrics fm(font());

@@ -112,33 +112,54 @@ void TableView::setAllowsSelection(bool allows)
 
 void TableView::setTableHeaderView(QWidget *view)
 {
-    if (m_tableHeaderView == view)
-        return;
-    discard(m_tableHeaderView);
-    m_tableHeaderView = view;
-    if (view) {
-        view->setParent(contentView());
-        view->show();
-    }
-    computeGeometry();
-    placeViews();
-    ensureCells();
+    replaceEdgeView(m_tableHeaderView, view);
 }
 
 void TableView::setTableFooterView(QWidget *view)
 {
-    if (m_tableFooterView == view)
+    replaceEdgeView(m_tableFooterView, view);
+}
+
+void TableView::replaceEdgeView(QPointer<QWidget> &slot, QWidget *view)
+{
+    if (slot == view)
         return;
-    discard(m_tableFooterView);
-    m_tableFooterView = view;
+    discard(slot);
+    slot = view;
     if (view) {
         view->setParent(contentView());
         view->show();
     }
+    relayout();
+    // The rules painted below the last row move with the header and stop at a footer.
+    viewport()->update();
+}
+
+QList<int> TableView::rowCounts() const
+{
+    QList<int> counts;
+    for (const Section &section : m_sections)
+        counts.append(int(section.cells.size()));
+    return counts;
+}
+
+QHash<TableViewCell *, int> TableView::cellTops() const
+{
+    QHash<TableViewCell *, int> tops;
+    for (const Section &section : m_sections) {
+        for (const auto &cell : section.cells) {
+            if (cell)
+                tops.insert(cell, cell->y());
+        }
+    }
+    return tops;
+}
+
+void TableView::relayout()
+{
     computeGeometry();
     placeViews();
     ensureCells();
-    viewport()->update();
 }
 
 void TableView::discard(QWidget *widget)
@@ -188,9 +209,7 @@ void TableView::reloadData()
             buildSectionViews(s);
         }
     }
-    computeGeometry();
-    placeViews();
-    ensureCells();
+    relayout();
     viewport()->update();
 }
 
@@ -392,9 +411,7 @@ void TableView::layoutContent()
         reloadData();
         return;
     }
-    computeGeometry();
-    placeViews();
-    ensureCells();
+    relayout();
 }
 
 TableViewCell *TableView::cellForRowAtIndexPath(const IndexPath &indexPath) const
@@ -480,12 +497,7 @@ void TableView::cellWasTapped(TableViewCell *cell)
     const std::optional<IndexPath> path = indexPathForCell(cell);
     if (!path || !m_allowsSelection)
         return;
-    if (m_selected && *m_selected != *path) {
-        if (TableViewCell *previous = cellForRowAtIndexPath(*m_selected))
-            previous->setSelected(false);
-    }
-    m_selected = path;
-    cell->setSelected(true);
+    selectRowAtIndexPath(*path, false, TableViewScrollPosition::None);
     if (m_delegate)
         m_delegate->didSelectRowAtIndexPath(this, *path);
 }
@@ -563,9 +575,7 @@ void TableView::reloadRowsAtIndexPaths(const QList<IndexPath> &indexPaths,
         discard(m_sections[path.section].cells[path.row]);
         m_sections[path.section].cells[path.row] = nullptr;
     }
-    computeGeometry();
-    placeViews();
-    ensureCells();
+    relayout();
 }
 
 namespace {
@@ -596,9 +606,7 @@ void TableView::insertRowsAtIndexPaths(const QList<IndexPath> &indexPaths,
 {
     QList<IndexPath> paths = indexPaths;
     std::sort(paths.begin(), paths.end());
-    QList<int> expected;
-    for (const Section &section : std::as_const(m_sections))
-        expected.append(int(section.cells.size()));
+    QList<int> expected = rowCounts();
     bool valid = m_loaded;
     for (const IndexPath &path : std::as_const(paths)) {
         if (path.section < 0 || path.section >= expected.size() || path.row < 0
@@ -613,13 +621,7 @@ void TableView::insertRowsAtIndexPaths(const QList<IndexPath> &indexPaths,
         reloadData();
         return;
     }
-    QHash<TableViewCell *, int> before;
-    for (const Section &section : std::as_const(m_sections)) {
-        for (const auto &cell : section.cells) {
-            if (cell)
-                before.insert(cell, cell->y());
-        }
-    }
+    const QHash<TableViewCell *, int> before = cellTops();
     // Ascending positions counted after the change.
     for (const IndexPath &path : std::as_const(paths)) {
         Section &section = m_sections[path.section];
@@ -629,9 +631,7 @@ void TableView::insertRowsAtIndexPaths(const QList<IndexPath> &indexPaths,
         if (m_selected && m_selected->section == path.section && m_selected->row >= path.row)
             ++m_selected->row;
     }
-    computeGeometry();
-    placeViews();
-    ensureCells();
+    relayout();
     slideMoved(before, animation != TableViewRowAnimation::None);
 }
 
@@ -641,9 +641,7 @@ void TableView::deleteRowsAtIndexPaths(const QList<IndexPath> &indexPaths,
     QList<IndexPath> paths = indexPaths;
     std::sort(paths.begin(), paths.end());
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-    QList<int> expected;
-    for (const Section &section : std::as_const(m_sections))
-        expected.append(int(section.cells.size()));
+    QList<int> expected = rowCounts();
     bool valid = m_loaded;
     for (const IndexPath &path : std::as_const(paths)) {
         if (!isValid(path)) {
@@ -671,16 +669,8 @@ void TableView::deleteRowsAtIndexPaths(const QList<IndexPath> &indexPaths,
                 --m_selected->row;
         }
     }
-    QHash<TableViewCell *, int> before;
-    for (const Section &section : std::as_const(m_sections)) {
-        for (const auto &cell : section.cells) {
-            if (cell)
-                before.insert(cell, cell->y());
-        }
-    }
-    computeGeometry();
-    placeViews();
-    ensureCells();
+    const QHash<TableViewCell *, int> before = cellTops();
+    relayout();
     slideMoved(before, animation != TableViewRowAnimation::None);
 }
 

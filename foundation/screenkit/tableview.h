@@ -4,6 +4,7 @@
 #include "foundation/screenkit/tableviewcell.h"
 
 #include <QColor>
+#include <QHash>
 #include <QHashFunctions>
 #include <QList>
 #include <QPointer>
@@ -172,12 +173,18 @@ private:
     void buildSectionViews(int index);
     QWidget *makeTitleView(const QString &title, bool header, int section) const;
     void computeGeometry();
+    // Sizes, places and fills the list after anything that moves rows.
+    void relayout();
     void placeViews();
     void ensureCells();
     void placeCell(int section, int row);
     void floatHeaders();
     void discard(QWidget *widget);
+    void replaceEdgeView(QPointer<QWidget> &slot, QWidget *view);
     bool countsMatch(const QList<int> &expected);
+    QList<int> rowCounts() const;
+    // Where each loaded cell stands now, so rows can slide from there after a change.
+    QHash<TableViewCell *, int> cellTops() const;
 
     TableViewStyle m_style;
     TableViewDataSource *m_dataSource = nullptr;

@@ -10,7 +10,6 @@
 #include "platform/dispatch.h"
 #include "platform/launcher.h"
 
-#include <QPalette>
 #include <QStringDecoder>
 
 namespace {
@@ -86,14 +85,7 @@ void TWKCustemWebViewController::viewDidLoad()
 
 void TWKCustemWebViewController::initializedNavigationBar()
 {
-    const int width = mainScreenBounds().width();
-    auto *strip = new QWidget(this);
-    strip->setGeometry(0, 0, width, 10);
-    QPalette p = strip->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    strip->setPalette(p);
-    strip->setAutoFillBackground(true);
-    strip->show();
+    addTopStrip(this)->show();
 
     const QPixmap left = bundleImage(m_leftButtonType == 1 ? QStringLiteral("navigationBack@2x")
                                                            : QStringLiteral("navigationBarMore@2x"));

@@ -212,13 +212,6 @@ WebView::NavigationType fromScript(const QString &kind)
     return WebView::NavigationTypeOther;
 }
 
-int loadTimeoutMs()
-{
-    bool ok = false;
-    const double seconds = Config::instance().value(QLatin1String(Config::WebLoadTimeout)).toDouble(&ok);
-    return ok && seconds > 0 ? static_cast<int>(seconds * 1000) : 15000;
-}
-
 // Sends the web authentication key as the user agent to the service's own hosts.
 class ServiceUserAgentInterceptor final : public QWebEngineUrlRequestInterceptor
 {
@@ -470,10 +463,6 @@ QSize WebView::contentsSize() const
 
 void WebView::evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> callback)
 {
-    if (!callback) {
-        m_page->runJavaScript(script, QWebEngineScript::MainWorld);
-        return;
-    }
     m_page->runJavaScript(script, QWebEngineScript::MainWorld, std::move(callback));
 }
 
@@ -579,7 +568,7 @@ void WebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
     case QWebEngineLoadingInfo::LoadStartedStatus:
         m_loading = true;
         m_timedOut = false;
-        m_loadTimer->start(loadTimeoutMs());
+        m_loadTimer->start(Config::instance().webLoadTimeoutMs());
         if (m_delegate)
             m_delegate->webViewDidStartLoad(this);
         return;
@@ -639,7 +628,7 @@ void WebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
 void WebView::onLoadProgress(int)
 {
     if (m_loading)
-        m_loadTimer->start(loadTimeoutMs());
+        m_loadTimer->start(); // the interval set when the load started
 }
 
 void WebView::onLoadTimeout()
@@ -653,7 +642,7 @@ void WebView::onLoadTimeout()
     error.code = WebViewError::TimedOutCode;
     error.description = QStringLiteral("请求超时。");
     error.url = m_page->requestedUrl();
-    qCInfo(lcWeb) << "load timed out after" << loadTimeoutMs() << "ms";
+    qCInfo(lcWeb) << "load timed out after" << m_loadTimer->interval() << "ms";
     m_page->triggerAction(QWebEnginePage::Stop);
     if (m_delegate)
         m_delegate->didFailLoadWithError(this, error);

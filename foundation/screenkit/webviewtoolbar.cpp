@@ -1,11 +1,11 @@
 #include "foundation/screenkit/webviewtoolbar.h"
 
 #include "foundation/screenkit/bundleimage.h"
+#include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/webview.h"
 
 #include <QPainter>
-#include <QPalette>
 
 namespace {
 
@@ -39,17 +39,11 @@ WebViewToolBar::WebViewToolBar(int y, int width, QWidget *parent) : QWidget(pare
 {
     setObjectName(QStringLiteral("webToolBar"));
     setGeometry(0, y, width, kHeight);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-    setAutoFillBackground(true);
+    fillBackground(this, Qt::white);
 
     auto *line = new QWidget(this);
     line->setGeometry(0, 0, width, 1);
-    QPalette linePalette = line->palette();
-    linePalette.setColor(QPalette::Window, QColor(226, 226, 226));
-    line->setPalette(linePalette);
-    line->setAutoFillBackground(true);
+    fillBackground(line, QColor(226, 226, 226));
 
     m_back = toolButton(QStringLiteral("ios7_webview_btn_backlink"), 10, QStringLiteral("webToolBarBack"), this);
     m_forward = toolButton(QStringLiteral("ios7_webview_btn_nextlink"), 64, QStringLiteral("webToolBarForward"), this);

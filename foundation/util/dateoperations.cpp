@@ -1,5 +1,6 @@
 #include "foundation/util/dateoperations.h"
 
+#include "foundation/util/stringadditions.h"
 #include "platform/clock.h"
 
 #include <QLocale>
@@ -50,26 +51,7 @@ QTimeZone DateOperations::shanghai()
 
 qint64 DateOperations::leadingInteger(const QString &text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
-        negative = text.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    qint64 value = 0;
-    constexpr qint64 max = std::numeric_limits<qint64>::max();
-    for (; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
-        if (u < u'0' || u > u'9')
-            break;
-        const int digit = u - u'0';
-        if (value > (max - digit) / 10)
-            return negative ? std::numeric_limits<qint64>::min() : max;
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
+    return ::leadingInteger(text);
 }
 
 QString DateOperations::dealTimeOfTask(const QString &text)

@@ -28,9 +28,20 @@ QByteArray encoded(const QImage &image, const char *format, int quality = -1)
     return bytes;
 }
 
-bool jpegWorks(const QImage &image)
+// The picture as it is sent: JPEG where it can be written, else PNG; the type names the bytes.
+struct UploadEncoding
 {
-    return !encoded(image, "jpeg", 70).isEmpty();
+    QByteArray bytes;
+    QString type;
+};
+
+UploadEncoding uploadEncoding(const QImage &image)
+{
+    if (QByteArray jpeg = encoded(image, "jpeg", 50); !jpeg.isEmpty())
+        return {jpeg, QStringLiteral("jpg")};
+    if (QByteArray png = encoded(image, "png"); !png.isEmpty())
+        return {png, QStringLiteral("png")};
+    return {{}, QStringLiteral("unknow")};
 }
 
 } // namespace
@@ -42,18 +53,12 @@ QImage OperatorCenter::fixOrientation(const QImage &image, ImageOrientation orie
 
 QByteArray OperatorCenter::image2Data(const QImage &image) const
 {
-    if (jpegWorks(image))
-        return encoded(image, "jpeg", 50);
-    return encoded(image, "png");
+    return uploadEncoding(image).bytes;
 }
 
 QString OperatorCenter::getImageType(const QImage &image) const
 {
-    if (jpegWorks(image))
-        return QStringLiteral("jpg");
-    if (!encoded(image, "png").isEmpty())
-        return QStringLiteral("png");
-    return QStringLiteral("unknow");
+    return uploadEncoding(image).type;
 }
 
 QString OperatorCenter::image2String(const QImage &image, bool appendExtentions,
@@ -65,13 +70,13 @@ QString OperatorCenter::image2String(const QImage &image, bool appendExtentions,
     const QSizeF size = upload.deviceIndependentSize();
     if (size.width() > 300 && size.height() > 600)
         upload = scaleFromImage(upload, size * 0.5);
-    const QByteArray data = image2Data(upload);
-    if (data.isEmpty()) {
+    const UploadEncoding encoding = uploadEncoding(upload);
+    if (encoding.bytes.isEmpty()) {
         qCWarning(lcUtil) << "a picture of" << upload.size() << "could not be encoded for upload";
         return QStringLiteral("");
     }
-    const QString text = base64Encoded(data);
-    return appendExtentions ? getImageType(upload) + QLatin1Char(',') + text : text;
+    const QString text = base64Encoded(encoding.bytes);
+    return appendExtentions ? encoding.type + QLatin1Char(',') + text : text;
 }
 
 QSizeF OperatorCenter::getAdjustSize(const QSizeF &size, const QSizeF &srcSize) const

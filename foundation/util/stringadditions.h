@@ -14,6 +14,10 @@ QString trimmingSpacesAndTabs(const QString &text);
 // The text with whitespace and line breaks of every kind removed from both ends.
 QString trimmingWhitespaceAndNewlineCharacter(const QString &text);
 
+// The integer the text begins with, as strtoll reads it: blanks, a sign, ASCII digits; 0 when
+// there are none; saturated at the 64-bit limits.
+qint64 leadingInteger(const QString &text);
+
 // True when needle occurs in text (plain, case-sensitive); an empty needle occurs nowhere.
 bool containString(const QString &text, const QString &needle);
 

@@ -57,13 +57,6 @@ public:
         return out;
     }
 
-    QByteArray rest()
-    {
-        const QByteArray out(reinterpret_cast<const char *>(m_data + m_pos), qsizetype(m_size - m_pos));
-        m_pos = m_size;
-        return out;
-    }
-
 private:
     const uint8_t *m_data;
     size_t m_size;

@@ -13,7 +13,6 @@
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
-#include "foundation/service/netserviceengine.h"
 #include "platform/credentialstore.h"
 #include "platform/launcher.h"
 #include "platform/localnotifications.h"
@@ -25,7 +24,6 @@
 
 #include <QDateTime>
 #include <QTest>
-#include <QThreadPool>
 
 #include <memory>
 
@@ -143,12 +141,6 @@ QVariant loginState(const LaunchedApp &app)
     };
 }
 
-bool requestsSettled(const QString &path)
-{
-    return !sharedStub().requests(path).isEmpty() && NetServiceEngine::sharedInstance()->activeRequestCount() == 0
-           && QThreadPool::globalInstance()->activeThreadCount() == 0;
-}
-
 } // namespace
 
 // The login button: a refusal in an envelope shows its message in an alert; anything the form
@@ -213,7 +205,7 @@ TWK_REPLY_HANDLER(StartScreenStoredLogin)
         (*app)->storeLogin();
     };
     handler.trigger = [app] { (*app)->launch(); };
-    handler.finished = [app] { return requestsSettled(kLoginPath) && (*app)->loginForm(); };
+    handler.finished = [app] { return replyRequestsSettled(kLoginPath) && (*app)->loginForm(); };
     handler.expect = silentForEveryRow;
     handler.memberState = [app] { return loginState(**app); };
     handler.verify = [app](MalformedReply) {

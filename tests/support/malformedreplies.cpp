@@ -181,6 +181,12 @@ QList<ReplyHandlerRegistration> &replyHandlerRegistrations()
     return registrations;
 }
 
+bool replyRequestsSettled(const QString &path)
+{
+    return !sharedStub().requests(path).isEmpty() && NetServiceEngine::sharedInstance()->activeRequestCount() == 0
+           && QThreadPool::globalInstance()->activeThreadCount() == 0;
+}
+
 void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyRow &row)
 {
     ASSERT_TRUE(handler.trigger && handler.expect && !handler.path.isEmpty())
@@ -206,10 +212,8 @@ void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyR
     ShownTextRecorder recorder;
     handler.trigger();
 
-    const auto finished = handler.finished ? handler.finished : [&stub, path = handler.path] {
-        return !stub.requests(path).isEmpty() && NetServiceEngine::sharedInstance()->activeRequestCount() == 0
-               && QThreadPool::globalInstance()->activeThreadCount() == 0;
-    };
+    const auto finished = handler.finished ? handler.finished
+                                           : [path = handler.path] { return replyRequestsSettled(path); };
     const int limitMs = int(kMalformedReplyTimeoutSeconds * 1000) + 15000;
     EXPECT_TRUE(waitUntil(finished, limitMs)) << label << ": the handler never finished";
     QTest::qWait(100); // callbacks queued by the last reply run now

@@ -158,5 +158,9 @@ struct ReplyHandlerRegistrar
     static const ReplyHandlerRegistrar name##Registrar(#name, name); \
     static ReplyHandlerCase name()
 
+// True once the route has been asked, the client has no request running and queued work has
+// run: the default of ReplyHandlerCase::finished.
+bool replyRequestsSettled(const QString &path);
+
 // Runs one handler through one row with gtest expectations (a failed check fails the test).
 void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyRow &row);

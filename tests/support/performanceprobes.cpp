@@ -60,13 +60,13 @@ void MainThreadStallProbe::tick()
     ++m_turns;
 }
 
-bool runEventLoop(const std::function<bool()> &done, int timeoutMs)
+bool runEventLoop(const std::function<bool()> &done, int timeoutMs, int pollMs)
 {
     if (done())
         return true;
     QEventLoop loop;
     QTimer check;
-    check.setInterval(0);
+    check.setInterval(pollMs);
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
         if (done())
             loop.quit();

@@ -43,7 +43,7 @@ private:
 };
 
 // Runs a real event loop until done() is true (checked each turn) or the time is up; returns done().
-bool runEventLoop(const std::function<bool()> &done, int timeoutMs);
+bool runEventLoop(const std::function<bool()> &done, int timeoutMs, int pollMs = 0);
 
 // The process's resident memory (VmRSS of /proc/self/status) in KiB; 0 where it is unknown.
 qint64 residentMemoryKiB();

@@ -1,5 +1,7 @@
 #include "support/webtesting.h"
 
+#include "support/performanceprobes.h"
+
 #include <QEventLoop>
 #include <QImage>
 #include <QTest>
@@ -10,21 +12,7 @@ namespace webtest {
 
 bool waitFor(const std::function<bool()> &pred, int timeoutMs)
 {
-    if (pred())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (pred())
-            loop.quit();
-    });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    poll.start(2);
-    deadline.start(timeoutMs);
-    loop.exec();
-    return pred();
+    return runEventLoop(pred, timeoutMs, 2);
 }
 
 void spin(int ms)

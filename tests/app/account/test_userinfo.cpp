@@ -1,6 +1,7 @@
 #include "accounttestsupport.h"
 
 #include "app/account/forcedlogout.h"
+#include "app/account/loginrecord.h"
 #include "app/account/userinfo.h"
 #include "foundation/screenkit/webview.h"
 #include "foundation/util/operatorcenter.h"
@@ -80,7 +81,7 @@ protected:
         UserDefaults::standard().setObject(QStringLiteral("13800138000"), QStringLiteral("account"));
         keychain = std::make_shared<QHash<QString, QString>>();
         CredentialStore::setShared(std::make_unique<MemoryCredentialStore>(keychain));
-        CredentialStore::shared().setPassword(kStoredPasswordKey, QStringLiteral("secret-pw"));
+        CredentialStore::shared().setPassword(LoginRecord::PasswordKey, QStringLiteral("secret-pw"));
     }
 
     void TearDown() override
@@ -137,7 +138,7 @@ protected:
 
     static bool passwordStored()
     {
-        return !CredentialStore::shared().password(kStoredPasswordKey).isEmpty();
+        return !CredentialStore::shared().password(LoginRecord::PasswordKey).isEmpty();
     }
 
     RecordingShell shell;
@@ -328,7 +329,7 @@ TEST_F(UserInfoTest, HomeDataRefusalsAndFailures)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         freshCase();
-        CredentialStore::shared().setPassword(kStoredPasswordKey, QStringLiteral("secret-pw"));
+        CredentialStore::shared().setPassword(LoginRecord::PasswordKey, QStringLiteral("secret-pw"));
         user()->setMoney(7.0);
         user()->setAryTaobaoInfo({TaobaoInfoModel()});
         user()->setBankCardInfo(bankCardModel());
@@ -687,7 +688,7 @@ TEST_F(UserInfoTest, ForcedLogoutErasesOnlyThePassword)
     user()->setMoney(42.0);
 
     // A value an older settings file may still hold goes too.
-    UserDefaults::standard().setObject(QStringLiteral("old-pw"), kStoredPasswordKey);
+    UserDefaults::standard().setObject(QStringLiteral("old-pw"), LoginRecord::PasswordKey);
 
     runForcedLogout(ForcedLogoutOverlay::Leave);
     EXPECT_TRUE(shell.calls.isEmpty()); // the rest happens on the next turn of the event loop
@@ -695,8 +696,8 @@ TEST_F(UserInfoTest, ForcedLogoutErasesOnlyThePassword)
     ASSERT_TRUE(waitUntil([&] { return !shell.calls.isEmpty(); }));
     EXPECT_EQ(shell.calls, QStringList{"showAnOtherLoginView"});
     EXPECT_FALSE(passwordStored());
-    EXPECT_FALSE(keychain->contains(kStoredPasswordKey));
-    EXPECT_FALSE(UserDefaults::standard().objectForKey(kStoredPasswordKey).isValid());
+    EXPECT_FALSE(keychain->contains(LoginRecord::PasswordKey));
+    EXPECT_FALSE(UserDefaults::standard().objectForKey(LoginRecord::PasswordKey).isValid());
     EXPECT_EQ(UserDefaults::standard().stringForKey("account"), "13800138000");
     EXPECT_TRUE(UserDefaults::standard().objectForKey("lastTime").isValid());
     EXPECT_TRUE(UserDefaults::standard().boolForKey("MVClientWethearCanAutoLogin"));
@@ -731,7 +732,7 @@ TEST(ForcedLogoutWithoutShell, StillErasesThePassword)
 {
     AccountShell::setCurrent(nullptr);
     CredentialStore::setShared(std::make_unique<MemoryCredentialStore>());
-    CredentialStore::shared().setPassword(kStoredPasswordKey, QStringLiteral("pw"));
+    CredentialStore::shared().setPassword(LoginRecord::PasswordKey, QStringLiteral("pw"));
     runForcedLogout();
-    EXPECT_TRUE(waitUntil([] { return CredentialStore::shared().password(kStoredPasswordKey).isEmpty(); }));
+    EXPECT_TRUE(waitUntil([] { return CredentialStore::shared().password(LoginRecord::PasswordKey).isEmpty(); }));
 }
