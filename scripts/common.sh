@@ -2,7 +2,7 @@
 # missing, and the configure-and-build step.
 
 TWK_PACKAGES=(
-    build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+    build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev git
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
     qt6-httpserver-dev qt6-websockets-dev qt6-svg-dev qt6-l10n-tools libgl-dev libxkbcommon-dev
     libssl-dev openssl libicu-dev qtkeychain-qt6-dev nlohmann-json3-dev libqrencode-dev
