@@ -8,8 +8,8 @@
 #include "app/account/userinfo.h"
 #include "app/documentsserver.h"
 #include "app/maininterface.h"
-#include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/alertview.h"
+#include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statusoverlay.h"
@@ -90,7 +90,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions
     m_window->show();
 
     PushServiceClient &push = PushServiceClient::shared();
-    push.requestNotificationPermission(UserNotificationTypeBadge | UserNotificationTypeSound | UserNotificationTypeAlert);
+    push.requestNotificationPermission(UserNotificationTypeBadge | UserNotificationTypeSound
+                                       | UserNotificationTypeAlert);
     push.startPushService(launchOptions);
     const QVariant launchPayload = launchOptions.value(QLatin1String(LaunchOptionsRemoteNotificationKey));
     if (launchPayload.typeId() == QMetaType::QVariantMap)
@@ -262,7 +263,8 @@ void AppDelegate::excuteExtendOperationWhileLoginSuccess()
     const QString userId = UserInfo::shareInstance()->userId();
     dispatchGlobal([userId] {
         UsageAnalyticsClient::shared().logEvent(
-            QStringLiteral("login"), {{QStringLiteral("Channel"), QLatin1String(Channel)}, {QStringLiteral("userid"), userId}});
+            QStringLiteral("login"),
+            {{QStringLiteral("Channel"), QLatin1String(Channel)}, {QStringLiteral("userid"), userId}});
     });
 }
 
@@ -358,8 +360,8 @@ void AppDelegate::applicationDidEnterBackground()
 
 void AppDelegate::applicationWillEnterForeground()
 {
-    const qint64 elapsed = LoginRecord::secondsSince(
-        LoginRecord::dateFromValue(UserDefaults::standard().objectForKey(kSleepTimeKey)));
+    const qint64 elapsed =
+        LoginRecord::secondsSince(LoginRecord::dateFromValue(UserDefaults::standard().objectForKey(kSleepTimeKey)));
     if (elapsed < MaximumBackgroundSeconds + 1) {
         UserInfo::shareInstance()->startMessageEngine();
         UserInfo::shareInstance()->startUserAgentEngine();
@@ -378,8 +380,8 @@ void AppDelegate::applicationDidBecomeActive()
 bool AppDelegate::startServer()
 {
     // The application's own documents folder, not the user's.
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
-                              + QStringLiteral("/Documents");
+    const QString documents =
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Documents");
     QDir().mkpath(documents);
     if (!m_httpServer)
         m_httpServer = std::make_unique<DocumentsServer>(documents);

@@ -110,16 +110,15 @@ bool webPageLoaded()
 {
     QVTabBarController *tabs = g_delegate ? g_delegate->tabBarController() : nullptr;
     auto *navigation =
-        tabs ? qobject_cast<NavigationController *>(tabs->viewControllers().value(tabs->selectedIndex()))
-             : nullptr;
+        tabs ? qobject_cast<NavigationController *>(tabs->viewControllers().value(tabs->selectedIndex())) : nullptr;
     if (!navigation)
         return false;
     const QString title = QStringLiteral("任务说明");
-    const QString text = QStringLiteral("&text=")
-                         + QString::fromLatin1(QUrl::toPercentEncoding(
-                             QStringLiteral("完成任务后上传截图，审核通过即得金币。")));
-    const QPointer<TWKCustemWebViewController> page(new TWKCustemWebViewController(
-        title, 1, webtest::plainPage(sharedStub().baseUrl(), title, text), true, false));
+    const QString text =
+        QStringLiteral("&text=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("完成任务后上传截图，审核通过即得金币。")));
+    const QPointer<TWKCustemWebViewController> page(
+        new TWKCustemWebViewController(title, 1, webtest::plainPage(sharedStub().baseUrl(), title, text), true, false));
     navigation->pushViewController(page, false);
     WebView *web = page ? page->mainWeb() : nullptr;
     if (!web || !webtest::waitForLoad(web, 30000))
@@ -179,16 +178,16 @@ int main(int argc, char **argv)
     // Memory first, while the process holds only what the scenes brought in.
     for (std::size_t index = 0; index < memoryScenes().size(); ++index) {
         const std::string name = std::string("ResidentMemory/") + memoryScenes()[index].name;
-        benchmark::RegisterBenchmark(name.c_str(), ResidentMemory, index)
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(name.c_str(), ResidentMemory, index)->Iterations(1)->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("LargeRepliesMainThreadStall", [](benchmark::State &state) {
-        // The client's first request sets up its network manager and threads; not measured.
-        static const bool warm = measureLargeReplies(1, 1024).succeeded == 1;
-        Q_UNUSED(warm)
-        LargeRepliesMainThreadStall(state);
-    })
+    benchmark::RegisterBenchmark("LargeRepliesMainThreadStall",
+                                 [](benchmark::State &state) {
+                                     // The client's first request sets up its network manager and threads; not
+                                     // measured.
+                                     static const bool warm = measureLargeReplies(1, 1024).succeeded == 1;
+                                     Q_UNUSED(warm)
+                                     LargeRepliesMainThreadStall(state);
+                                 })
         ->Arg(1)
         ->Arg(4)
         ->Arg(16)

@@ -25,9 +25,8 @@ CredentialStore::~CredentialStore() = default;
 CredentialStore &CredentialStore::shared()
 {
     // Until main installs the keychain, nothing outlives the run.
-    return sharedInstance<CredentialStore>([]() -> std::unique_ptr<CredentialStore> {
-        return std::make_unique<MemoryCredentialStore>(nullptr, false);
-    });
+    return sharedInstance<CredentialStore>(
+        []() -> std::unique_ptr<CredentialStore> { return std::make_unique<MemoryCredentialStore>(nullptr, false); });
 }
 
 void CredentialStore::setShared(std::unique_ptr<CredentialStore> store)
@@ -128,8 +127,7 @@ void CredentialStore::backendFailed(const QString &reason)
 
 KeychainCredentialStore::KeychainCredentialStore(const QString &service, int timeoutMs)
     : m_service(service), m_timeoutMs(timeoutMs)
-{
-}
+{}
 
 CredentialStore::ReadResult KeychainCredentialStore::read(const QString &key, QString *password, QString *error)
 {
@@ -216,8 +214,7 @@ bool KeychainCredentialStore::flush(int timeoutMs)
 
 MemoryCredentialStore::MemoryCredentialStore(Backing backing, bool available)
     : m_backing(backing ? std::move(backing) : std::make_shared<QHash<QString, QString>>()), m_available(available)
-{
-}
+{}
 
 CredentialStore::ReadResult MemoryCredentialStore::read(const QString &key, QString *password, QString *error)
 {

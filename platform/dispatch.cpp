@@ -34,9 +34,8 @@ void dispatchGlobal(std::function<void()> fn)
 void dispatchAfter(double seconds, std::function<void()> fn)
 {
     const int ms = toMilliseconds(seconds);
-    dispatchMain([ms, fn = std::move(fn)]() mutable {
-        QTimer::singleShot(ms, QCoreApplication::instance(), std::move(fn));
-    });
+    dispatchMain(
+        [ms, fn = std::move(fn)]() mutable { QTimer::singleShot(ms, QCoreApplication::instance(), std::move(fn)); });
 }
 
 void dispatchAfter(double seconds, const QObject *context, std::function<void()> fn)

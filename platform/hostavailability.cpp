@@ -113,7 +113,8 @@ void HostAvailabilityNotifier::probe()
     connect(socket, &QTcpSocket::errorOccurred, this, [finish] { finish(Status::NotReachable); });
     connect(timeout, &QTimer::timeout, this, [finish] { finish(Status::NotReachable); });
     timeout->start(kProbeTimeoutMs);
-    socket->connectToHost(api.host(), static_cast<quint16>(api.port(api.scheme() == QLatin1String("https") ? 443 : 80)));
+    socket->connectToHost(api.host(),
+                          static_cast<quint16>(api.port(api.scheme() == QLatin1String("https") ? 443 : 80)));
 }
 
 void HostAvailabilityNotifier::setStatus(Status status)
@@ -121,7 +122,8 @@ void HostAvailabilityNotifier::setStatus(Status status)
     if (status == m_status)
         return;
     m_status = status;
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("reachabilityChanged"),
-                                      {{QStringLiteral("host"), m_hostName}, {QStringLiteral("status"), statusName(status)}});
+    PlatformRecorder::shared().record(
+        kLayer, QStringLiteral("reachabilityChanged"),
+        {{QStringLiteral("host"), m_hostName}, {QStringLiteral("status"), statusName(status)}});
     Q_EMIT reachabilityChanged(status);
 }

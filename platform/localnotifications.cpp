@@ -50,12 +50,12 @@ void LocalNotifications::registerUserNotificationSettings(UserNotificationTypes 
 void LocalNotifications::scheduleLocalNotification(const LocalNotification &notification)
 {
     m_scheduled.append(notification);
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("scheduleLocalNotification"),
-                                      {{QStringLiteral("fireDate"), notification.fireDate},
-                                       {QStringLiteral("alertBody"), notification.alertBody},
-                                       {QStringLiteral("applicationIconBadgeNumber"),
-                                        notification.applicationIconBadgeNumber},
-                                       {QStringLiteral("userInfo"), notification.userInfo}});
+    PlatformRecorder::shared().record(
+        kLayer, QStringLiteral("scheduleLocalNotification"),
+        {{QStringLiteral("fireDate"), notification.fireDate},
+         {QStringLiteral("alertBody"), notification.alertBody},
+         {QStringLiteral("applicationIconBadgeNumber"), notification.applicationIconBadgeNumber},
+         {QStringLiteral("userInfo"), notification.userInfo}});
     const qint64 delayMs = qMax<qint64>(0, Clock::current().now().msecsTo(notification.fireDate));
     QTimer::singleShot(static_cast<int>(qMin<qint64>(delayMs, std::numeric_limits<int>::max())), this,
                        [this, notification] { fire(notification); });

@@ -13,8 +13,8 @@ void NotificationCenter::addObserver(QObject *owner, const QString &name, Handle
     Q_ASSERT(isMainThread());
     if (!owner || !handler)
         return;
-    const bool firstForOwner = std::none_of(m_observers.cbegin(), m_observers.cend(),
-                                            [owner](const Observer &o) { return o.owner == owner; });
+    const bool firstForOwner =
+        std::none_of(m_observers.cbegin(), m_observers.cend(), [owner](const Observer &o) { return o.owner == owner; });
     m_observers.append({owner, name, std::move(handler), m_nextId++});
     if (firstForOwner) {
         connect(owner, &QObject::destroyed, this, [this, owner] {
@@ -25,13 +25,11 @@ void NotificationCenter::addObserver(QObject *owner, const QString &name, Handle
 
 void NotificationCenter::removeObserver(QObject *owner, const QString &name)
 {
-    m_observers.removeIf([&](const Observer &o) {
-        return !o.owner || (o.owner == owner && (name.isEmpty() || o.name == name));
-    });
+    m_observers.removeIf(
+        [&](const Observer &o) { return !o.owner || (o.owner == owner && (name.isEmpty() || o.name == name)); });
 }
 
-void NotificationCenter::postNotificationName(const QString &name, QObject *object,
-                                              const QVariantMap &userInfo)
+void NotificationCenter::postNotificationName(const QString &name, QObject *object, const QVariantMap &userInfo)
 {
     Notification notification{name, object, userInfo};
     if (isMainThread()) {
@@ -57,8 +55,8 @@ void NotificationCenter::deliver(const Notification &notification)
             ids.append(o.id);
     }
     for (quint64 id : std::as_const(ids)) {
-        auto it = std::find_if(m_observers.cbegin(), m_observers.cend(),
-                               [id](const Observer &o) { return o.id == id; });
+        auto it =
+            std::find_if(m_observers.cbegin(), m_observers.cend(), [id](const Observer &o) { return o.id == id; });
         if (it == m_observers.cend() || !it->owner)
             continue;
         Handler handler = it->handler;

@@ -29,8 +29,7 @@ public:
     void addObserver(QObject *owner, const QString &name, Handler handler);
     // Removes the owner's observers of name, or all of them when name is empty.
     void removeObserver(QObject *owner, const QString &name = {});
-    void postNotificationName(const QString &name, QObject *object = nullptr,
-                              const QVariantMap &userInfo = {});
+    void postNotificationName(const QString &name, QObject *object = nullptr, const QVariantMap &userInfo = {});
 
     int observerCount(const QString &name) const;
 

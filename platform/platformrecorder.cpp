@@ -80,8 +80,8 @@ QString PlatformRecorder::describe(const PlatformCall &call, const QStringList &
 {
     QStringList parts;
     for (auto it = call.arguments.cbegin(); it != call.arguments.cend(); ++it) {
-        const QString value = secretArguments.contains(it.key()) ? QString::fromLatin1(kMask)
-                                                                  : textOf(masked(it.value()));
+        const QString value =
+            secretArguments.contains(it.key()) ? QString::fromLatin1(kMask) : textOf(masked(it.value()));
         parts.append(it.key() + QLatin1Char('=') + value);
     }
     return call.name() + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');

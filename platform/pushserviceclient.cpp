@@ -2,7 +2,6 @@
 
 #include "platform/platformrecorder.h"
 
-
 namespace {
 
 const QString kLayer = QStringLiteral("PushServiceClient");

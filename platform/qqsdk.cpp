@@ -44,8 +44,8 @@ QQSdk::SendResult QQSdk::sendRequest(const QQSendMessageRequest &request)
         result = QQNotInstalled;
     else if (!Launcher::shared().openURL(QUrl(chatAddress(number))))
         result = SendFailed;
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("sendRequest"),
-                                      {{QStringLiteral("qqNumber"), number},
-                                       {QStringLiteral("result"), static_cast<int>(result)}});
+    PlatformRecorder::shared().record(
+        kLayer, QStringLiteral("sendRequest"),
+        {{QStringLiteral("qqNumber"), number}, {QStringLiteral("result"), static_cast<int>(result)}});
     return result;
 }

@@ -17,8 +17,7 @@ SettingsFile::SettingsFile()
 
 QString SettingsFile::defaultPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-           + QStringLiteral("/twk-client.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/twk-client.ini");
 }
 
 void SettingsFile::openLocked(const QString &path)

@@ -4,14 +4,14 @@
 
 // The one instance of a platform layer that tests may swap for its twin: made by the factory on
 // first use, replaced (and the old one deleted) by replaceSharedInstance.
-template <typename Layer>
+template<typename Layer>
 std::unique_ptr<Layer> &sharedInstanceSlot()
 {
     static std::unique_ptr<Layer> slot;
     return slot;
 }
 
-template <typename Layer, typename Factory>
+template<typename Layer, typename Factory>
 Layer &sharedInstance(Factory makeDefault)
 {
     auto &slot = sharedInstanceSlot<Layer>();
@@ -20,7 +20,7 @@ Layer &sharedInstance(Factory makeDefault)
     return *slot;
 }
 
-template <typename Layer>
+template<typename Layer>
 void replaceSharedInstance(std::unique_ptr<Layer> instance)
 {
     sharedInstanceSlot<Layer>() = std::move(instance);

@@ -61,8 +61,7 @@ public:
     static constexpr int QZoneNotInstalled = -6004;
 
     using ResultHandler = std::function<void(SharePlatform platform, ShareResponseState state,
-                                             const QVariantMap &statusInfo, const ShareError &error,
-                                             bool end)>;
+                                             const QVariantMap &statusInfo, const ShareError &error, bool end)>;
 
     static ShareService &shared();
 

@@ -30,16 +30,17 @@ StatusBar &StatusBar::shared()
 void StatusBar::setHidden(bool hidden, Animation animation)
 {
     m_hidden = hidden;
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("setHidden"),
-                                      {{QStringLiteral("hidden"), hidden},
-                                       {QStringLiteral("animation"), animationName(animation)}});
+    PlatformRecorder::shared().record(
+        kLayer, QStringLiteral("setHidden"),
+        {{QStringLiteral("hidden"), hidden}, {QStringLiteral("animation"), animationName(animation)}});
 }
 
 void StatusBar::setStyle(Style style, bool animated)
 {
     m_style = style;
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("setStyle"),
-                                      {{QStringLiteral("style"), style == Style::Default ? QStringLiteral("default")
-                                                                                        : QStringLiteral("lightContent")},
-                                       {QStringLiteral("animated"), animated}});
+    PlatformRecorder::shared().record(
+        kLayer, QStringLiteral("setStyle"),
+        {{QStringLiteral("style"),
+          style == Style::Default ? QStringLiteral("default") : QStringLiteral("lightContent")},
+         {QStringLiteral("animated"), animated}});
 }

@@ -37,8 +37,7 @@ void UsageAnalyticsClient::setCrashCapture(bool enabled)
 void UsageAnalyticsClient::logEvent(const QString &event, const QVariantMap &attributes)
 {
     PlatformRecorder::shared().record(kLayer, QStringLiteral("logEvent"),
-                                      {{QStringLiteral("event"), event},
-                                       {QStringLiteral("attributes"), attributes}});
+                                      {{QStringLiteral("event"), event}, {QStringLiteral("attributes"), attributes}});
 }
 
 void UsageAnalyticsClient::setReportedVersion(const QString &version)

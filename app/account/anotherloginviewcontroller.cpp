@@ -2,8 +2,8 @@
 
 #include "app/account/accountshell.h"
 #include "app/account/accountstyle.h"
-#include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
+#include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/util/fonts.h"
@@ -48,8 +48,8 @@ void AnOtherLoginViewController::viewDidLoad()
 
 void AnOtherLoginViewController::initializedNavigationBar()
 {
-    m_navigationBar = new QVNavigationBar(QRectF(), QStringLiteral("重新登录"), QPixmap(), QString(), QPixmap(),
-                                          QString(), this);
+    m_navigationBar =
+        new QVNavigationBar(QRectF(), QStringLiteral("重新登录"), QPixmap(), QString(), QPixmap(), QString(), this);
     // Taps on the bar do nothing here.
     m_navigationBar->handleOperationBlock([](QVNavigationBar *, unsigned) {});
 }

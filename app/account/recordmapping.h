@@ -11,7 +11,7 @@
 #include <span>
 
 // One text field of a record: the reply key it is filled from and where it lives.
-template <typename Record>
+template<typename Record>
 struct RecordField
 {
     const char *name;
@@ -33,7 +33,7 @@ struct RecordRename
 // keys without a field are ignored; numbers become their shortest decimal text and true / false
 // "1" / "0"; a null, an object or a list leaves the field empty. Anything but an object yields
 // no record.
-template <typename Record>
+template<typename Record>
 class MappedRecord
 {
 public:

@@ -114,8 +114,8 @@ double leadingDouble(const QString &text)
         return value;
     // Only an exponent beyond the double range gets here: keep its direction.
     return number.contains(QLatin1String("e-"), Qt::CaseInsensitive) ? 0.0
-           : number.startsWith(QLatin1Char('-'))                       ? -HUGE_VAL
-                                                                        : HUGE_VAL;
+           : number.startsWith(QLatin1Char('-'))                     ? -HUGE_VAL
+                                                                     : HUGE_VAL;
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "app/account/titledplaceholderviewcontroller.h"
 
 #include "app/account/accountstyle.h"
+#include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/phonewindow.h"
-#include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "platform/dispatch.h"
 
@@ -22,9 +22,9 @@ void TitledPlaceholderViewController::viewDidLoad()
     CustomViewController::viewDidLoad();
     fillBackground(this, AccountStyle::PageBackground);
     addTopStrip(this);
-    m_navigationBar = new QVNavigationBar(QRectF(), title(),
-                                          m_hasBackButton ? bundleImage(QStringLiteral("navigationBack@2x")) : QPixmap(),
-                                          QString(), QPixmap(), QString(), this);
+    m_navigationBar = new QVNavigationBar(
+        QRectF(), title(), m_hasBackButton ? bundleImage(QStringLiteral("navigationBack@2x")) : QPixmap(), QString(),
+        QPixmap(), QString(), this);
     if (!m_hasBackButton)
         return;
     QPointer<TitledPlaceholderViewController> guard(this);

@@ -7,9 +7,9 @@
 #include "app/account/titledplaceholderviewcontroller.h"
 #include "app/account/userinfo.h"
 #include "foundation/screenkit/alertview.h"
+#include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
-#include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
 #include "foundation/screenkit/statebutton.h"
@@ -119,7 +119,7 @@ void TWKLoginViewController::checkLastLogin()
 }
 
 bool TWKLoginViewController::shouldChangeCharactersInRange(FormTextField *field, TextRange range,
-                                                          const QString &replacement)
+                                                           const QString &replacement)
 {
     const QString newText = field->text().replace(range.location, range.length, replacement);
     if (field == m_userAccTextField && newText.size() > 11)
@@ -176,7 +176,8 @@ void TWKLoginViewController::loginAction()
                 return;
             }
             const QVariantMap map = reply.toMap();
-            if (!OperatorCenter::shareInstance()->isCurrentStringA(map.value(QStringLiteral("code")), QStringLiteral("0000"))) {
+            if (!OperatorCenter::shareInstance()->isCurrentStringA(map.value(QStringLiteral("code")),
+                                                                   QStringLiteral("0000"))) {
                 AlertView::showAlert(QString(), map.value(QStringLiteral("message")).toString());
             } else if (LoginSession::userIdFromReply(reply).isEmpty()) {
                 // A success without a member id cannot be used: nothing is stored and the form stays.
@@ -187,7 +188,9 @@ void TWKLoginViewController::loginAction()
             }
             StatusOverlay::dismiss();
         },
-        [](const ServiceError &) { StatusOverlay::dismissWithError(QStringLiteral("网络环境不佳，请稍候重试！"), 1.0); });
+        [](const ServiceError &) {
+            StatusOverlay::dismissWithError(QStringLiteral("网络环境不佳，请稍候重试！"), 1.0);
+        });
 }
 
 void TWKLoginViewController::loginSucceeded(const QVariant &reply, const QString &phoneNumber)
@@ -210,9 +213,8 @@ void TWKLoginViewController::loginSucceeded(const QVariant &reply, const QString
 
 void TWKLoginViewController::checkLogin()
 {
-    LoginSession::checkLogin(m_userId, [] {
-        StatusOverlay::showErrorWithStatus(QStringLiteral("网络不给力，请稍后再试.."), 0.5);
-    });
+    LoginSession::checkLogin(
+        m_userId, [] { StatusOverlay::showErrorWithStatus(QStringLiteral("网络不给力，请稍后再试.."), 0.5); });
 }
 
 void TWKLoginViewController::saveLoginInfo()

@@ -1,12 +1,12 @@
 #include "app/account/twkstartviewcontoller.h"
 
 #include "app/account/accountshell.h"
+#include "app/account/accountstyle.h"
 #include "app/account/loginrecord.h"
 #include "app/account/loginsession.h"
 #include "app/account/twkloginviewcontroller.h"
 #include "app/account/userinfo.h"
 #include "foundation/screenkit/activityindicatorview.h"
-#include "app/account/accountstyle.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/imageview.h"
 #include "foundation/screenkit/navigationcontroller.h"

@@ -75,8 +75,7 @@ void send(const QString &path, const QVariantMap &parameters, std::function<void
 {
     dispatchGlobal([path, parameters, replied = std::move(replied), failed = std::move(failed)] {
         NetServiceEngine::sharedInstance()->postPath(
-            path, parameters,
-            [replied](const ServiceOperation &, const QVariant &reply) { replied(reply); },
+            path, parameters, [replied](const ServiceOperation &, const QVariant &reply) { replied(reply); },
             [failed](const ServiceOperation &, const ServiceError &error) { failed(error); });
     });
 }
@@ -119,11 +118,11 @@ void UserInfo::getData()
         postLater(kUserinfoRefreshFailedNotification);
         return;
     }
-    QVariantMap parameters{{QStringLiteral("userid"), m_userId},
-                           {QStringLiteral("phone_id"), operatorCenter().udid()}};
+    QVariantMap parameters{{QStringLiteral("userid"), m_userId}, {QStringLiteral("phone_id"), operatorCenter().udid()}};
     md5(parameters);
-    send(QStringLiteral("user/load_home"), parameters, [this](const QVariant &reply) { homeReplied(reply); },
-         [this](const ServiceError &error) { homeFailed(error); });
+    send(
+        QStringLiteral("user/load_home"), parameters, [this](const QVariant &reply) { homeReplied(reply); },
+        [this](const ServiceError &error) { homeFailed(error); });
 }
 
 void UserInfo::homeReplied(const QVariant &reply)
@@ -188,11 +187,12 @@ void UserInfo::getTastData()
     QVariantMap parameters = memberParameters(m_userId);
     parameters.insert(QStringLiteral("phone_id"), operatorCenter().udid());
     md5(parameters);
-    send(QStringLiteral("/task/task_manage"), parameters, [this](const QVariant &reply) { tasksReplied(reply); },
-         [](const ServiceError &error) {
-             qCWarning(lcMember) << "task progress:" << error.toString();
-             post(kTaskinfoRefreshFailedNotification);
-         });
+    send(
+        QStringLiteral("/task/task_manage"), parameters, [this](const QVariant &reply) { tasksReplied(reply); },
+        [](const ServiceError &error) {
+            qCWarning(lcMember) << "task progress:" << error.toString();
+            post(kTaskinfoRefreshFailedNotification);
+        });
 }
 
 void UserInfo::tasksReplied(const QVariant &reply)
@@ -216,8 +216,8 @@ void UserInfo::tasksReplied(const QVariant &reply)
         m_do_task_time = replyFloat(value("do_task_time"));
         m_punish_money = replyFloat(value("punish_money"));
         // The service sends days; the field holds hours.
-        m_pre_check_time = static_cast<int>(
-            std::clamp<qint64>(qint64(replyInt(value("pre_check_time"))) * 24, INT_MIN, INT_MAX));
+        m_pre_check_time =
+            static_cast<int>(std::clamp<qint64>(qint64(replyInt(value("pre_check_time"))) * 24, INT_MIN, INT_MAX));
         m_pre_pay_time = replyInt(value("pre_pay_time"));
         m_aryTaskInfo = taskInfo::listFromReply(value("task_manage_info"));
         post(kTaskinfoRefreshNotification);
@@ -233,9 +233,10 @@ void UserInfo::getMessageCount()
     QVariantMap parameters = memberParameters(m_userId);
     parameters.insert(QStringLiteral("phone_id"), operatorCenter().udid());
     md5(parameters);
-    send(QStringLiteral("/message/query_noread_message"), parameters,
-         [this](const QVariant &reply) { messageCountReplied(reply); },
-         [](const ServiceError &error) { qCWarning(lcMember) << "获取消息失败" << error.toString(); });
+    send(
+        QStringLiteral("/message/query_noread_message"), parameters,
+        [this](const QVariant &reply) { messageCountReplied(reply); },
+        [](const ServiceError &error) { qCWarning(lcMember) << "获取消息失败" << error.toString(); });
 }
 
 void UserInfo::messageCountReplied(const QVariant &reply)
@@ -256,9 +257,10 @@ void UserInfo::getUserAgent()
 {
     QVariantMap parameters = memberParameters(m_userId);
     md5(parameters);
-    send(QStringLiteral("/userreg/get_auth_code"), parameters,
-         [this](const QVariant &reply) { userAgentReplied(reply); },
-         [](const ServiceError &error) { qCWarning(lcMember) << "获取userAgent失败" << error.toString(); });
+    send(
+        QStringLiteral("/userreg/get_auth_code"), parameters,
+        [this](const QVariant &reply) { userAgentReplied(reply); },
+        [](const ServiceError &error) { qCWarning(lcMember) << "获取userAgent失败" << error.toString(); });
 }
 
 void UserInfo::userAgentReplied(const QVariant &reply)

@@ -1,7 +1,7 @@
 #include "foundation/screenkit/actionsheet.h"
 
-#include "foundation/util/fonts.h"
 #include "foundation/screenkit/statebutton.h"
+#include "foundation/util/fonts.h"
 
 #include <QLabel>
 
@@ -10,10 +10,9 @@ constexpr int kMargin = 8;
 constexpr int kButtonHeight = 44;
 } // namespace
 
-ActionSheet::ActionSheet(const QString &title, const QString &cancelButtonTitle,
-                         const QString &destructiveButtonTitle, const QStringList &otherButtonTitles)
-    : m_title(title), m_hasCancel(!cancelButtonTitle.isEmpty()),
-      m_hasDestructive(!destructiveButtonTitle.isEmpty())
+ActionSheet::ActionSheet(const QString &title, const QString &cancelButtonTitle, const QString &destructiveButtonTitle,
+                         const QStringList &otherButtonTitles)
+    : m_title(title), m_hasCancel(!cancelButtonTitle.isEmpty()), m_hasDestructive(!destructiveButtonTitle.isEmpty())
 {
     setObjectName(QStringLiteral("actionSheet"));
     QStringList titles;
@@ -26,8 +25,8 @@ ActionSheet::ActionSheet(const QString &title, const QString &cancelButtonTitle,
 }
 
 ActionSheet *ActionSheet::showSheet(const QString &title, const QString &cancelButtonTitle,
-                                    const QString &destructiveButtonTitle,
-                                    const QStringList &otherButtonTitles, Completion completion)
+                                    const QString &destructiveButtonTitle, const QStringList &otherButtonTitles,
+                                    Completion completion)
 {
     auto *sheet = new ActionSheet(title, cancelButtonTitle, destructiveButtonTitle, otherButtonTitles);
     sheet->showWithCompletion(std::move(completion));

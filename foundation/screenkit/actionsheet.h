@@ -12,12 +12,11 @@ class ActionSheet final : public ModalOverlay
     Q_OBJECT
 
 public:
-    ActionSheet(const QString &title, const QString &cancelButtonTitle,
-                const QString &destructiveButtonTitle, const QStringList &otherButtonTitles = {});
+    ActionSheet(const QString &title, const QString &cancelButtonTitle, const QString &destructiveButtonTitle,
+                const QStringList &otherButtonTitles = {});
 
     static ActionSheet *showSheet(const QString &title, const QString &cancelButtonTitle,
-                                  const QString &destructiveButtonTitle,
-                                  const QStringList &otherButtonTitles = {},
+                                  const QString &destructiveButtonTitle, const QStringList &otherButtonTitles = {},
                                   Completion completion = {});
 
     QString title() const { return m_title; }

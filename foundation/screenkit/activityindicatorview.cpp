@@ -69,8 +69,7 @@ QSize ActivityIndicatorView::sizeHint() const
     return m_style == Style::WhiteLarge ? QSize(37, 37) : QSize(20, 20);
 }
 
-void ActivityIndicatorView::paintSpokes(QPainter &painter, const QRectF &rect, const QColor &color,
-                                        int step)
+void ActivityIndicatorView::paintSpokes(QPainter &painter, const QRectF &rect, const QColor &color, int step)
 {
     const qreal side = qMin(rect.width(), rect.height());
     const QPointF centre = rect.center();

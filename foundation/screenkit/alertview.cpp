@@ -1,7 +1,7 @@
 #include "foundation/screenkit/alertview.h"
 
-#include "foundation/util/fonts.h"
 #include "foundation/screenkit/statebutton.h"
+#include "foundation/util/fonts.h"
 
 #include <QLabel>
 
@@ -37,9 +37,8 @@ AlertView::AlertView(const QString &title, const QString &message, const QString
     setButtonTitles(titles);
 }
 
-AlertView *AlertView::showAlert(const QString &title, const QString &message,
-                                const QString &cancelButtonTitle, const QStringList &otherButtonTitles,
-                                Completion completion)
+AlertView *AlertView::showAlert(const QString &title, const QString &message, const QString &cancelButtonTitle,
+                                const QStringList &otherButtonTitles, Completion completion)
 {
     auto *alert = new AlertView(title, message, cancelButtonTitle, otherButtonTitles);
     alert->showWithCompletion(std::move(completion));
@@ -89,6 +88,5 @@ void AlertView::layoutPanel(const QSize &windowSize)
     if (m_hasCancel && count > 1)
         buttonAtIndex(0)->setTitleFont(boldSystemFontOfSize(17));
 
-    m_panel->setGeometry((windowSize.width() - kPanelWidth) / 2, (windowSize.height() - y) / 2,
-                         kPanelWidth, y);
+    m_panel->setGeometry((windowSize.width() - kPanelWidth) / 2, (windowSize.height() - y) / 2, kPanelWidth, y);
 }

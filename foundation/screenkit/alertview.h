@@ -20,8 +20,7 @@ public:
     // Queues an alert and returns it (it deletes itself when closed).
     static AlertView *showAlert(const QString &title, const QString &message,
                                 const QString &cancelButtonTitle = QStringLiteral("确定"),
-                                const QStringList &otherButtonTitles = {},
-                                Completion completion = {});
+                                const QStringList &otherButtonTitles = {}, Completion completion = {});
 
     QString title() const { return m_title; }
     QString message() const { return m_message; }

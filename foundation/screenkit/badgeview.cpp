@@ -21,8 +21,7 @@ BadgeView::BadgeView(QWidget *parent) : QWidget(parent), m_font(boldSystemFontOf
     resize(sizeHint());
 }
 
-BadgeView::BadgeView(QWidget *target, Alignment alignment, QWidget *anchor)
-    : BadgeView(static_cast<QWidget *>(nullptr))
+BadgeView::BadgeView(QWidget *target, Alignment alignment, QWidget *anchor) : BadgeView(static_cast<QWidget *>(nullptr))
 {
     m_attached = true;
     m_target = target;
@@ -129,14 +128,38 @@ void BadgeView::follow()
     qreal x = 0;
     qreal y = 0;
     switch (m_alignment) {
-    case Alignment::TopLeft: case Alignment::CenterLeft: case Alignment::BottomLeft: x = 0; break;
-    case Alignment::TopCenter: case Alignment::Center: case Alignment::BottomCenter: x = target.width() / 2; break;
-    case Alignment::TopRight: case Alignment::CenterRight: case Alignment::BottomRight: x = target.width(); break;
+    case Alignment::TopLeft:
+    case Alignment::CenterLeft:
+    case Alignment::BottomLeft:
+        x = 0;
+        break;
+    case Alignment::TopCenter:
+    case Alignment::Center:
+    case Alignment::BottomCenter:
+        x = target.width() / 2;
+        break;
+    case Alignment::TopRight:
+    case Alignment::CenterRight:
+    case Alignment::BottomRight:
+        x = target.width();
+        break;
     }
     switch (m_alignment) {
-    case Alignment::TopLeft: case Alignment::TopCenter: case Alignment::TopRight: y = 0; break;
-    case Alignment::CenterLeft: case Alignment::Center: case Alignment::CenterRight: y = target.height() / 2; break;
-    case Alignment::BottomLeft: case Alignment::BottomCenter: case Alignment::BottomRight: y = target.height(); break;
+    case Alignment::TopLeft:
+    case Alignment::TopCenter:
+    case Alignment::TopRight:
+        y = 0;
+        break;
+    case Alignment::CenterLeft:
+    case Alignment::Center:
+    case Alignment::CenterRight:
+        y = target.height() / 2;
+        break;
+    case Alignment::BottomLeft:
+    case Alignment::BottomCenter:
+    case Alignment::BottomRight:
+        y = target.height();
+        break;
     }
     const QSizeF size = badgeSize();
     const QPointF centre = origin + QPointF(x, y) + m_adjustment;

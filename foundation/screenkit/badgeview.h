@@ -23,7 +23,17 @@ class BadgeView final : public QWidget
     Q_OBJECT
 
 public:
-    enum class Alignment { TopLeft, TopCenter, TopRight, CenterLeft, Center, CenterRight, BottomLeft, BottomCenter, BottomRight };
+    enum class Alignment {
+        TopLeft,
+        TopCenter,
+        TopRight,
+        CenterLeft,
+        Center,
+        CenterRight,
+        BottomLeft,
+        BottomCenter,
+        BottomRight
+    };
 
     static constexpr qreal kHeight = 24;
 

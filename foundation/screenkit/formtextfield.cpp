@@ -34,9 +34,8 @@ QString digitsOf(const QString &text)
 
 bool isPrintable(const QString &text)
 {
-    return !text.isEmpty() && std::none_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c.category() == QChar::Other_Control;
-    });
+    return !text.isEmpty()
+           && std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 QIcon clearIcon()
@@ -107,8 +106,7 @@ void FormTextField::setSecureTextEntry(bool secure)
     setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
 }
 
-void FormTextField::setBorder(qreal width, const QColor &color, qreal cornerRadius,
-                              const QColor &background)
+void FormTextField::setBorder(qreal width, const QColor &color, qreal cornerRadius, const QColor &background)
 {
     setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: %2px solid %3; border-radius: %4px; }")
                       .arg(background.name(QColor::HexArgb))
@@ -144,8 +142,7 @@ TextRange FormTextField::deletionRange(bool backward, bool wholeWord) const
     const QString current = text();
     const qsizetype cursor = cursorPosition();
     // Whole characters go: a surrogate pair or a base letter with its marks is one unit here.
-    QTextBoundaryFinder finder(wholeWord ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Grapheme,
-                               current);
+    QTextBoundaryFinder finder(wholeWord ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Grapheme, current);
     finder.setPosition(cursor);
     if (backward) {
         if (cursor == 0)
@@ -249,8 +246,8 @@ void FormTextField::keyPressEvent(QKeyEvent *event)
     } else if (event == QKeySequence::DeleteEndOfWord) {
         requestEdit(deletionRange(false, true), QString());
     } else if (event == QKeySequence::DeleteEndOfLine) {
-        const TextRange r = hasSelectedText() ? selectionOrCursor()
-                                              : TextRange{cursorPosition(), text().size() - cursorPosition()};
+        const TextRange r =
+            hasSelectedText() ? selectionOrCursor() : TextRange{cursorPosition(), text().size() - cursorPosition()};
         requestEdit(r, QString());
     } else if (event == QKeySequence::DeleteCompleteLine) {
         requestEdit({0, text().size()}, QString());

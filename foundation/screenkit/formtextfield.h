@@ -36,8 +36,7 @@ public:
     virtual void didBeginEditing(FormTextField *field) { Q_UNUSED(field) }
     virtual void didEndEditing(FormTextField *field) { Q_UNUSED(field) }
     // Asked before every edit; the delegate may change the field's text itself and refuse.
-    virtual bool shouldChangeCharactersInRange(FormTextField *field, TextRange range,
-                                               const QString &replacement)
+    virtual bool shouldChangeCharactersInRange(FormTextField *field, TextRange range, const QString &replacement)
     {
         Q_UNUSED(field)
         Q_UNUSED(range)
@@ -88,8 +87,7 @@ public:
     void setSecureTextEntry(bool secure);
     bool isSecureTextEntry() const { return echoMode() == QLineEdit::Password; }
     // White box, border and corner radius, as the forms draw their fields.
-    void setBorder(qreal width, const QColor &color, qreal cornerRadius,
-                   const QColor &background = Qt::white);
+    void setBorder(qreal width, const QColor &color, qreal cornerRadius, const QColor &background = Qt::white);
 
     bool isEditing() const { return m_editing; }
     // Takes the focus unless shouldBeginEditing refuses; true when the field is editing.

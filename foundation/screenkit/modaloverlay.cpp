@@ -1,8 +1,8 @@
 #include "foundation/screenkit/modaloverlay.h"
 
-#include "foundation/util/fonts.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statebutton.h"
+#include "foundation/util/fonts.h"
 
 #include <QApplication>
 #include <QKeyEvent>

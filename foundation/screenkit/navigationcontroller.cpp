@@ -8,8 +8,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcScreens)
 
 NavigationController::NavigationController(QWidget *parent) : ViewController(parent) {}
 
-NavigationController::NavigationController(ViewController *rootViewController, QWidget *parent)
-    : ViewController(parent)
+NavigationController::NavigationController(ViewController *rootViewController, QWidget *parent) : ViewController(parent)
 {
     if (rootViewController)
         setViewControllers({rootViewController}, false);
@@ -70,8 +69,7 @@ ViewController *NavigationController::popViewControllerAnimated(bool animated)
     return popped;
 }
 
-QList<ViewController *> NavigationController::popToViewController(ViewController *controller,
-                                                                 bool animated)
+QList<ViewController *> NavigationController::popToViewController(ViewController *controller, bool animated)
 {
     const QList<ViewController *> stack = viewControllers();
     const qsizetype index = stack.indexOf(controller);
@@ -90,8 +88,7 @@ QList<ViewController *> NavigationController::popToRootViewControllerAnimated(bo
     return popToViewController(stack.first(), animated);
 }
 
-void NavigationController::setViewControllers(const QList<ViewController *> &controllers,
-                                              bool animated)
+void NavigationController::setViewControllers(const QList<ViewController *> &controllers, bool animated)
 {
     QList<ViewController *> stack;
     for (ViewController *vc : controllers) {
@@ -102,8 +99,7 @@ void NavigationController::setViewControllers(const QList<ViewController *> &con
     transition(stack, animated, known ? Direction::Pop : Direction::Push);
 }
 
-void NavigationController::transition(QList<ViewController *> stack, bool animated,
-                                      Direction direction)
+void NavigationController::transition(QList<ViewController *> stack, bool animated, Direction direction)
 {
     finishTransition();
     const QList<ViewController *> old = viewControllers();

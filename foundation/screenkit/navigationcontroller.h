@@ -37,7 +37,7 @@ public:
     ViewController *visibleViewController() const;
 
     // The screen of class T nearest the top of the stack, or null.
-    template <class T>
+    template<class T>
     T *viewControllerOfClass() const
     {
         const QList<ViewController *> stack = viewControllers();
@@ -53,10 +53,10 @@ public:
 
 Q_SIGNALS:
     // The stack already holds its new screens when these are sent.
-    void willShowViewController(NavigationController *navigationController,
-                                ViewController *viewController, bool animated);
-    void didShowViewController(NavigationController *navigationController,
-                               ViewController *viewController, bool animated);
+    void willShowViewController(NavigationController *navigationController, ViewController *viewController,
+                                bool animated);
+    void didShowViewController(NavigationController *navigationController, ViewController *viewController,
+                               bool animated);
 
 protected:
     QList<ViewController *> childViewControllersForAppearance() const override;

@@ -11,7 +11,7 @@
 namespace {
 constexpr qreal kDragThreshold = 4;
 constexpr int kSettleMs = 200;
-}
+} // namespace
 
 PickerView::PickerView(QWidget *parent) : QWidget(parent), m_font(systemFontOfSize(20))
 {
@@ -187,15 +187,14 @@ void PickerView::paintEvent(QPaintEvent *)
         p.save();
         p.setClipRect(area);
         for (int r = 0; r < column->rows.size(); ++r) {
-            const QRectF rowArea(area.left(), band + (r - column->position) * m_rowHeight, area.width(),
-                                 m_rowHeight);
+            const QRectF rowArea(area.left(), band + (r - column->position) * m_rowHeight, area.width(), m_rowHeight);
             if (rowArea.bottom() < 0 || rowArea.top() > height())
                 continue;
             // Rows fade as they turn away from the band.
             const qreal distance = qAbs(rowArea.center().y() - height() / 2.0) / qMax<qreal>(1, height() / 2.0);
             QColor color = qAbs(rowArea.center().y() - (band + m_rowHeight / 2)) < m_rowHeight / 2
-                ? QColor(0, 0, 0)
-                : QColor(140, 140, 140);
+                               ? QColor(0, 0, 0)
+                               : QColor(140, 140, 140);
             color.setAlphaF(qBound(0.15, 1.0 - distance * 0.8, 1.0));
             p.setPen(color);
             const QString text = metrics.elidedText(column->rows.at(r), Qt::ElideRight, rowArea.width() - 4);

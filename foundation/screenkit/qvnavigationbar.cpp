@@ -32,8 +32,8 @@ QSizeF pointSize(const QPixmap &image)
 } // namespace
 
 QVNavigationBar::QVNavigationBar(const QRectF &frame, const QString &title, const QPixmap &leftImage,
-                                 const QString &leftTitle, const QPixmap &rightImage,
-                                 const QString &rightTitle, QWidget *parent)
+                                 const QString &leftTitle, const QPixmap &rightImage, const QString &rightTitle,
+                                 QWidget *parent)
     : QWidget(parent)
 {
     Q_UNUSED(frame)
@@ -132,7 +132,8 @@ void QVNavigationBar::setTitle(const QString &title)
     if (isMainThread())
         applyTitle();
     else
-        QMetaObject::invokeMethod(this, [this] { applyTitle(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { applyTitle(); }, Qt::QueuedConnection);
 }
 
 QString QVNavigationBar::title() const

@@ -32,9 +32,8 @@ public:
 
     // The frame is not used: the bar always sits at (0, 10, screen width, 54). A side without
     // image and title still gets its (empty, transparent) button.
-    QVNavigationBar(const QRectF &frame, const QString &title, const QPixmap &leftImage,
-                    const QString &leftTitle, const QPixmap &rightImage, const QString &rightTitle,
-                    QWidget *parent = nullptr);
+    QVNavigationBar(const QRectF &frame, const QString &title, const QPixmap &leftImage, const QString &leftTitle,
+                    const QPixmap &rightImage, const QString &rightTitle, QWidget *parent = nullptr);
     ~QVNavigationBar() override;
 
     StateButton *leftButton() const { return m_leftButton; }

@@ -48,14 +48,13 @@ void QVRefreshFooter::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const QSize indicator = m_actor->sizeHint();
-    m_actor->setGeometry(100 - indicator.width() / 2, (height() - indicator.height()) / 2,
-                         indicator.width(), indicator.height());
+    m_actor->setGeometry(100 - indicator.width() / 2, (height() - indicator.height()) / 2, indicator.width(),
+                         indicator.height());
     const int labelX = m_actor->geometry().right() + 1;
     m_loadMoreLabel->setGeometry(labelX, 0, std::max(0, width() - labelX), height());
     m_noMoreView->setGeometry(0, 0, width(), height());
     // The lines and the dot sit on the middle of the view.
-    const auto pictures
-        = m_noMoreView->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    const auto pictures = m_noMoreView->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget *picture : pictures)
         picture->move(picture->x(), (height() - picture->height()) / 2);
 }

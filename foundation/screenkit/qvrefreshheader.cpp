@@ -44,8 +44,8 @@ protected:
         const QSizeF fitted = m_image.deviceIndependentSize().scaled(size(), Qt::KeepAspectRatio);
         painter.translate(width() / 2.0, height() / 2.0);
         painter.rotate(m_rotation);
-        painter.drawPixmap(QRectF(QPointF(-fitted.width() / 2, -fitted.height() / 2), fitted),
-                           m_image, QRectF(m_image.rect()));
+        painter.drawPixmap(QRectF(QPointF(-fitted.width() / 2, -fitted.height() / 2), fitted), m_image,
+                           QRectF(m_image.rect()));
     }
 
 private:
@@ -90,8 +90,7 @@ QDateTime QVRefreshHeaderDelegate::zelRefreshViewDataSourceLastUpdated(QVRefresh
     return {};
 }
 
-QVRefreshHeader::QVRefreshHeader(const QRectF &frame, ScrollSurface *refreshTableView,
-                                 bool isHeader)
+QVRefreshHeader::QVRefreshHeader(const QRectF &frame, ScrollSurface *refreshTableView, bool isHeader)
     : m_isHeader(isHeader), m_refreshContentView(refreshTableView)
 {
     setObjectName(isHeader ? QStringLiteral("refreshHeader") : QStringLiteral("refreshFooter"));

@@ -227,7 +227,8 @@ void QVTabBarController::setSelectedViewController(ViewController *controller)
         visible->viewWillAppear(false);
     const QRect bounds = mainScreenBounds();
     if (m_scrollView)
-        m_scrollView->scrollRectToVisible(QRectF(index * bounds.width(), 0, bounds.width(), bounds.height() - 60), false);
+        m_scrollView->scrollRectToVisible(QRectF(index * bounds.width(), 0, bounds.width(), bounds.height() - 60),
+                                          false);
     syncBarWithPage(controller, false);
     const QList<QVTabBarItem *> items = m_tabBar->tabs();
     if (index < items.size())
@@ -288,8 +289,8 @@ void QVTabBarController::pageScrollEnded()
     syncBarWithPage(viewControllers().value(index), false);
 }
 
-void QVTabBarController::navigationWillShow(NavigationController *navigationController,
-                                            ViewController *viewController, bool animated)
+void QVTabBarController::navigationWillShow(NavigationController *navigationController, ViewController *viewController,
+                                            bool animated)
 {
     const QList<ViewController *> stack = navigationController->viewControllers();
     if (m_prevViewControllers.isEmpty()) {
@@ -298,7 +299,8 @@ void QVTabBarController::navigationWillShow(NavigationController *navigationCont
     }
     const qsizetype previousCount = m_prevViewControllers.size();
     const qsizetype newCount = stack.size();
-    const QPointer<ViewController> previousTop = m_prevViewControllers.isEmpty() ? nullptr : m_prevViewControllers.last();
+    const QPointer<ViewController> previousTop =
+        m_prevViewControllers.isEmpty() ? nullptr : m_prevViewControllers.last();
     const bool previousHides = previousTop && previousTop->hidesBottomBarWhenPushed();
     const bool newHides = viewController && viewController->hidesBottomBarWhenPushed();
     m_prevViewControllers.clear();

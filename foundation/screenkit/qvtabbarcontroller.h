@@ -105,7 +105,11 @@ public:
     void setSelectedTextColor(const QColor &color) { m_selectedTextColor = color; }
     void setIconShadowOffset(const QSizeF &offset) { m_iconShadowOffset = offset; }
     QSizeF iconShadowOffset() const { return m_iconShadowOffset; }
-    void setTextFont(const QFont &font) { m_textFont = font; m_hasTextFont = true; }
+    void setTextFont(const QFont &font)
+    {
+        m_textFont = font;
+        m_hasTextFont = true;
+    }
     void setTabIconPreRendered(bool preRendered) { m_tabIconPreRendered = preRendered; }
     void setTabTitleIsHidden(bool hidden) { m_tabTitleIsHidden = hidden; }
     void setMinimumHeightToDisplayTitle(qreal height) { m_minimumHeightToDisplayTitle = height; }
@@ -121,8 +125,7 @@ protected:
 
 private:
     void loadTabs();
-    void navigationWillShow(NavigationController *navigationController, ViewController *viewController,
-                            bool animated);
+    void navigationWillShow(NavigationController *navigationController, ViewController *viewController, bool animated);
     void pageScrollEnded();
     void syncBarWithPage(ViewController *page, bool animated);
     static ViewController *visibleScreenOf(ViewController *page);

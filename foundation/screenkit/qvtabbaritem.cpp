@@ -162,9 +162,8 @@ void QVTabBarItem::drawIcon(QPainter &painter, const QRectF &rect)
     const QSize pixels = (rect.size() * dpr).toSize();
 
     if (!m_selected) {
-        const QList<QColor> colors = m_tabIconColors.size() >= 2
-                                         ? m_tabIconColors
-                                         : QList<QColor>{QColor(156, 156, 156), QColor(90, 90, 90)};
+        const QList<QColor> colors =
+            m_tabIconColors.size() >= 2 ? m_tabIconColors : QList<QColor>{QColor(156, 156, 156), QColor(90, 90, 90)};
         QLinearGradient gradient(0, 0, 0, pixels.height());
         gradient.setColorAt(0, colors.at(0));
         gradient.setColorAt(1, colors.at(1));
@@ -212,7 +211,8 @@ void QVTabBarItem::drawTitle(QPainter &painter, const QRectF &rect)
 {
     const QFont font = tabTitleFont();
     painter.setFont(font);
-    painter.setPen(m_selected ? orDefault(m_selectedTextColor, kAccent) : orDefault(m_textColor, QColor(153, 153, 153)));
+    painter.setPen(m_selected ? orDefault(m_selectedTextColor, kAccent)
+                              : orDefault(m_textColor, QColor(153, 153, 153)));
     const QString text = QFontMetricsF(font).elidedText(m_tabTitle, Qt::ElideMiddle, rect.width());
     painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text);
 }

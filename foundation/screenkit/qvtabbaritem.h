@@ -27,20 +27,68 @@ public:
     // Look settings; an unset colour or font draws with the default.
     QFont tabTitleFont() const;
     void setTabTitleFont(const QFont &font);
-    void setTextColor(const QColor &color) { m_textColor = color; update(); }
-    void setSelectedTextColor(const QColor &color) { m_selectedTextColor = color; update(); }
-    void setTabIconColors(const QList<QColor> &colors) { m_tabIconColors = colors; update(); }
-    void setTabIconColorsSelected(const QList<QColor> &colors) { m_tabIconColorsSelected = colors; update(); }
-    void setTabIconOuterGlowColorSelected(const QColor &color) { m_outerGlowColor = color; update(); }
-    void setStrokeColor(const QColor &color) { m_strokeColor = color; update(); }
-    void setTopEdgeColor(const QColor &color) { m_topEdgeColor = color; update(); }
-    void setTabIconPreRendered(bool preRendered) { m_tabIconPreRendered = preRendered; update(); }
-    void setGlossyIsHidden(bool hidden) { m_glossyIsHidden = hidden; update(); }
+    void setTextColor(const QColor &color)
+    {
+        m_textColor = color;
+        update();
+    }
+    void setSelectedTextColor(const QColor &color)
+    {
+        m_selectedTextColor = color;
+        update();
+    }
+    void setTabIconColors(const QList<QColor> &colors)
+    {
+        m_tabIconColors = colors;
+        update();
+    }
+    void setTabIconColorsSelected(const QList<QColor> &colors)
+    {
+        m_tabIconColorsSelected = colors;
+        update();
+    }
+    void setTabIconOuterGlowColorSelected(const QColor &color)
+    {
+        m_outerGlowColor = color;
+        update();
+    }
+    void setStrokeColor(const QColor &color)
+    {
+        m_strokeColor = color;
+        update();
+    }
+    void setTopEdgeColor(const QColor &color)
+    {
+        m_topEdgeColor = color;
+        update();
+    }
+    void setTabIconPreRendered(bool preRendered)
+    {
+        m_tabIconPreRendered = preRendered;
+        update();
+    }
+    void setGlossyIsHidden(bool hidden)
+    {
+        m_glossyIsHidden = hidden;
+        update();
+    }
     bool glossyIsHidden() const { return m_glossyIsHidden; }
-    void setTitleIsHidden(bool hidden) { m_titleIsHidden = hidden; update(); }
-    void setTabBarHeight(qreal height) { m_tabBarHeight = height; update(); }
+    void setTitleIsHidden(bool hidden)
+    {
+        m_titleIsHidden = hidden;
+        update();
+    }
+    void setTabBarHeight(qreal height)
+    {
+        m_tabBarHeight = height;
+        update();
+    }
     qreal tabBarHeight() const { return m_tabBarHeight; }
-    void setMinimumHeightToDisplayTitle(qreal height) { m_minimumHeightToDisplayTitle = height; update(); }
+    void setMinimumHeightToDisplayTitle(qreal height)
+    {
+        m_minimumHeightToDisplayTitle = height;
+        update();
+    }
     qreal minimumHeightToDisplayTitle() const { return m_minimumHeightToDisplayTitle; }
 
     // Carried for the controller's look settings; nothing draws them.

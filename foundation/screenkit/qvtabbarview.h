@@ -36,7 +36,11 @@ public:
     QVTabBarItem *selectedTab() const { return m_selectedTab.data(); }
     void setSelectedTab(QVTabBarItem *tab);
 
-    void setTopEdgeColor(const QColor &color) { m_topEdgeColor = color; update(); }
+    void setTopEdgeColor(const QColor &color)
+    {
+        m_topEdgeColor = color;
+        update();
+    }
     void setEdgeColor(const QColor &color) { m_edgeColor = color; }
     void setTabColors(const QList<QColor> &colors) { m_tabColors = colors; }
     void setBackgroundImageName(const QString &name) { m_backgroundImageName = name; }

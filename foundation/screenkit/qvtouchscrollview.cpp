@@ -2,20 +2,11 @@
 
 #include <QMouseEvent>
 
-void QVTouchScrollViewDelegate::scrollViewTouchesBegan(QVTouchScrollview *, const QPointF &,
-                                                       QMouseEvent *)
-{
-}
+void QVTouchScrollViewDelegate::scrollViewTouchesBegan(QVTouchScrollview *, const QPointF &, QMouseEvent *) {}
 
-void QVTouchScrollViewDelegate::scrollViewTouchesMoved(QVTouchScrollview *, const QPointF &,
-                                                       QMouseEvent *)
-{
-}
+void QVTouchScrollViewDelegate::scrollViewTouchesMoved(QVTouchScrollview *, const QPointF &, QMouseEvent *) {}
 
-void QVTouchScrollViewDelegate::scrollViewTouchesEnded(QVTouchScrollview *, const QPointF &,
-                                                       QMouseEvent *)
-{
-}
+void QVTouchScrollViewDelegate::scrollViewTouchesEnded(QVTouchScrollview *, const QPointF &, QMouseEvent *) {}
 
 void QVTouchScrollViewDelegate::scrollViewTouchesCancelled(QVTouchScrollview *) {}
 

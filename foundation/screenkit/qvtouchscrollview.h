@@ -13,12 +13,9 @@ class QVTouchScrollViewDelegate
 {
 public:
     virtual ~QVTouchScrollViewDelegate() = default;
-    virtual void scrollViewTouchesBegan(QVTouchScrollview *scrollView, const QPointF &touch,
-                                        QMouseEvent *event);
-    virtual void scrollViewTouchesMoved(QVTouchScrollview *scrollView, const QPointF &touch,
-                                        QMouseEvent *event);
-    virtual void scrollViewTouchesEnded(QVTouchScrollview *scrollView, const QPointF &touch,
-                                        QMouseEvent *event);
+    virtual void scrollViewTouchesBegan(QVTouchScrollview *scrollView, const QPointF &touch, QMouseEvent *event);
+    virtual void scrollViewTouchesMoved(QVTouchScrollview *scrollView, const QPointF &touch, QMouseEvent *event);
+    virtual void scrollViewTouchesEnded(QVTouchScrollview *scrollView, const QPointF &touch, QMouseEvent *event);
     // The scroll view took the touch over for a drag.
     virtual void scrollViewTouchesCancelled(QVTouchScrollview *scrollView);
 };

@@ -11,7 +11,6 @@
 #include "platform/dispatch.h"
 #include "platform/launcher.h"
 
-
 namespace {
 
 // The App Store's web pages: opened by the system, not shown here.

@@ -48,7 +48,7 @@ bool RemoteImageLoader::isLoadable(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+           && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 QImage RemoteImageLoader::cachedImage(const QUrl &url) const

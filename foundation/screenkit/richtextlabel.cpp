@@ -10,8 +10,7 @@ namespace {
 // The CSS for one <font> tag's attributes; values that are not what they claim are left out.
 QString spanStyle(const QString &attributes)
 {
-    static const QRegularExpression attribute(
-        QStringLiteral(R"re((\w+)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'>]+)))re"));
+    static const QRegularExpression attribute(QStringLiteral(R"re((\w+)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'>]+)))re"));
     QStringList style;
     auto it = attribute.globalMatch(attributes);
     while (it.hasNext()) {
@@ -79,7 +78,8 @@ QString RichTextLabel::translateFontMarkup(const QString &markup)
                                               QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression lineBreak(QStringLiteral(R"re(\G<br\s*/?>)re"),
                                               QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression entity(QStringLiteral(R"re(\G&(#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6}|[A-Za-z][A-Za-z0-9]{1,31});)re"));
+    static const QRegularExpression entity(
+        QStringLiteral(R"re(\G&(#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6}|[A-Za-z][A-Za-z0-9]{1,31});)re"));
 
     QString out;
     out.reserve(markup.size() + 64);
@@ -96,7 +96,8 @@ QString RichTextLabel::translateFontMarkup(const QString &markup)
                 i += m.capturedLength();
                 continue;
             }
-            m = closeFont.match(markup, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+            m = closeFont.match(markup, i, QRegularExpression::NormalMatch,
+                                QRegularExpression::AnchorAtOffsetMatchOption);
             if (m.hasMatch()) {
                 // A close without its open is text, not markup.
                 if (open > 0) {
@@ -108,7 +109,8 @@ QString RichTextLabel::translateFontMarkup(const QString &markup)
                 i += m.capturedLength();
                 continue;
             }
-            m = lineBreak.match(markup, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+            m = lineBreak.match(markup, i, QRegularExpression::NormalMatch,
+                                QRegularExpression::AnchorAtOffsetMatchOption);
             if (m.hasMatch()) {
                 out += QStringLiteral("<br/>");
                 i += m.capturedLength();
@@ -118,8 +120,8 @@ QString RichTextLabel::translateFontMarkup(const QString &markup)
         } else if (c == QLatin1Char('>')) {
             out += QStringLiteral("&gt;");
         } else if (c == QLatin1Char('&')) {
-            const QRegularExpressionMatch m = entity.match(markup, i, QRegularExpression::NormalMatch,
-                                                           QRegularExpression::AnchorAtOffsetMatchOption);
+            const QRegularExpressionMatch m =
+                entity.match(markup, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
             if (m.hasMatch()) {
                 out += m.captured(0);
                 i += m.capturedLength();

@@ -4,9 +4,9 @@
 
 #include <QApplication>
 #include <QHash>
-#include <QWindow>
 #include <QPainter>
 #include <QWidget>
+#include <QWindow>
 
 QImage screenshot()
 {

@@ -9,8 +9,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcScroll, "twk.scroll")
 
@@ -23,7 +23,7 @@ constexpr qreal kRubberBand = 0.5;
 // Velocity is measured over the last stretch of the drag; a pointer held still longer lets go
 // without momentum.
 constexpr qint64 kVelocityWindowMs = 100;
-constexpr qreal kMinimumGlide = 80.0;     // points per second
+constexpr qreal kMinimumGlide = 80.0; // points per second
 constexpr qreal kMaximumVelocity = 6000.0;
 constexpr qreal kPagingFlick = 300.0;
 // Per-millisecond speed kept while gliding (the phone's normal deceleration).
@@ -198,8 +198,7 @@ private:
             return;
         // A release far outside the pressed child: buttons and rows let go without clicking.
         const QPointF away(-1e6, -1e6);
-        QMouseEvent cancel(QEvent::MouseButtonRelease, away, away, Qt::LeftButton, Qt::NoButton,
-                           Qt::NoModifier);
+        QMouseEvent cancel(QEvent::MouseButtonRelease, away, away, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         m_sendingCancel = true;
         QCoreApplication::sendEvent(m_pressed, &cancel);
         m_sendingCancel = false;
@@ -250,8 +249,7 @@ ScrollSurface::ScrollSurface(QWidget *parent) : QAbstractScrollArea(parent)
     m_wheelIdle = new QTimer(this);
     m_wheelIdle->setSingleShot(true);
     m_wheelIdle->setInterval(150);
-    connect(m_wheelIdle, &QTimer::timeout, this,
-            [this] { Q_EMIT scrollViewDidEndDecelerating(this); });
+    connect(m_wheelIdle, &QTimer::timeout, this, [this] { Q_EMIT scrollViewDidEndDecelerating(this); });
     m_clock.start();
     updateContentGeometry();
 }
@@ -280,8 +278,7 @@ QPointF ScrollSurface::clampedOffset(const QPointF &offset) const
 {
     const QPointF min = minimumContentOffset();
     const QPointF max = maximumContentOffset();
-    return QPointF(std::clamp(offset.x(), min.x(), max.x()),
-                   std::clamp(offset.y(), min.y(), max.y()));
+    return QPointF(std::clamp(offset.x(), min.x(), max.x()), std::clamp(offset.y(), min.y(), max.y()));
 }
 
 QPointF ScrollSurface::restingOffset(const QPointF &offset) const
@@ -303,15 +300,15 @@ QPointF ScrollSurface::restingOffset(const QPointF &offset) const
 bool ScrollSurface::scrollsHorizontally() const
 {
     return m_scrollEnabled
-        && (m_alwaysBounceHorizontal
-            || m_contentSize.width() + m_inset.left() + m_inset.right() > boundsSize().width());
+           && (m_alwaysBounceHorizontal
+               || m_contentSize.width() + m_inset.left() + m_inset.right() > boundsSize().width());
 }
 
 bool ScrollSurface::scrollsVertically() const
 {
     return m_scrollEnabled
-        && (m_alwaysBounceVertical
-            || m_contentSize.height() + m_inset.top() + m_inset.bottom() > boundsSize().height());
+           && (m_alwaysBounceVertical
+               || m_contentSize.height() + m_inset.top() + m_inset.bottom() > boundsSize().height());
 }
 
 void ScrollSurface::setScrollEnabled(bool enabled)
@@ -362,8 +359,7 @@ void ScrollSurface::setContentInset(const QMarginsF &inset)
         applyOffset(restingOffset(m_offset));
 }
 
-void ScrollSurface::animateContentInset(const QMarginsF &inset, int durationMs,
-                                        std::function<void()> completion)
+void ScrollSurface::animateContentInset(const QMarginsF &inset, int durationMs, std::function<void()> completion)
 {
     // As the phone animates a property: the insets, and the offset of a resting content that
     // no longer fits them, take their new values at once; only the picture moves over the time.
@@ -472,10 +468,10 @@ void ScrollSurface::updateContentGeometry()
 {
     const QSize bounds = viewport()->size();
     const QRect children = m_content->childrenRect();
-    const int width = std::max({static_cast<int>(std::ceil(m_contentSize.width())), bounds.width(),
-                                children.right() + 1});
-    const int height = std::max({static_cast<int>(std::ceil(m_contentSize.height())),
-                                 bounds.height(), children.bottom() + 1});
+    const int width =
+        std::max({static_cast<int>(std::ceil(m_contentSize.width())), bounds.width(), children.right() + 1});
+    const int height =
+        std::max({static_cast<int>(std::ceil(m_contentSize.height())), bounds.height(), children.bottom() + 1});
     m_content->resize(width, height);
 }
 
@@ -594,8 +590,7 @@ void ScrollSurface::wheelEvent(QWheelEvent *event)
 
 // --- the gesture ---
 
-void ScrollSurface::beginDrag(const QPointF &globalPos, qint64 timestamp,
-                              const QPointF &initialDelta)
+void ScrollSurface::beginDrag(const QPointF &globalPos, qint64 timestamp, const QPointF &initialDelta)
 {
     if (m_motion != Motion::None)
         stopMotion();
@@ -698,8 +693,7 @@ void ScrollSurface::endDrag(const QPointF &globalPos, qint64 timestamp)
     } else {
         const bool outside = clampedOffset(m_offset) != m_offset;
         const QPointF glide(m_dragX ? velocity.x() : 0, m_dragY ? velocity.y() : 0);
-        const bool gliding =
-            std::abs(glide.x()) >= kMinimumGlide || std::abs(glide.y()) >= kMinimumGlide;
+        const bool gliding = std::abs(glide.x()) >= kMinimumGlide || std::abs(glide.y()) >= kMinimumGlide;
         willDecelerate = outside || gliding;
         if (willDecelerate) {
             m_velocity = gliding ? glide : QPointF();
@@ -787,8 +781,7 @@ void ScrollSurface::step()
     m_lastTick = now;
 
     if (m_motion == Motion::Settle || m_motion == Motion::Animate) {
-        const qreal t =
-            m_animDuration > 0 ? std::min(1.0, (now - m_animStart) / qreal(m_animDuration)) : 1.0;
+        const qreal t = m_animDuration > 0 ? std::min(1.0, (now - m_animStart) / qreal(m_animDuration)) : 1.0;
         const qreal e = m_motion == Motion::Settle ? easeOutCubic(t) : easeInOut(t);
         const Motion motion = m_motion;
         if (t >= 1.0)

@@ -48,8 +48,7 @@ public:
     // Sets the insets at once; a resting content outside the new range moves into it at once
     // too (one scrollViewDidScroll), but is seen sliding there over the duration. completion
     // runs when the time is up (unless the surface is gone by then).
-    void animateContentInset(const QMarginsF &inset, int durationMs,
-                             std::function<void()> completion = {});
+    void animateContentInset(const QMarginsF &inset, int durationMs, std::function<void()> completion = {});
 
     QPointF minimumContentOffset() const;
     QPointF maximumContentOffset() const;
@@ -77,10 +76,7 @@ public:
     // The surface has claimed the held button's movement.
     bool isDragging() const { return m_dragging; }
     // Moving on after a drag: gliding, springing back or settling on a page.
-    bool isDecelerating() const
-    {
-        return m_motion == Motion::Decelerate || m_motion == Motion::Settle;
-    }
+    bool isDecelerating() const { return m_motion == Motion::Decelerate || m_motion == Motion::Settle; }
 
     // Fills the area behind the content.
     void setBackgroundColor(const QColor &color);

@@ -160,7 +160,7 @@ void StateButton::paintEvent(QPaintEvent *)
     // Without a highlighted look of its own, a pressed button darkens its background, or fades
     // its content when it has no background.
     const bool plainHighlight = state == State::Highlighted && !m_backgroundColors.contains(State::Highlighted)
-        && !m_backgroundImages.contains(State::Highlighted);
+                                && !m_backgroundImages.contains(State::Highlighted);
     const bool hasBackground = (background.isValid() && background.alpha() > 0) || !backgroundPicture.isNull();
     if (plainHighlight && !hasBackground)
         p.setOpacity(0.4);
@@ -174,7 +174,8 @@ void StateButton::paintEvent(QPaintEvent *)
     const QString text = title(state);
     const QRectF content = bounds.marginsRemoved(m_titleInsets);
     const QFontMetricsF fm(m_titleFont);
-    const qreal textWidth = text.isEmpty() ? 0 : qMin(fm.horizontalAdvance(text), content.width() - pictureSize.width());
+    const qreal textWidth =
+        text.isEmpty() ? 0 : qMin(fm.horizontalAdvance(text), content.width() - pictureSize.width());
     const qreal total = pictureSize.width() + textWidth;
     qreal x = content.left() + (content.width() - total) / 2.0;
     if (m_alignment & Qt::AlignLeft)
@@ -183,8 +184,7 @@ void StateButton::paintEvent(QPaintEvent *)
         x = content.right() - total;
 
     if (!pictureSize.isEmpty()) {
-        const QRectF target(QPointF(x, bounds.top() + (bounds.height() - pictureSize.height()) / 2.0),
-                            pictureSize);
+        const QRectF target(QPointF(x, bounds.top() + (bounds.height() - pictureSize.height()) / 2.0), pictureSize);
         p.drawPixmap(target, picture, QRectF(picture.rect()));
     }
     if (!text.isEmpty()) {

@@ -1,8 +1,8 @@
 #include "foundation/screenkit/statusoverlay.h"
 
 #include "foundation/screenkit/activityindicatorview.h"
-#include "foundation/util/fonts.h"
 #include "foundation/screenkit/phonewindow.h"
+#include "foundation/util/fonts.h"
 #include "platform/dispatch.h"
 
 #include <QFontMetrics>
@@ -138,8 +138,8 @@ private:
         QSize size(kMinSide, kMinSide);
         if (!m_text.isEmpty()) {
             const QFontMetrics fm(font());
-            const QRect text = fm.boundingRect(QRect(0, 0, kMaxTextWidth, 10000),
-                                               Qt::AlignHCenter | Qt::TextWordWrap, m_text);
+            const QRect text =
+                fm.boundingRect(QRect(0, 0, kMaxTextWidth, 10000), Qt::AlignHCenter | Qt::TextWordWrap, m_text);
             size.setWidth(qMax(kMinSide, text.width() + 2 * kPadding));
             size.setHeight(qMax(kMinSide, kPadding + 4 + kIconSide + 8 + text.height() + kPadding));
         }
@@ -148,8 +148,7 @@ private:
             if (parentWidget() != window)
                 window->addOverlay(this, false);
             const QRect area = window->rect();
-            setGeometry(QRect(QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
-                              size));
+            setGeometry(QRect(QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size));
         } else {
             resize(size);
         }

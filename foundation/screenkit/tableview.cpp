@@ -66,14 +66,11 @@ void TableViewDelegate::willDisplayCell(TableView *, TableViewCell *, const Inde
 void TableViewDelegate::didSelectRowAtIndexPath(TableView *, const IndexPath &) {}
 
 TableView::TableView(TableViewStyle style, QWidget *parent)
-    : ScrollSurface(parent),
-      m_style(style),
-      m_sectionHeaderHeight(style == TableViewStyle::Plain ? 22 : 18),
+    : ScrollSurface(parent), m_style(style), m_sectionHeaderHeight(style == TableViewStyle::Plain ? 22 : 18),
       m_sectionFooterHeight(style == TableViewStyle::Plain ? 22 : 18)
 {
     setAlwaysBounceVertical(true);
-    setBackgroundColor(style == TableViewStyle::Plain ? QColor(Qt::white)
-                                                      : groupedBackgroundColor());
+    setBackgroundColor(style == TableViewStyle::Plain ? QColor(Qt::white) : groupedBackgroundColor());
     connect(this, &ScrollSurface::scrollViewDidScroll, this, [this] {
         ensureCells();
         floatHeaders();
@@ -187,7 +184,7 @@ int TableView::numberOfRowsInSection(int section) const
 bool TableView::isValid(const IndexPath &indexPath) const
 {
     return indexPath.section >= 0 && indexPath.section < m_sections.size() && indexPath.row >= 0
-        && indexPath.row < m_sections[indexPath.section].cells.size();
+           && indexPath.row < m_sections[indexPath.section].cells.size();
 }
 
 void TableView::reloadData()
@@ -318,11 +315,9 @@ void TableView::placeViews()
     for (int s = 0; s < m_sections.size(); ++s) {
         const Section &section = m_sections[s];
         if (section.header)
-            section.header->setGeometry(
-                QRectF(0, section.headerY, width, section.headerHeight).toRect());
+            section.header->setGeometry(QRectF(0, section.headerY, width, section.headerHeight).toRect());
         if (section.footer)
-            section.footer->setGeometry(
-                QRectF(0, section.footerY, width, section.footerHeight).toRect());
+            section.footer->setGeometry(QRectF(0, section.footerY, width, section.footerHeight).toRect());
         for (int r = 0; r < section.cells.size(); ++r) {
             if (section.cells[r])
                 placeCell(s, r);
@@ -339,8 +334,7 @@ void TableView::placeCell(int s, int r)
 {
     const Section &section = m_sections[s];
     TableViewCell *cell = section.cells[r];
-    cell->setGeometry(
-        QRectF(0, section.rowY[r], viewport()->width(), section.rowHeight[r]).toRect());
+    cell->setGeometry(QRectF(0, section.rowY[r], viewport()->width(), section.rowHeight[r]).toRect());
     if (m_separatorStyle == TableViewCellSeparatorStyle::None) {
         cell->setSeparators(-1, false, m_separatorColor);
     } else if (m_style == TableViewStyle::Grouped) {
@@ -364,8 +358,7 @@ void TableView::ensureCells()
             continue;
         for (int r = 0; r < m_sections[s].cells.size(); ++r) {
             Section &section = m_sections[s];
-            if (section.cells[r] || section.rowY[r] + section.rowHeight[r] < top
-                || section.rowY[r] > bottom)
+            if (section.cells[r] || section.rowY[r] + section.rowHeight[r] < top || section.rowY[r] > bottom)
                 continue;
             TableViewCell *cell = m_dataSource->cellForRowAtIndexPath(this, {s, r});
             if (!cell) {
@@ -460,36 +453,31 @@ QRectF TableView::rectForRowAtIndexPath(const IndexPath &indexPath) const
     if (!isValid(indexPath))
         return {};
     const Section &section = m_sections[indexPath.section];
-    return QRectF(0, section.rowY[indexPath.row], boundsSize().width(),
-                  section.rowHeight[indexPath.row]);
+    return QRectF(0, section.rowY[indexPath.row], boundsSize().width(), section.rowHeight[indexPath.row]);
 }
 
 QRectF TableView::rectForHeaderInSection(int section) const
 {
     if (section < 0 || section >= m_sections.size())
         return {};
-    return QRectF(0, m_sections[section].headerY, boundsSize().width(),
-                  m_sections[section].headerHeight);
+    return QRectF(0, m_sections[section].headerY, boundsSize().width(), m_sections[section].headerHeight);
 }
 
 QRectF TableView::rectForFooterInSection(int section) const
 {
     if (section < 0 || section >= m_sections.size())
         return {};
-    return QRectF(0, m_sections[section].footerY, boundsSize().width(),
-                  m_sections[section].footerHeight);
+    return QRectF(0, m_sections[section].footerY, boundsSize().width(), m_sections[section].footerHeight);
 }
 
 QWidget *TableView::headerViewForSection(int section) const
 {
-    return section >= 0 && section < m_sections.size() ? m_sections[section].header.data()
-                                                       : nullptr;
+    return section >= 0 && section < m_sections.size() ? m_sections[section].header.data() : nullptr;
 }
 
 QWidget *TableView::footerViewForSection(int section) const
 {
-    return section >= 0 && section < m_sections.size() ? m_sections[section].footer.data()
-                                                       : nullptr;
+    return section >= 0 && section < m_sections.size() ? m_sections[section].footer.data() : nullptr;
 }
 
 void TableView::cellWasTapped(TableViewCell *cell)
@@ -502,8 +490,7 @@ void TableView::cellWasTapped(TableViewCell *cell)
         m_delegate->didSelectRowAtIndexPath(this, *path);
 }
 
-void TableView::selectRowAtIndexPath(const IndexPath &indexPath, bool animated,
-                                     TableViewScrollPosition position)
+void TableView::selectRowAtIndexPath(const IndexPath &indexPath, bool animated, TableViewScrollPosition position)
 {
     if (!isValid(indexPath) || !m_allowsSelection)
         return;
@@ -528,8 +515,7 @@ void TableView::deselectRowAtIndexPath(const IndexPath &indexPath, bool animated
         cell->setSelected(false);
 }
 
-void TableView::scrollToRowAtIndexPath(const IndexPath &indexPath, TableViewScrollPosition position,
-                                       bool animated)
+void TableView::scrollToRowAtIndexPath(const IndexPath &indexPath, TableViewScrollPosition position, bool animated)
 {
     const QRectF row = rectForRowAtIndexPath(indexPath);
     if (row.isNull())
@@ -565,8 +551,7 @@ bool TableView::countsMatch(const QList<int> &expected)
     return true;
 }
 
-void TableView::reloadRowsAtIndexPaths(const QList<IndexPath> &indexPaths,
-                                       TableViewRowAnimation animation)
+void TableView::reloadRowsAtIndexPaths(const QList<IndexPath> &indexPaths, TableViewRowAnimation animation)
 {
     Q_UNUSED(animation)
     for (const IndexPath &path : indexPaths) {
@@ -601,16 +586,14 @@ void slideMoved(const QHash<TableViewCell *, int> &before, bool animated)
 
 } // namespace
 
-void TableView::insertRowsAtIndexPaths(const QList<IndexPath> &indexPaths,
-                                       TableViewRowAnimation animation)
+void TableView::insertRowsAtIndexPaths(const QList<IndexPath> &indexPaths, TableViewRowAnimation animation)
 {
     QList<IndexPath> paths = indexPaths;
     std::sort(paths.begin(), paths.end());
     QList<int> expected = rowCounts();
     bool valid = m_loaded;
     for (const IndexPath &path : std::as_const(paths)) {
-        if (path.section < 0 || path.section >= expected.size() || path.row < 0
-            || path.row > expected[path.section]) {
+        if (path.section < 0 || path.section >= expected.size() || path.row < 0 || path.row > expected[path.section]) {
             valid = false;
             break;
         }
@@ -635,8 +618,7 @@ void TableView::insertRowsAtIndexPaths(const QList<IndexPath> &indexPaths,
     slideMoved(before, animation != TableViewRowAnimation::None);
 }
 
-void TableView::deleteRowsAtIndexPaths(const QList<IndexPath> &indexPaths,
-                                       TableViewRowAnimation animation)
+void TableView::deleteRowsAtIndexPaths(const QList<IndexPath> &indexPaths, TableViewRowAnimation animation)
 {
     QList<IndexPath> paths = indexPaths;
     std::sort(paths.begin(), paths.end());
@@ -685,12 +667,11 @@ void TableView::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
     // A plain list without a footer view ruling the empty space below its rows.
-    if (m_style != TableViewStyle::Plain || m_separatorStyle == TableViewCellSeparatorStyle::None
-        || m_tableFooterView || m_rowHeight <= 0)
+    if (m_style != TableViewStyle::Plain || m_separatorStyle == TableViewCellSeparatorStyle::None || m_tableFooterView
+        || m_rowHeight <= 0)
         return;
     QPainter painter(viewport());
     const qreal end = contentSize().height() - contentOffset().y();
     for (qreal y = end + m_rowHeight; y <= viewport()->height(); y += m_rowHeight)
-        painter.fillRect(QRectF(m_separatorInset, y - 1, viewport()->width() - m_separatorInset, 1),
-                         m_separatorColor);
+        painter.fillRect(QRectF(m_separatorInset, y - 1, viewport()->width() - m_separatorInset, 1), m_separatorColor);
 }

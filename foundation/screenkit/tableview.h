@@ -39,8 +39,7 @@ public:
     virtual ~TableViewDataSource() = default;
     virtual int numberOfSectionsInTableView(TableView *tableView);
     virtual int numberOfRowsInSection(TableView *tableView, int section) = 0;
-    virtual TableViewCell *cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
-        = 0;
+    virtual TableViewCell *cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) = 0;
     // Empty: no title.
     virtual QString titleForHeaderInSection(TableView *tableView, int section);
     virtual QString titleForFooterInSection(TableView *tableView, int section);
@@ -52,15 +51,13 @@ class TableViewDelegate
 {
 public:
     virtual ~TableViewDelegate() = default;
-    virtual std::optional<qreal> heightForRowAtIndexPath(TableView *tableView,
-                                                         const IndexPath &indexPath);
+    virtual std::optional<qreal> heightForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath);
     virtual std::optional<qreal> heightForHeaderInSection(TableView *tableView, int section);
     virtual std::optional<qreal> heightForFooterInSection(TableView *tableView, int section);
     // The table takes ownership of the views it is given.
     virtual QWidget *viewForHeaderInSection(TableView *tableView, int section);
     virtual QWidget *viewForFooterInSection(TableView *tableView, int section);
-    virtual void willDisplayCell(TableView *tableView, TableViewCell *cell,
-                                 const IndexPath &indexPath);
+    virtual void willDisplayCell(TableView *tableView, TableViewCell *cell, const IndexPath &indexPath);
     virtual void didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath);
 };
 
@@ -92,15 +89,12 @@ public:
 
     // Asks the data source and the delegate again for everything.
     void reloadData();
-    void reloadRowsAtIndexPaths(const QList<IndexPath> &indexPaths,
-                                TableViewRowAnimation animation);
+    void reloadRowsAtIndexPaths(const QList<IndexPath> &indexPaths, TableViewRowAnimation animation);
     // The data source must already count the new rows (insert) or no longer count the removed
     // ones (delete); insert positions are those after the change, delete positions those before.
     // A data source that disagrees gets a full reload instead.
-    void insertRowsAtIndexPaths(const QList<IndexPath> &indexPaths,
-                                TableViewRowAnimation animation);
-    void deleteRowsAtIndexPaths(const QList<IndexPath> &indexPaths,
-                                TableViewRowAnimation animation);
+    void insertRowsAtIndexPaths(const QList<IndexPath> &indexPaths, TableViewRowAnimation animation);
+    void deleteRowsAtIndexPaths(const QList<IndexPath> &indexPaths, TableViewRowAnimation animation);
 
     qreal rowHeight() const { return m_rowHeight; }
     void setRowHeight(qreal height) { m_rowHeight = height; }
@@ -138,11 +132,9 @@ public:
     bool allowsSelection() const { return m_allowsSelection; }
     void setAllowsSelection(bool allows);
     std::optional<IndexPath> indexPathForSelectedRow() const { return m_selected; }
-    void selectRowAtIndexPath(const IndexPath &indexPath, bool animated,
-                              TableViewScrollPosition position);
+    void selectRowAtIndexPath(const IndexPath &indexPath, bool animated, TableViewScrollPosition position);
     void deselectRowAtIndexPath(const IndexPath &indexPath, bool animated);
-    void scrollToRowAtIndexPath(const IndexPath &indexPath, TableViewScrollPosition position,
-                                bool animated);
+    void scrollToRowAtIndexPath(const IndexPath &indexPath, TableViewScrollPosition position, bool animated);
 
     static QColor groupedBackgroundColor() { return QColor(239, 239, 244); }
 

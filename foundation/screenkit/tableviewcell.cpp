@@ -40,8 +40,7 @@ class LayoutRequestFilter final : public QObject
 public:
     LayoutRequestFilter(QObject *parent, std::function<void()> relayout)
         : QObject(parent), m_relayout(std::move(relayout))
-    {
-    }
+    {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -57,8 +56,7 @@ private:
 
 } // namespace
 
-TableViewCell::TableViewCell(TableViewCellStyle style, QWidget *parent)
-    : QWidget(parent), m_style(style)
+TableViewCell::TableViewCell(TableViewCellStyle style, QWidget *parent) : QWidget(parent), m_style(style)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -175,8 +173,7 @@ void TableViewCell::layoutSubviews()
     m_imageView->setVisible(!pixmap.isNull());
     if (!pixmap.isNull()) {
         const QSize size = pixmap.deviceIndependentSize().toSize();
-        m_imageView->setGeometry(kMargin, (height - size.height()) / 2, size.width(),
-                                 size.height());
+        m_imageView->setGeometry(kMargin, (height - size.height()) / 2, size.width(), size.height());
         textX = m_imageView->geometry().right() + 1 + kMargin;
     }
     const int textWidth = std::max(0, contentWidth - textX - kMargin);
@@ -189,18 +186,15 @@ void TableViewCell::layoutSubviews()
         const int wanted = m_textLabel->sizeHint().width();
         const int detailWanted = m_detailTextLabel->sizeHint().width();
         // The title keeps its width; the detail takes what is left, right-aligned.
-        const int titleWidth
-            = std::min(wanted, std::max(textWidth - detailWanted - 10, textWidth / 2));
+        const int titleWidth = std::min(wanted, std::max(textWidth - detailWanted - 10, textWidth / 2));
         m_textLabel->setGeometry(textX, 0, titleWidth, height);
         const int detailX = textX + titleWidth + 10;
-        m_detailTextLabel->setGeometry(detailX, 0, std::max(0, textX + textWidth - detailX),
-                                       height);
+        m_detailTextLabel->setGeometry(detailX, 0, std::max(0, textX + textWidth - detailX), height);
         break;
     }
     case TableViewCellStyle::Subtitle: {
         const int titleHeight = m_textLabel->sizeHint().height();
-        const int detailHeight
-            = m_detailTextLabel->text().isEmpty() ? 0 : m_detailTextLabel->sizeHint().height();
+        const int detailHeight = m_detailTextLabel->text().isEmpty() ? 0 : m_detailTextLabel->sizeHint().height();
         const int top = (height - titleHeight - detailHeight - 2) / 2;
         m_textLabel->setGeometry(textX, top, textWidth, titleHeight);
         m_detailTextLabel->setGeometry(textX, top + titleHeight + 2, textWidth, detailHeight);
@@ -219,12 +213,10 @@ void TableViewCell::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
     QPainter painter(this);
-    const bool lit
-        = (m_highlighted || m_selected) && m_selectionStyle != TableViewCellSelectionStyle::None;
+    const bool lit = (m_highlighted || m_selected) && m_selectionStyle != TableViewCellSelectionStyle::None;
     painter.fillRect(rect(), lit ? highlightColor() : m_backgroundColor);
     if (m_separatorInset >= 0)
-        painter.fillRect(QRectF(m_separatorInset, height() - 1, width() - m_separatorInset, 1),
-                         m_separatorColor);
+        painter.fillRect(QRectF(m_separatorInset, height() - 1, width() - m_separatorInset, 1), m_separatorColor);
     if (m_topSeparator)
         painter.fillRect(QRectF(0, 0, width(), 1), m_separatorColor);
     if (m_accessoryType == TableViewCellAccessoryType::DisclosureIndicator && !m_accessoryView) {

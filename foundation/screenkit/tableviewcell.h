@@ -8,8 +8,8 @@ class QLabel;
 class TableView;
 
 enum class TableViewCellStyle {
-    Default, // an image and one text line
-    Value1, // text on the left, detail in grey on the right
+    Default,  // an image and one text line
+    Value1,   // text on the left, detail in grey on the right
     Subtitle, // text with a smaller detail line under it
 };
 
@@ -26,8 +26,7 @@ class TableViewCell : public QWidget
     Q_OBJECT
 
 public:
-    explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default,
-                           QWidget *parent = nullptr);
+    explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default, QWidget *parent = nullptr);
     ~TableViewCell() override;
 
     TableViewCellStyle style() const { return m_style; }

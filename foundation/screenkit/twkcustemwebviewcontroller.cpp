@@ -34,27 +34,18 @@ QString percentDecoded(const QString &text)
 
 } // namespace
 
-TWKCustemWebViewController::TWKCustemWebViewController(const QString &title, int leftButtonType,
-                                                       const QString &url, bool scrollEnabled,
-                                                       bool needToolBar, QWidget *parent)
+TWKCustemWebViewController::TWKCustemWebViewController(const QString &title, int leftButtonType, const QString &url,
+                                                       bool scrollEnabled, bool needToolBar, QWidget *parent)
     : TWKCustemWebViewController(title, leftButtonType, url, scrollEnabled, needToolBar,
                                  WebView::UseProtocolCachePolicy, parent)
-{
-}
+{}
 
-TWKCustemWebViewController::TWKCustemWebViewController(const QString &title, int leftButtonType,
-                                                       const QString &url, bool scrollEnabled,
-                                                       bool needToolBar, quint64 cachePolicy,
+TWKCustemWebViewController::TWKCustemWebViewController(const QString &title, int leftButtonType, const QString &url,
+                                                       bool scrollEnabled, bool needToolBar, quint64 cachePolicy,
                                                        QWidget *parent)
-    : CustomViewController(parent),
-      m_navTitle(title),
-      m_urlStr(url),
-      m_scrollEnabled(scrollEnabled),
-      m_needToolBar(needToolBar),
-      m_cachePolicy(cachePolicy),
-      m_leftButtonType(leftButtonType)
-{
-}
+    : CustomViewController(parent), m_navTitle(title), m_urlStr(url), m_scrollEnabled(scrollEnabled),
+      m_needToolBar(needToolBar), m_cachePolicy(cachePolicy), m_leftButtonType(leftButtonType)
+{}
 
 TWKCustemWebViewController::~TWKCustemWebViewController()
 {
@@ -144,8 +135,7 @@ void TWKCustemWebViewController::leftButtonTapped()
     backToPreView();
 }
 
-bool TWKCustemWebViewController::shouldStartLoad(WebView *, const QString &rawText, WebView::NavigationType,
-                                                 bool)
+bool TWKCustemWebViewController::shouldStartLoad(WebView *, const QString &rawText, WebView::NavigationType, bool)
 {
     if (rawText.contains(kOpenQQ)) {
         m_locationErrer = true;

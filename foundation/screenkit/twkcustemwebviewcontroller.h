@@ -24,11 +24,10 @@ class TWKCustemWebViewController : public CustomViewController, public WebViewDe
 
 public:
     // leftButtonType 1 shows the back arrow, any other value the "more" image.
-    TWKCustemWebViewController(const QString &title, int leftButtonType, const QString &url,
-                               bool scrollEnabled, bool needToolBar, QWidget *parent = nullptr);
-    TWKCustemWebViewController(const QString &title, int leftButtonType, const QString &url,
-                               bool scrollEnabled, bool needToolBar, quint64 cachePolicy,
-                               QWidget *parent = nullptr);
+    TWKCustemWebViewController(const QString &title, int leftButtonType, const QString &url, bool scrollEnabled,
+                               bool needToolBar, QWidget *parent = nullptr);
+    TWKCustemWebViewController(const QString &title, int leftButtonType, const QString &url, bool scrollEnabled,
+                               bool needToolBar, quint64 cachePolicy, QWidget *parent = nullptr);
     ~TWKCustemWebViewController() override;
 
     // Where "openqq://" hands its number: the application delegate's chat with customer

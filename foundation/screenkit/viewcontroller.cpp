@@ -113,8 +113,7 @@ void ViewController::removeFromParentViewController()
 {
     if (!m_parent)
         return;
-    m_parent->m_children.removeIf(
-        [this](const QPointer<ViewController> &c) { return !c || c == this; });
+    m_parent->m_children.removeIf([this](const QPointer<ViewController> &c) { return !c || c == this; });
     m_parent = nullptr;
 }
 
@@ -158,14 +157,12 @@ void slide(QWidget *widget, QPoint from, QPoint to, bool animated, std::function
 
 } // namespace
 
-void ViewController::presentViewController(ViewController *controller, bool animated,
-                                           std::function<void()> completion)
+void ViewController::presentViewController(ViewController *controller, bool animated, std::function<void()> completion)
 {
     if (!controller || controller == this)
         return;
     if (m_presented) {
-        qCWarning(lcScreens) << this << "already presents" << m_presented.data()
-                             << "; not presenting" << controller;
+        qCWarning(lcScreens) << this << "already presents" << m_presented.data() << "; not presenting" << controller;
         return;
     }
     PhoneWindow *window = PhoneWindow::keyWindow();

@@ -54,8 +54,7 @@ public:
 
     // Modal screens cover the key window, sliding up from the bottom. One screen presents at
     // most one other; a dismissed screen is deleted once its slide has finished.
-    void presentViewController(ViewController *controller, bool animated,
-                               std::function<void()> completion = {});
+    void presentViewController(ViewController *controller, bool animated, std::function<void()> completion = {});
     // Dismisses the screen this one presents or, when it presents none, the presented screen
     // that holds this one.
     void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});

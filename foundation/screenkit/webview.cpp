@@ -184,18 +184,22 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
     if (scheme != b.scheme().toLower() || a.host().isEmpty())
         return false;
     const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
-    return a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-           && a.port(defaultPort) == b.port(defaultPort);
+    return a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort) == b.port(defaultPort);
 }
 
 WebView::NavigationType fromEngine(int type)
 {
     switch (type) {
-    case QWebEnginePage::NavigationTypeLinkClicked: return WebView::NavigationTypeLinkClicked;
-    case QWebEnginePage::NavigationTypeFormSubmitted: return WebView::NavigationTypeFormSubmitted;
-    case QWebEnginePage::NavigationTypeBackForward: return WebView::NavigationTypeBackForward;
-    case QWebEnginePage::NavigationTypeReload: return WebView::NavigationTypeReload;
-    default: return WebView::NavigationTypeOther;
+    case QWebEnginePage::NavigationTypeLinkClicked:
+        return WebView::NavigationTypeLinkClicked;
+    case QWebEnginePage::NavigationTypeFormSubmitted:
+        return WebView::NavigationTypeFormSubmitted;
+    case QWebEnginePage::NavigationTypeBackForward:
+        return WebView::NavigationTypeBackForward;
+    case QWebEnginePage::NavigationTypeReload:
+        return WebView::NavigationTypeReload;
+    default:
+        return WebView::NavigationTypeOther;
     }
 }
 
@@ -282,8 +286,8 @@ public:
     explicit WebViewBridge(WebView *owner) : QObject(owner), m_owner(owner) {}
 
 public Q_SLOTS:
-    void navigationRequested(const QString &url, const QString &frameOrigin, bool isMainFrame,
-                             const QString &kind, bool newWindow)
+    void navigationRequested(const QString &url, const QString &frameOrigin, bool isMainFrame, const QString &kind,
+                             bool newWindow)
     {
         // Handled once the channel has finished delivering the message: the owner may show an
         // alert, start a load or let the view go.
@@ -309,11 +313,8 @@ void WebViewDelegate::webViewDidFinishLoad(WebView *) {}
 void WebViewDelegate::didFailLoadWithError(WebView *, const WebViewError &) {}
 
 WebView::WebView(QWidget *parent)
-    : QWidget(parent),
-      m_view(new QWebEngineView(this)),
-      m_channel(new QWebChannel(this)),
-      m_bridge(new WebViewBridge(this)),
-      m_loadTimer(new QTimer(this))
+    : QWidget(parent), m_view(new QWebEngineView(this)), m_channel(new QWebChannel(this)),
+      m_bridge(new WebViewBridge(this)), m_loadTimer(new QTimer(this))
 {
     m_page = new WebViewPage(this, QWebEngineProfile::defaultProfile());
     m_page->setUrlRequestInterceptor(userAgentInterceptor());
@@ -539,8 +540,8 @@ bool WebView::acceptNavigation(const QUrl &url, int engineType, bool isMainFrame
     return askDelegate(url.toString(QUrl::FullyEncoded), fromEngine(engineType), isMainFrame);
 }
 
-void WebView::linkRequested(const QString &rawText, const QString &frameOrigin, bool isMainFrame,
-                            const QString &kind, bool newWindow)
+void WebView::linkRequested(const QString &rawText, const QString &frameOrigin, bool isMainFrame, const QString &kind,
+                            bool newWindow)
 {
     const QUrl url(rawText);
     const bool web = isWebScheme(url.scheme());
@@ -550,8 +551,8 @@ void WebView::linkRequested(const QString &rawText, const QString &frameOrigin, 
             m_page->load(url);
             return;
         }
-        qCWarning(lcWeb).noquote() << "refused a link from a page outside the service:"
-                                   << url.scheme() << "link on" << frameOrigin;
+        qCWarning(lcWeb).noquote() << "refused a link from a page outside the service:" << url.scheme() << "link on"
+                                   << frameOrigin;
         return;
     }
     if (!askDelegate(rawText, fromScript(kind), isMainFrame))

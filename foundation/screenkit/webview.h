@@ -103,8 +103,7 @@ public:
 
     // Runs a script in the page's own world; the callback gets its result on the main thread
     // (an invalid QVariant when the page is gone or the script failed).
-    void evaluateJavaScript(const QString &script,
-                            std::function<void(const QVariant &)> callback = {});
+    void evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> callback = {});
 
     void setScrollEnabled(bool enabled);
     bool scrollEnabled() const { return m_scrollEnabled; }
@@ -129,8 +128,8 @@ private:
     // From the page: a navigation the engine is about to start.
     bool acceptNavigation(const QUrl &url, int engineType, bool isMainFrame);
     // From the link script: a link read as the page wrote it.
-    void linkRequested(const QString &rawText, const QString &frameOrigin, bool isMainFrame,
-                       const QString &kind, bool newWindow);
+    void linkRequested(const QString &rawText, const QString &frameOrigin, bool isMainFrame, const QString &kind,
+                       bool newWindow);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     void onLoadProgress(int progress);
     void onLoadTimeout();

@@ -47,8 +47,8 @@ WebViewToolBar::WebViewToolBar(int y, int width, QWidget *parent) : QWidget(pare
 
     m_back = toolButton(QStringLiteral("ios7_webview_btn_backlink"), 10, QStringLiteral("webToolBarBack"), this);
     m_forward = toolButton(QStringLiteral("ios7_webview_btn_nextlink"), 64, QStringLiteral("webToolBarForward"), this);
-    m_reload = toolButton(QStringLiteral("ios7_webview_btn_reloadlink"), width - 54,
-                          QStringLiteral("webToolBarReload"), this);
+    m_reload =
+        toolButton(QStringLiteral("ios7_webview_btn_reloadlink"), width - 54, QStringLiteral("webToolBarReload"), this);
 }
 
 void WebViewToolBar::followWebView(WebView *webView)

@@ -257,22 +257,38 @@ private:
             }
             const char16_t e = m_text[m_pos++].unicode();
             switch (e) {
-            case u'"': out += u'"'; break;
-            case u'\\': out += u'\\'; break;
-            case u'/': out += u'/'; break;
-            case u'b': out += u'\b'; break;
-            case u'f': out += u'\f'; break;
-            case u'n': out += u'\n'; break;
-            case u'r': out += u'\r'; break;
-            case u't': out += u'\t'; break;
+            case u'"':
+                out += u'"';
+                break;
+            case u'\\':
+                out += u'\\';
+                break;
+            case u'/':
+                out += u'/';
+                break;
+            case u'b':
+                out += u'\b';
+                break;
+            case u'f':
+                out += u'\f';
+                break;
+            case u'n':
+                out += u'\n';
+                break;
+            case u'r':
+                out += u'\r';
+                break;
+            case u't':
+                out += u'\t';
+                break;
             case u'u': {
                 const int unit = hex4();
                 if (unit < 0) {
                     setError(QStringLiteral("invalid \\u escape"));
                     return {};
                 }
-                if (QChar::isHighSurrogate(unit) && m_pos + 1 < m_text.size()
-                    && m_text[m_pos] == u'\\' && m_text[m_pos + 1] == u'u') {
+                if (QChar::isHighSurrogate(unit) && m_pos + 1 < m_text.size() && m_text[m_pos] == u'\\'
+                    && m_text[m_pos + 1] == u'u') {
                     const qsizetype save = m_pos;
                     m_pos += 2;
                     const int low = hex4();

@@ -24,7 +24,7 @@ namespace {
 const QStringList &secretParameterNames()
 {
     static const QStringList names = {
-        QStringLiteral("password"), QStringLiteral("new_pwd"),  QStringLiteral("old_pwd"),
+        QStringLiteral("password"),    QStringLiteral("new_pwd"),    QStringLiteral("old_pwd"),
         QStringLiteral("confirm_pwd"), QStringLiteral("check_code"), QStringLiteral("card_id"),
         QStringLiteral("realname"),
     };
@@ -37,8 +37,8 @@ bool looksLikeBase64Picture(const QString &value)
         return false;
     for (QChar c : value) {
         const char16_t u = c.unicode();
-        const bool ok = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')
-                        || u == u'+' || u == u'/' || u == u'=' || u == u'\n' || u == u'\r';
+        const bool ok = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'+'
+                        || u == u'/' || u == u'=' || u == u'\n' || u == u'\r';
         if (!ok)
             return false;
     }
@@ -151,14 +151,14 @@ NetServiceEngine *NetServiceEngine::sharedInstance()
 
 NetServiceEngine::NetServiceEngine(QObject *parent) : QObject(parent) {}
 
-void NetServiceEngine::postPath(const QString &path, const QVariantMap &parameters,
-                                ServiceSuccess success, ServiceFailure failure)
+void NetServiceEngine::postPath(const QString &path, const QVariantMap &parameters, ServiceSuccess success,
+                                ServiceFailure failure)
 {
     send(QStringLiteral("POST"), path, parameters, std::move(success), std::move(failure));
 }
 
-void NetServiceEngine::getPath(const QString &path, const QVariantMap &parameters,
-                               ServiceSuccess success, ServiceFailure failure)
+void NetServiceEngine::getPath(const QString &path, const QVariantMap &parameters, ServiceSuccess success,
+                               ServiceFailure failure)
 {
     send(QStringLiteral("GET"), path, parameters, std::move(success), std::move(failure));
 }
@@ -233,8 +233,7 @@ QUrl NetServiceEngine::baseUrl() const
 
 QByteArray NetServiceEngine::queryStringFromParameters(const QVariantMap &parameters)
 {
-    return formEncode(parameters,
-                      [](const QString &, const QVariant &value) { return escape(parameterText(value)); });
+    return formEncode(parameters, [](const QString &, const QVariant &value) { return escape(parameterText(value)); });
 }
 
 QString NetServiceEngine::maskedQueryString(const QVariantMap &parameters)
@@ -291,8 +290,7 @@ BuiltRequest NetServiceEngine::requestWithMethod(const QString &method, const QS
     const QString masked = maskedQueryString(parameters);
 
     QUrl url = address;
-    if (method == QLatin1String("GET") || method == QLatin1String("HEAD")
-        || method == QLatin1String("DELETE")) {
+    if (method == QLatin1String("GET") || method == QLatin1String("HEAD") || method == QLatin1String("DELETE")) {
         const QString separator = path.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?");
         url = QUrl::fromEncoded(absolute.toLatin1() + separator.toLatin1() + query, QUrl::TolerantMode);
         built.logLine = QStringLiteral("request URL:%1%2%3").arg(absolute, separator, masked);
@@ -331,9 +329,8 @@ JsonDecodeResult NetServiceEngine::decodeReplyBody(const QByteArray &body, const
 bool NetServiceEngine::isAcceptableContentType(const QString &mimeType)
 {
     static const QStringList accepted = {
-        QStringLiteral("application/json"), QStringLiteral("text/json"),
-        QStringLiteral("text/javascript"),  QStringLiteral("text/html"),
-        QStringLiteral("text/plain"),
+        QStringLiteral("application/json"), QStringLiteral("text/json"),  QStringLiteral("text/javascript"),
+        QStringLiteral("text/html"),        QStringLiteral("text/plain"),
     };
     return accepted.contains(mimeType);
 }
@@ -349,10 +346,10 @@ void NetServiceEngine::send(const QString &method, const QString &path, const QV
     // Built and logged on the calling thread; sent from the main thread.
     BuiltRequest built = requestWithMethod(method, path, prepared);
     qCInfo(lcService).noquote() << built.logLine;
-    dispatchMain([this, built = std::move(built), success = std::move(success),
-                  failure = std::move(failure)]() mutable {
-        start(std::move(built), std::move(success), std::move(failure));
-    });
+    dispatchMain(
+        [this, built = std::move(built), success = std::move(success), failure = std::move(failure)]() mutable {
+            start(std::move(built), std::move(success), std::move(failure));
+        });
 }
 
 void NetServiceEngine::start(BuiltRequest built, ServiceSuccess success, ServiceFailure failure)
@@ -391,8 +388,8 @@ void NetServiceEngine::start(BuiltRequest built, ServiceSuccess success, Service
             });
 }
 
-void NetServiceEngine::finished(QNetworkReply *reply, const ServiceOperation &requested,
-                                const QByteArray &body, ServiceSuccess success, ServiceFailure failure)
+void NetServiceEngine::finished(QNetworkReply *reply, const ServiceOperation &requested, const QByteArray &body,
+                                ServiceSuccess success, ServiceFailure failure)
 {
     reply->deleteLater();
     ServiceOperation operation = requested;
@@ -408,8 +405,8 @@ void NetServiceEngine::finished(QNetworkReply *reply, const ServiceOperation &re
     };
 
     if (!status.isValid()) {
-        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError
-                              || reply->error() == QNetworkReply::TimeoutError;
+        const bool timedOut =
+            reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError;
         fail(timedOut ? ServiceError::Kind::Timeout : ServiceError::Kind::Transport, reply->errorString());
         return;
     }
@@ -422,15 +419,14 @@ void NetServiceEngine::finished(QNetworkReply *reply, const ServiceOperation &re
         return;
     }
     // A reply without a content type counts as application/octet-stream.
-    const QString mimeType = contentType.isEmpty() ? QStringLiteral("application/octet-stream")
-                                                   : mimeTypeOf(contentType);
+    const QString mimeType =
+        contentType.isEmpty() ? QStringLiteral("application/octet-stream") : mimeTypeOf(contentType);
     if (!isAcceptableContentType(mimeType)) {
         fail(ServiceError::Kind::ContentType, mimeType);
         return;
     }
 
-    dispatchGlobal([this, body, contentType, operation, success = std::move(success),
-                    failure = std::move(failure)] {
+    dispatchGlobal([this, body, contentType, operation, success = std::move(success), failure = std::move(failure)] {
         JsonDecodeResult decoded = decodeReplyBody(body, contentType);
         dispatchMain([this, decoded = std::move(decoded), operation, success, failure]() mutable {
             if (!decoded.ok()) {
@@ -455,8 +451,7 @@ void NetServiceEngine::handOver(const ServiceOperation &operation, const QVarian
     if (decoded.typeId() == QMetaType::QVariantMap) {
         const QVariant result = decoded.toMap().value(QStringLiteral("result"));
         if (result.typeId() == QMetaType::QString && result.toString() == QLatin1String("1000")) {
-            NotificationCenter::defaultCenter().postNotificationName(
-                QStringLiteral("AnotherLoginNotiFication"));
+            NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("AnotherLoginNotiFication"));
             return;
         }
     }

@@ -58,13 +58,11 @@ class NetServiceEngine final : public QObject
 public:
     static NetServiceEngine *sharedInstance();
 
-    void postPath(const QString &path, const QVariantMap &parameters, ServiceSuccess success,
-                  ServiceFailure failure);
-    void getPath(const QString &path, const QVariantMap &parameters, ServiceSuccess success,
-                 ServiceFailure failure);
+    void postPath(const QString &path, const QVariantMap &parameters, ServiceSuccess success, ServiceFailure failure);
+    void getPath(const QString &path, const QVariantMap &parameters, ServiceSuccess success, ServiceFailure failure);
     // The flag is accepted and has no effect: the same POST as above.
-    void postPath(const QString &path, const QVariantMap &parameters, bool shouldEntry,
-                  ServiceSuccess success, ServiceFailure failure);
+    void postPath(const QString &path, const QVariantMap &parameters, bool shouldEntry, ServiceSuccess success,
+                  ServiceFailure failure);
 
     // Request hooks run before every request is built.
     bool isNeedEncryptKey(const QString &path) const;
@@ -77,8 +75,7 @@ public:
     void setSessionid(const QString &sessionid);
 
     // The request builder, public for tests and benchmarks.
-    BuiltRequest requestWithMethod(const QString &method, const QString &path,
-                                   const QVariantMap &parameters) const;
+    BuiltRequest requestWithMethod(const QString &method, const QString &path, const QVariantMap &parameters) const;
     static QByteArray queryStringFromParameters(const QVariantMap &parameters);
     static QString maskedQueryString(const QVariantMap &parameters);
     QUrl baseUrl() const;
@@ -98,13 +95,12 @@ Q_SIGNALS:
 private:
     explicit NetServiceEngine(QObject *parent = nullptr);
 
-    void send(const QString &method, const QString &path, const QVariantMap &parameters,
-              ServiceSuccess success, ServiceFailure failure);
+    void send(const QString &method, const QString &path, const QVariantMap &parameters, ServiceSuccess success,
+              ServiceFailure failure);
     void start(BuiltRequest built, ServiceSuccess success, ServiceFailure failure);
     void finished(QNetworkReply *reply, const ServiceOperation &operation, const QByteArray &body,
                   ServiceSuccess success, ServiceFailure failure);
-    void handOver(const ServiceOperation &operation, const QVariant &decoded,
-                  const ServiceSuccess &success);
+    void handOver(const ServiceOperation &operation, const QVariant &decoded, const ServiceSuccess &success);
 
     QNetworkAccessManager *m_manager = nullptr;
     mutable QMutex m_mutex;

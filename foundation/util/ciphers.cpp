@@ -50,8 +50,7 @@ std::optional<QByteArray> runCipher(const EVP_CIPHER *cipher, bool encrypt, cons
     QByteArray output(input.size() + EVP_CIPHER_block_size(cipher), Qt::Uninitialized);
     auto *out = reinterpret_cast<unsigned char *>(output.data());
     int written = 0;
-    if (EVP_CipherUpdate(context.get(), out, &written,
-                         reinterpret_cast<const unsigned char *>(input.constData()),
+    if (EVP_CipherUpdate(context.get(), out, &written, reinterpret_cast<const unsigned char *>(input.constData()),
                          static_cast<int>(input.size()))
         != 1)
         return std::nullopt;
@@ -64,26 +63,22 @@ std::optional<QByteArray> runCipher(const EVP_CIPHER *cipher, bool encrypt, cons
 
 } // namespace
 
-std::optional<QByteArray> tripleDesCbcEncrypt(const QByteArray &plain, const QByteArray &key24,
-                                              const QByteArray &iv8)
+std::optional<QByteArray> tripleDesCbcEncrypt(const QByteArray &plain, const QByteArray &key24, const QByteArray &iv8)
 {
     return runCipher(EVP_des_ede3_cbc(), true, plain, key24, iv8);
 }
 
-std::optional<QByteArray> tripleDesCbcDecrypt(const QByteArray &cipher, const QByteArray &key24,
-                                              const QByteArray &iv8)
+std::optional<QByteArray> tripleDesCbcDecrypt(const QByteArray &cipher, const QByteArray &key24, const QByteArray &iv8)
 {
     return runCipher(EVP_des_ede3_cbc(), false, cipher, key24, iv8);
 }
 
-std::optional<QByteArray> aes256CbcEncrypt(const QByteArray &plain, const QByteArray &key32,
-                                           const QByteArray &iv16)
+std::optional<QByteArray> aes256CbcEncrypt(const QByteArray &plain, const QByteArray &key32, const QByteArray &iv16)
 {
     return runCipher(EVP_aes_256_cbc(), true, plain, key32, iv16);
 }
 
-std::optional<QByteArray> aes256CbcDecrypt(const QByteArray &cipher, const QByteArray &key32,
-                                           const QByteArray &iv16)
+std::optional<QByteArray> aes256CbcDecrypt(const QByteArray &cipher, const QByteArray &key32, const QByteArray &iv16)
 {
     return runCipher(EVP_aes_256_cbc(), false, cipher, key32, iv16);
 }
@@ -112,12 +107,10 @@ QString TripleDES::encrypt(const QString &plainText, const QString &withKey)
 
 QString TripleDES::decrypt(const QString &cipherText, const QString &withKey)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(cipherText.toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(cipherText.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || cipherText.isEmpty())
         return {};
-    const std::optional<QByteArray> plain =
-        tripleDesCbcDecrypt(*decoded, keyFromText(withKey), initializationVector());
+    const std::optional<QByteArray> plain = tripleDesCbcDecrypt(*decoded, keyFromText(withKey), initializationVector());
     if (!plain)
         return {};
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);

@@ -8,14 +8,10 @@
 
 // Block ciphers in CBC mode with PKCS#7 padding, over OpenSSL. nullopt when the cipher fails
 // (a wrong key length, a wrong key or corrupted data found at the padding check).
-std::optional<QByteArray> tripleDesCbcEncrypt(const QByteArray &plain, const QByteArray &key24,
-                                              const QByteArray &iv8);
-std::optional<QByteArray> tripleDesCbcDecrypt(const QByteArray &cipher, const QByteArray &key24,
-                                              const QByteArray &iv8);
-std::optional<QByteArray> aes256CbcEncrypt(const QByteArray &plain, const QByteArray &key32,
-                                           const QByteArray &iv16);
-std::optional<QByteArray> aes256CbcDecrypt(const QByteArray &cipher, const QByteArray &key32,
-                                           const QByteArray &iv16);
+std::optional<QByteArray> tripleDesCbcEncrypt(const QByteArray &plain, const QByteArray &key24, const QByteArray &iv8);
+std::optional<QByteArray> tripleDesCbcDecrypt(const QByteArray &cipher, const QByteArray &key24, const QByteArray &iv8);
+std::optional<QByteArray> aes256CbcEncrypt(const QByteArray &plain, const QByteArray &key32, const QByteArray &iv16);
+std::optional<QByteArray> aes256CbcDecrypt(const QByteArray &cipher, const QByteArray &key32, const QByteArray &iv16);
 
 // The text cipher: two-key triple DES whose 24-byte key is bytes 0-15 then 0-7 of the SHA-1
 // of the key text, under the fixed initialisation vector of the settings.

@@ -31,8 +31,8 @@ std::pair<char32_t, qsizetype> codePointAt(const QString &text, qsizetype positi
 // Lookups derived from the name table, built with it.
 struct EmojiIndex
 {
-    QHash<QString, QString> nameForEmoji;    // single code point emoji -> first name
-    QHash<char32_t, QString> nameForKeycap;  // keycap base -> name
+    QHash<QString, QString> nameForEmoji;   // single code point emoji -> first name
+    QHash<char32_t, QString> nameForKeycap; // keycap base -> name
 };
 
 const EmojiIndex &emojiIndex()
@@ -42,8 +42,7 @@ const EmojiIndex &emojiIndex()
         const QMap<QString, QString> &table = setupEmojiUnicode();
         for (auto it = table.cbegin(); it != table.cend(); ++it) {
             const QString &emoji = it.value();
-            if (emoji.size() == 2 && emoji.at(1) == QChar(kKeycapMark)
-                && isKeycapBase(emoji.at(0).unicode())) {
+            if (emoji.size() == 2 && emoji.at(1) == QChar(kKeycapMark) && isKeycapBase(emoji.at(0).unicode())) {
                 if (!built.nameForKeycap.contains(emoji.at(0).unicode()))
                     built.nameForKeycap.insert(emoji.at(0).unicode(), it.key());
                 continue;
@@ -215,10 +214,9 @@ bool stringContainsEmoji(const QString &text)
             continue;
         }
         const char16_t h = head.unicode();
-        if ((h >= 0x2100 && h <= 0x27FF) || (h >= 0x2B05 && h <= 0x2B07)
-            || (h >= 0x2934 && h <= 0x2935) || (h >= 0x3297 && h <= 0x3299) || h == 0x00A9
-            || h == 0x00AE || h == 0x303D || h == 0x3030 || h == 0x2B55 || h == 0x2B1C
-            || h == 0x2B1B || h == 0x2B50)
+        if ((h >= 0x2100 && h <= 0x27FF) || (h >= 0x2B05 && h <= 0x2B07) || (h >= 0x2934 && h <= 0x2935)
+            || (h >= 0x3297 && h <= 0x3299) || h == 0x00A9 || h == 0x00AE || h == 0x303D || h == 0x3030 || h == 0x2B55
+            || h == 0x2B1C || h == 0x2B1B || h == 0x2B50)
             return true;
     }
     return false;

@@ -47,11 +47,9 @@ QByteArray makeMultipartBoundary(const QList<MultipartFilePart> &parts)
 {
     for (;;) {
         const quint64 random = QRandomGenerator::global()->generate64();
-        const QByteArray boundary =
-            "Boundary+" + QByteArray::number(random, 16).toUpper().rightJustified(16, '0');
-        const bool clashes = std::any_of(parts.cbegin(), parts.cend(), [&](const MultipartFilePart &p) {
-            return p.data.contains(boundary);
-        });
+        const QByteArray boundary = "Boundary+" + QByteArray::number(random, 16).toUpper().rightJustified(16, '0');
+        const bool clashes = std::any_of(parts.cbegin(), parts.cend(),
+                                         [&](const MultipartFilePart &p) { return p.data.contains(boundary); });
         if (!clashes)
             return boundary;
     }
@@ -60,8 +58,7 @@ QByteArray makeMultipartBoundary(const QList<MultipartFilePart> &parts)
 FileUploadOperation::FileUploadOperation(QNetworkAccessManager *client, const QNetworkRequest &request,
                                          const QByteArray &body, QObject *parent)
     : QObject(parent), m_client(client), m_request(request), m_body(body)
-{
-}
+{}
 
 void FileUploadOperation::start()
 {
@@ -86,8 +83,8 @@ void FileUploadOperation::done(QNetworkReply *reply)
         Q_EMIT finished(true, answer, QString());
         return;
     }
-    const QString error = status > 0 ? QStringLiteral("HTTP %1: %2").arg(status).arg(reply->errorString())
-                                     : reply->errorString();
+    const QString error =
+        status > 0 ? QStringLiteral("HTTP %1: %2").arg(status).arg(reply->errorString()) : reply->errorString();
     Q_EMIT finished(false, answer, error);
 }
 
@@ -121,15 +118,13 @@ bool FileUpload::upload()
     if (!base.path().endsWith(QLatin1Char('/')))
         base.setPath(base.path() + QLatin1Char('/'));
     QNetworkRequest request(base.resolved(QUrl(QStringLiteral("upload"))));
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArray("multipart/form-data; boundary=" + boundary));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=" + boundary));
     request.setTransferTimeout(Config::instance().networkTimeoutMs());
 
     if (m_fileUploadOp)
         m_fileUploadOp->deleteLater();
     m_progress = 0;
-    m_fileUploadOp = new FileUploadOperation(m_uploadFileClient, request,
-                                             multipartFormBody(boundary, parts), this);
+    m_fileUploadOp = new FileUploadOperation(m_uploadFileClient, request, multipartFormBody(boundary, parts), this);
     connect(m_fileUploadOp, &FileUploadOperation::uploadProgress, this, [this](qint64 sent, qint64 total) {
         if (total <= 0)
             return;

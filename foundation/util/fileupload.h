@@ -13,7 +13,7 @@ class QNetworkReply;
 // One file of a multipart form.
 struct MultipartFilePart
 {
-    QString name;     // the form field
+    QString name; // the form field
     QString fileName;
     QString mimeType;
     QByteArray data;
@@ -33,8 +33,8 @@ class FileUploadOperation final : public QObject
     Q_OBJECT
 
 public:
-    FileUploadOperation(QNetworkAccessManager *client, const QNetworkRequest &request,
-                        const QByteArray &body, QObject *parent = nullptr);
+    FileUploadOperation(QNetworkAccessManager *client, const QNetworkRequest &request, const QByteArray &body,
+                        QObject *parent = nullptr);
 
     const QNetworkRequest &request() const { return m_request; }
     const QByteArray &body() const { return m_body; }

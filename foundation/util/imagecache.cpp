@@ -16,8 +16,7 @@ Q_LOGGING_CATEGORY(lcImageCache, "twk.imagecache")
 
 XQImageCacheObject::XQImageCacheObject(quint64 imageSize, const QImage &image, const QDateTime &now)
     : m_imageSize(imageSize), m_imageDate(now), m_image(image)
-{
-}
+{}
 
 QString XQImageCache::memoryWarningNotification()
 {
@@ -28,8 +27,7 @@ XQImageCache *XQImageCache::sharedInstance()
 {
     // Created once, thread-safely, and kept for the life of the process: the notification
     // centre it observes may outlive any owner we could give it.
-    static XQImageCache *cache =
-        new XQImageCache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    static XQImageCache *cache = new XQImageCache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
     return cache;
 }
 
@@ -146,8 +144,7 @@ QString XQImageCache::keyForURL(const QString &url)
     QString address = url;
     if (address.endsWith(QLatin1Char('/')))
         address.chop(1);
-    return QString::fromLatin1(
-        QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+    return QString::fromLatin1(QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
 }
 
 QString XQImageCache::pathToFile(const QString &fileName) const

@@ -20,8 +20,8 @@ int wholePixelsAbove(qreal value)
 // Draws the bitmap as a bitmap context with its origin at the bottom left would: the user space
 // is y-up, the transform is concatenated to it, and the bitmap's first row lands at the top
 // (largest y) of the rectangle.
-void drawInBitmapContext(QPainter &painter, int contextHeight, const QTransform &transform,
-                         const QImage &bitmap, const QRectF &rect)
+void drawInBitmapContext(QPainter &painter, int contextHeight, const QTransform &transform, const QImage &bitmap,
+                         const QRectF &rect)
 {
     painter.setTransform(QTransform(1, 0, 0, -1, 0, contextHeight));
     painter.setTransform(transform, true);
@@ -165,8 +165,8 @@ QTransform transformForOrientation(ImageOrientation orientation, const QSizeF &n
     return transform;
 }
 
-QImage resizedImage(const QImage &image, const QSizeF &newSize, const QTransform &transform,
-                    bool drawTransposed, InterpolationQuality quality)
+QImage resizedImage(const QImage &image, const QSizeF &newSize, const QTransform &transform, bool drawTransposed,
+                    InterpolationQuality quality)
 {
     const int width = wholePixelsAbove(newSize.width());
     const int height = wholePixelsAbove(newSize.height());
@@ -217,8 +217,7 @@ QImage rotatedByDegrees(const QImage &image, qreal degrees)
         return QImage();
     const QSizeF size = image.deviceIndependentSize();
     const QSizeF box = QTransform().rotate(degrees).mapRect(QRectF(QPointF(0, 0), size)).size();
-    QImage rotated(wholePixelsAbove(box.width()), wholePixelsAbove(box.height()),
-                   QImage::Format_ARGB32_Premultiplied);
+    QImage rotated(wholePixelsAbove(box.width()), wholePixelsAbove(box.height()), QImage::Format_ARGB32_Premultiplied);
     rotated.fill(Qt::transparent);
     QPainter painter(&rotated);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -289,7 +288,9 @@ void boxPass(const uchar *in, uchar *out, int width, int height, qsizetype strid
     }
     for (int x = 0; x < width; ++x) {
         for (int c = 0; c < 4; ++c) {
-            auto at = [&](int y) { return rows[(size_t(qBound(0, y, height - 1)) * size_t(width) + size_t(x)) * 4 + c]; };
+            auto at = [&](int y) {
+                return rows[(size_t(qBound(0, y, height - 1)) * size_t(width) + size_t(x)) * 4 + c];
+            };
             quint32 sum = 0;
             for (int i = -r; i <= r; ++i)
                 sum += at(i);

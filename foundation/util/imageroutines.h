@@ -40,8 +40,8 @@ QTransform transformForOrientation(ImageOrientation orientation, const QSizeF &n
 
 // Draws the bitmap under the transform into a new opaque bitmap of newSize (widened to whole
 // pixels), into the rectangle with width and height exchanged when drawTransposed.
-QImage resizedImage(const QImage &image, const QSizeF &newSize, const QTransform &transform,
-                    bool drawTransposed, InterpolationQuality quality);
+QImage resizedImage(const QImage &image, const QSizeF &newSize, const QTransform &transform, bool drawTransposed,
+                    InterpolationQuality quality);
 // The picture upright at newSize.
 QImage resizedImage(const QImage &image, ImageOrientation orientation, const QSizeF &newSize,
                     InterpolationQuality quality);

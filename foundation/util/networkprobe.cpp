@@ -39,9 +39,8 @@ NetworkProbe::Target NetworkProbe::parseTarget(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return {};
-    const QUrl url = trimmed.contains(QLatin1String("://"))
-                         ? QUrl(trimmed, QUrl::StrictMode)
-                         : QUrl(QLatin1String("//") + trimmed, QUrl::StrictMode);
+    const QUrl url = trimmed.contains(QLatin1String("://")) ? QUrl(trimmed, QUrl::StrictMode)
+                                                            : QUrl(QLatin1String("//") + trimmed, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return {};
     const int port = url.port(80);

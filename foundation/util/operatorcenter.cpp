@@ -175,8 +175,8 @@ bool OperatorCenter::isCurrentMobileNumAvailable(const QString &text) const
 
 bool OperatorCenter::isCurrentEmailAddressAvailable(const QString &text) const
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QStringLiteral("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}")));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}")));
     return !text.isNull() && pattern.match(text).hasMatch();
 }
 
@@ -193,9 +193,7 @@ bool OperatorCenter::isCurrentIsChinese(const QString &text) const
     qCDebug(lcUtil, "%i====%i", first, last);
     if (text.isEmpty())
         return false;
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c.unicode() >= first && c.unicode() <= last;
-    });
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= first && c.unicode() <= last; });
 }
 
 bool OperatorCenter::isCurrentIdentityCardAvailable(const QString &text) const
@@ -206,8 +204,8 @@ bool OperatorCenter::isCurrentIdentityCardAvailable(const QString &text) const
 
 bool OperatorCenter::isCurrentURLAvaliable(const QString &text) const
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(
-        "^(https?|ftp|file)://[-a-zA-Z0-9+&@#/%?=~_|!:,.;]*[-a-zA-Z0-9+&@#/%=~_|]")));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("^(https?|ftp|file)://[-a-zA-Z0-9+&@#/%?=~_|!:,.;]*[-a-zA-Z0-9+&@#/%=~_|]")));
     return isCurrentStringAvailable(text) && pattern.match(text).hasMatch();
 }
 
@@ -219,8 +217,7 @@ bool OperatorCenter::isPureInt(const QString &text) const
 
 bool OperatorCenter::isPureFloat(const QString &text) const
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
     return pattern.match(trimmingWhitespaceAndNewlineCharacter(text)).hasMatch();
 }
 

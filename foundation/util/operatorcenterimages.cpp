@@ -61,8 +61,7 @@ QString OperatorCenter::getImageType(const QImage &image) const
     return uploadEncoding(image).type;
 }
 
-QString OperatorCenter::image2String(const QImage &image, bool appendExtentions,
-                                     ImageOrientation orientation) const
+QString OperatorCenter::image2String(const QImage &image, bool appendExtentions, ImageOrientation orientation) const
 {
     if (image.isNull())
         return QStringLiteral("");
@@ -118,8 +117,8 @@ QImage OperatorCenter::generateSquareImageBaseOnWidth(const QImage &image, Image
     square.fill(Qt::transparent);
     QPainter painter(&square);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QPointF offset = size.width() > size.height() ? QPointF(-(size.width() - side) / 2, 0)
-                                                        : QPointF(0, -(size.height() - side) / 2);
+    const QPointF offset =
+        size.width() > size.height() ? QPointF(-(size.width() - side) / 2, 0) : QPointF(0, -(size.height() - side) / 2);
     painter.drawImage(QRectF(offset, size), upright);
     painter.end();
     return square;

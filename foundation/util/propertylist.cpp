@@ -91,8 +91,7 @@ private:
             out = date.toUTC();
         } else if (element == QLatin1String("data")) {
             const auto decoded = QByteArray::fromBase64Encoding(
-                content.simplified().remove(QLatin1Char(' ')).toLatin1(),
-                QByteArray::AbortOnBase64DecodingErrors);
+                content.simplified().remove(QLatin1Char(' ')).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
                 return fail(QStringLiteral("malformed Base64 in <data>"));
             out = *decoded;

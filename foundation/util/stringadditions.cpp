@@ -59,8 +59,7 @@ bool containString(const QString &text, const QString &needle)
 
 QString sha1(const QString &text)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
 QString firstCharactor(const QString &text)
@@ -73,8 +72,7 @@ QString firstCharactor(const QString &text)
     static std::unique_ptr<icu::Transliterator> toLatin = [] {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::Transliterator> transliterator(icu::Transliterator::createInstance(
-            icu::UnicodeString::fromUTF8("Han-Latin; NFD; [:Nonspacing Mark:] Remove; NFC"),
-            UTRANS_FORWARD, status));
+            icu::UnicodeString::fromUTF8("Han-Latin; NFD; [:Nonspacing Mark:] Remove; NFC"), UTRANS_FORWARD, status));
         if (U_FAILURE(status)) {
             qCWarning(lcText) << "no Han-Latin transliteration:" << u_errorName(status);
             return std::unique_ptr<icu::Transliterator>();
@@ -86,8 +84,7 @@ QString firstCharactor(const QString &text)
     {
         QMutexLocker lock(&mutex);
         if (toLatin) {
-            icu::UnicodeString buffer(reinterpret_cast<const UChar *>(text.utf16()),
-                                      static_cast<int32_t>(text.size()));
+            icu::UnicodeString buffer(reinterpret_cast<const UChar *>(text.utf16()), static_cast<int32_t>(text.size()));
             toLatin->transliterate(buffer);
             latin = QString(reinterpret_cast<const QChar *>(buffer.getBuffer()), buffer.length());
         }

@@ -45,7 +45,8 @@ void AppShellTest::TearDown()
 void AppShellTest::storeLogin(const QString &account, const QString &password, qint64 ageSeconds, bool autoLogin)
 {
     UserDefaults::standard().setObject(account, LoginRecord::AccountKey);
-    UserDefaults::standard().setObject(LoginRecord::dateText(clock.now().addSecs(-ageSeconds)), LoginRecord::LastTimeKey);
+    UserDefaults::standard().setObject(LoginRecord::dateText(clock.now().addSecs(-ageSeconds)),
+                                       LoginRecord::LastTimeKey);
     UserDefaults::standard().setBool(autoLogin, LoginRecord::AutoLoginKey);
     if (!password.isEmpty())
         keychain->insert(LoginRecord::PasswordKey, password);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/appdelegate.h"
-#include "foundation/screenkit/phonewindow.h"
-#include "platform/hostavailability.h"
 #include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/phonewindow.h"
 #include "platform/clock.h"
 #include "platform/credentialstore.h"
+#include "platform/hostavailability.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ protected:
     ViewController *root() const;
     // The root, or the top screen of the root's navigation stack.
     ViewController *topScreen() const;
-    template <class T>
+    template<class T>
     T *top() const
     {
         return qobject_cast<T *>(topScreen());

@@ -278,8 +278,9 @@ TEST_F(AppShellTest, TheCustomerServiceChatReportsTheQQClientsAnswer)
         int code;
         const char *message;
     };
-    const Result results[] = {{-1, "发送失败"}, {1, "未安装手Q"}, {2, "API接口不支持"}, {3, "发送参数错误"},
-                              {4, "发送参数错误"}, {5, "发送参数错误"}, {6, "App未注册"}, {0, nullptr}, {7, nullptr}};
+    const Result results[] = {{-1, "发送失败"},    {1, "未安装手Q"},    {2, "API接口不支持"},
+                              {3, "发送参数错误"}, {4, "发送参数错误"}, {5, "发送参数错误"},
+                              {6, "App未注册"},    {0, nullptr},        {7, nullptr}};
     for (const Result &r : results) {
         delegate->handleSendResult(r.code);
         QTest::qWait(20);

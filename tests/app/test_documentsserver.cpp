@@ -25,7 +25,8 @@ QByteArray rawRequest(quint16 port, const QByteArray &method, const QByteArray &
     socket.connectToHost(QHostAddress::LocalHost, port);
     if (!socket.waitForConnected(3000))
         return {};
-    socket.write(method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+    socket.write(method + ' ' + target
+                 + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
     // The answer is complete once its head and the body that Content-Length announces are in.
     QByteArray answer;
     const auto complete = [&] {
@@ -34,13 +35,16 @@ QByteArray rawRequest(quint16 port, const QByteArray &method, const QByteArray &
             return false;
         const QByteArray head = answer.left(headEnd).toLower();
         const qsizetype at = head.indexOf("content-length:");
-        const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+        const qsizetype length =
+            at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
         return answer.size() >= headEnd + 4 + length;
     };
-    waitUntil([&] {
-        answer += socket.readAll();
-        return complete() || socket.state() == QAbstractSocket::UnconnectedState;
-    }, 3000);
+    waitUntil(
+        [&] {
+            answer += socket.readAll();
+            return complete() || socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        3000);
     return answer;
 }
 

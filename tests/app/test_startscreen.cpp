@@ -142,8 +142,13 @@ TEST_F(StartScreenTest, AStoredLoginRunsTheSuccessStepsInOrder)
         const auto calls = PlatformRecorder::shared().calls("UsageAnalyticsClient");
         return !calls.isEmpty() && calls.last().arguments.value("event") == "login";
     }));
-    EXPECT_EQ(PlatformRecorder::shared().calls("UsageAnalyticsClient").last().arguments.value("attributes").toMap()
-                  .value("userid").toString(),
+    EXPECT_EQ(PlatformRecorder::shared()
+                  .calls("UsageAnalyticsClient")
+                  .last()
+                  .arguments.value("attributes")
+                  .toMap()
+                  .value("userid")
+                  .toString(),
               "10086");
 }
 

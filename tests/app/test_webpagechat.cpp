@@ -16,8 +16,8 @@ TEST_F(AppShellTest, APageQQLinkOpensTheCustomerServiceChat)
     Launcher::shared().setSchemeHandled("mqq", true);
     TWKCustemWebViewController page(QStringLiteral("联系客服"), 1, QString(), true, false);
 
-    EXPECT_FALSE(page.shouldStartLoad(nullptr, QStringLiteral("openqq://800012345"), WebView::NavigationTypeLinkClicked,
-                                      true));
+    EXPECT_FALSE(
+        page.shouldStartLoad(nullptr, QStringLiteral("openqq://800012345"), WebView::NavigationTypeLinkClicked, true));
 
     ASSERT_EQ(Launcher::shared().openedUrls().size(), 1);
     EXPECT_TRUE(Launcher::shared().openedUrls().first().toString().contains("uin=800012345"));
@@ -25,8 +25,8 @@ TEST_F(AppShellTest, APageQQLinkOpensTheCustomerServiceChat)
     // Once the delegate is gone the link does nothing.
     delegate.reset();
     QTest::qWait(20);
-    EXPECT_FALSE(page.shouldStartLoad(nullptr, QStringLiteral("openqq://800012345"), WebView::NavigationTypeLinkClicked,
-                                      true));
+    EXPECT_FALSE(
+        page.shouldStartLoad(nullptr, QStringLiteral("openqq://800012345"), WebView::NavigationTypeLinkClicked, true));
     EXPECT_EQ(Launcher::shared().openedUrls().size(), 1);
 }
 

@@ -18,8 +18,8 @@ namespace {
 const QString kSignKey = QStringLiteral("FuzzSignKey01");
 
 const char *const kKnownKeys[] = {
-    "userid", "phone_id", "platform", "sign_pwd", "password", "new_pwd", "card_id",
-    "realname", "B", "b", "a b", "x[y]", "",
+    "userid",   "phone_id", "platform", "sign_pwd", "password", "new_pwd", "card_id",
+    "realname", "B",        "b",        "a b",      "x[y]",     "",
 };
 const char *const kSecretKeys[] = {
     "password", "new_pwd", "old_pwd", "confirm_pwd", "check_code", "card_id", "realname",
@@ -172,8 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QVariantMap parameters;
     for (int n = in.byte() % 12; n > 0 && !in.empty(); --n) {
         const uint8_t pick = in.byte();
-        const QString key = pick < 128 ? QString::fromLatin1(kKnownKeys[pick % std::size(kKnownKeys)])
-                                       : textFrom(in, 24);
+        const QString key =
+            pick < 128 ? QString::fromLatin1(kKnownKeys[pick % std::size(kKnownKeys)]) : textFrom(in, 24);
         parameters.insert(key, valueFrom(in, 0));
     }
 

@@ -49,8 +49,7 @@ bool sameValue(const QVariant &lenient, const QJsonValue &strict, QString &where
     case QJsonValue::Bool:
         return lenient.typeId() == QMetaType::Bool && lenient.toBool() == strict.toBool();
     case QJsonValue::String:
-        return lenient.typeId() == QMetaType::QString
-               && lenient.toString() == withoutLoneSurrogates(strict.toString());
+        return lenient.typeId() == QMetaType::QString && lenient.toString() == withoutLoneSurrogates(strict.toString());
     case QJsonValue::Double: {
         const QVariant expected = strict.toVariant();
         if (isInteger(expected) && isInteger(lenient))

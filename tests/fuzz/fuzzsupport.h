@@ -14,14 +14,13 @@
 
 // A broken invariant is a finding: report it and abort, so that libFuzzer keeps the input and
 // a replay fails.
-#define FUZZ_CHECK(condition, ...)                                                              \
-    do {                                                                                       \
-        if (!(condition)) {                                                                    \
-            std::fprintf(stderr, "fuzz check failed at %s:%d: %s\n", __FILE__, __LINE__,       \
-                         #condition);                                                          \
-            fuzzDetail(__VA_ARGS__);                                                           \
-            std::abort();                                                                      \
-        }                                                                                      \
+#define FUZZ_CHECK(condition, ...) \
+    do { \
+        if (!(condition)) { \
+            std::fprintf(stderr, "fuzz check failed at %s:%d: %s\n", __FILE__, __LINE__, #condition); \
+            fuzzDetail(__VA_ARGS__); \
+            std::abort(); \
+        } \
     } while (false)
 
 inline void fuzzDetail() {}
@@ -39,10 +38,7 @@ public:
 
     bool empty() const { return m_pos >= m_size; }
 
-    uint8_t byte()
-    {
-        return m_pos < m_size ? m_data[m_pos++] : 0;
-    }
+    uint8_t byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
 
     // Up to maxBytes bytes, ended early by a 0x00 byte (which is consumed, not returned).
     QByteArray bytes(int maxBytes)

@@ -156,7 +156,9 @@ TEST_F(PlatformLayers, LauncherOpensWebAddressesAndOnlyTheSchemesItHasAHandlerFo
 TEST_F(PlatformLayers, QQChatResultsFollowRegistrationNumberAndClient)
 {
     QQSdk &qq = QQSdk::shared();
-    const auto send = [&](const QString &number) { return qq.sendRequest(QQSendMessageRequest{QQChatMessage{number}}); };
+    const auto send = [&](const QString &number) {
+        return qq.sendRequest(QQSendMessageRequest{QQChatMessage{number}});
+    };
 
     qq.registerApp(QString());
     EXPECT_EQ(send("12345"), QQSdk::AppNotRegistered);
@@ -231,12 +233,12 @@ TEST_F(PlatformLayers, ShareMenuReportsBeginThenTheOutcome)
         QList<ShareResponseState> states;
         ShareError lastError;
         bool ended = false;
-        share.showShareMenu(post, [&](SharePlatform, ShareResponseState state, const QVariantMap &,
-                                      const ShareError &error, bool end) {
-            states.append(state);
-            lastError = error;
-            ended = end;
-        });
+        share.showShareMenu(
+            post, [&](SharePlatform, ShareResponseState state, const QVariantMap &, const ShareError &error, bool end) {
+                states.append(state);
+                lastError = error;
+                ended = end;
+            });
         EXPECT_TRUE(states.isEmpty()) << "the result comes later, on the main queue";
         ASSERT_TRUE(waitUntil([&] { return ended; }));
         EXPECT_EQ(states.last(), c.state);
@@ -317,8 +319,7 @@ TEST(HostAvailabilityTest, TheProbeFollowsTheApiHost)
     StubServer &stub = sharedStub();
     ASSERT_TRUE(stub.isRunning());
     stub.pointClientHere();
-    HostAvailabilityNotifier reachable(QStringLiteral("www.example.com"),
-                                       HostAvailabilityNotifier::Source::ProbeOnly);
+    HostAvailabilityNotifier reachable(QStringLiteral("www.example.com"), HostAvailabilityNotifier::Source::ProbeOnly);
     QList<HostAvailabilityNotifier::Status> seen;
     QObject::connect(&reachable, &HostAvailabilityNotifier::reachabilityChanged,
                      [&](HostAvailabilityNotifier::Status s) { seen.append(s); });
@@ -336,9 +337,8 @@ TEST(HostAvailabilityTest, TheProbeFollowsTheApiHost)
     HostAvailabilityNotifier unreachable(QStringLiteral("www.example.com"),
                                          HostAvailabilityNotifier::Source::ProbeOnly);
     unreachable.startNotifier();
-    ASSERT_TRUE(waitUntil([&] {
-        return unreachable.currentReachabilityStatus() == HostAvailabilityNotifier::Status::NotReachable;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return unreachable.currentReachabilityStatus() == HostAvailabilityNotifier::Status::NotReachable; }));
     stub.pointClientHere();
 }
 
@@ -348,9 +348,8 @@ TEST(HostAvailabilityTest, TheSystemBackendOrTheProbeGivesAnAnswer)
     HostAvailabilityNotifier notifier(QStringLiteral("www.example.com"));
     ASSERT_TRUE(notifier.startNotifier());
     if (notifier.isProbing()) {
-        EXPECT_TRUE(waitUntil([&] {
-            return notifier.currentReachabilityStatus() == HostAvailabilityNotifier::Status::Reachable;
-        }));
+        EXPECT_TRUE(waitUntil(
+            [&] { return notifier.currentReachabilityStatus() == HostAvailabilityNotifier::Status::Reachable; }));
     }
     EXPECT_TRUE(PlatformRecorder::shared().callNames("HostAvailability").contains("HostAvailability.startNotifier"));
 }

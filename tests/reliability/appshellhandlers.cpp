@@ -46,8 +46,8 @@ public:
         CredentialStore::setShared(std::make_unique<MemoryCredentialStore>(keychain));
         Launcher::setShared(std::make_unique<RecordingLauncher>());
         LocalNotifications::setShared(std::make_unique<RecordingLocalNotifications>());
-        for (const QString &key : {LoginRecord::AccountKey, LoginRecord::PasswordKey, LoginRecord::LastTimeKey,
-                                   LoginRecord::AutoLoginKey})
+        for (const QString &key :
+             {LoginRecord::AccountKey, LoginRecord::PasswordKey, LoginRecord::LastTimeKey, LoginRecord::AutoLoginKey})
             UserDefaults::standard().removeObjectForKey(key);
         UserInfo *member = UserInfo::shareInstance();
         member->stopEngines();
@@ -258,7 +258,8 @@ ReplyHandlerCase deviceCheckCase(LoginPath path)
     };
     handler.expect = [path](MalformedReply row) {
         using M = ExpectedOutcome;
-        const M unanswered = path == LoginPath::Form ? M::message(QStringLiteral("网络不给力，请稍后再试..")) : M::silence();
+        const M unanswered =
+            path == LoginPath::Form ? M::message(QStringLiteral("网络不给力，请稍后再试..")) : M::silence();
         switch (row) {
         case MalformedReply::CodeAsNumber:
         case MalformedReply::CodeNull:

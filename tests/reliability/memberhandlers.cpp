@@ -44,9 +44,9 @@ class MemberNotifications final : public QObject
 public:
     MemberNotifications()
     {
-        for (QLatin1String name : {kUserinfoRefreshNotification, kUserinfoRefreshFailedNotification,
-                                   kTaskinfoRefreshNotification, kTaskinfoRefreshFailedNotification,
-                                   kMessageCountRefreshNotification}) {
+        for (QLatin1String name :
+             {kUserinfoRefreshNotification, kUserinfoRefreshFailedNotification, kTaskinfoRefreshNotification,
+              kTaskinfoRefreshFailedNotification, kMessageCountRefreshNotification}) {
             NotificationCenter::defaultCenter().addObserver(this, name,
                                                             [this](const Notification &n) { names.append(n.name); });
         }
@@ -56,7 +56,7 @@ public:
     QStringList names;
 };
 
-template <class Record>
+template<class Record>
 QVariant recordState(const Record &record)
 {
     QVariantMap fields;
@@ -67,13 +67,13 @@ QVariant recordState(const Record &record)
     return fields;
 }
 
-template <class Record>
+template<class Record>
 QVariant recordState(const std::optional<Record> &record)
 {
     return record ? recordState(*record) : QVariant();
 }
 
-template <class Record>
+template<class Record>
 QVariant recordState(const QList<Record> &records)
 {
     QVariantList list;
@@ -82,7 +82,7 @@ QVariant recordState(const QList<Record> &records)
     return list;
 }
 
-template <class Record>
+template<class Record>
 Record filledRecord(std::initializer_list<std::pair<const char *, const char *>> values)
 {
     Record record;
@@ -289,12 +289,23 @@ TWK_REPLY_HANDLER(MemberHomeData)
         .load = &UserInfo::getData,
         .expect = homeDataOutcome,
         // A success replaces every record and counter it covers; the balance only with a text.
-        .replacedBySuccess = {{"cur_day_income", 0.0}, {"cur_day_invite", 0.0}, {"cur_day_reward", 0.0},
-                              {"cur_month_income", 0.0}, {"cur_month_invite", 0.0}, {"cur_month_reward", 0.0},
-                              {"taobaoCanAdd", false}, {"canBindNum", 0}, {"canReciveNum", 0},
-                              {"aryTaobaoInfo", QVariantList()}, {"alipayInfo", QVariant()},
-                              {"idCardInfo", QVariant()}, {"qqInfo", QVariant()}, {"bankCardInfo", QVariant()},
-                              {"head_pic", QString()}, {"address", QString()}, {"sex", QString()}},
+        .replacedBySuccess = {{"cur_day_income", 0.0},
+                              {"cur_day_invite", 0.0},
+                              {"cur_day_reward", 0.0},
+                              {"cur_month_income", 0.0},
+                              {"cur_month_invite", 0.0},
+                              {"cur_month_reward", 0.0},
+                              {"taobaoCanAdd", false},
+                              {"canBindNum", 0},
+                              {"canReciveNum", 0},
+                              {"aryTaobaoInfo", QVariantList()},
+                              {"alipayInfo", QVariant()},
+                              {"idCardInfo", QVariant()},
+                              {"qqInfo", QVariant()},
+                              {"bankCardInfo", QVariant()},
+                              {"head_pic", QString()},
+                              {"address", QString()},
+                              {"sex", QString()}},
         .notifiedOnSuccess = {kUserinfoRefreshNotification},
         .notifiedOtherwise = {kUserinfoRefreshFailedNotification},
     });
@@ -307,12 +318,23 @@ TWK_REPLY_HANDLER(MemberTaskProgress)
         .path = QStringLiteral("/task/task_manage"),
         .load = &UserInfo::getTastData,
         .expect = silentForEveryRow,
-        .replacedBySuccess = {{"is_doing_task_count", 0}, {"is_doing_task_money", 0.0}, {"is_checking_count", 0},
-                              {"is_checking_money", 0.0}, {"is_pay_count", 0}, {"is_pay_money", 0.0},
-                              {"wait_check_url", QString()}, {"wait_pay_url", QString()}, {"no_pass_url", QString()},
-                              {"no_pass_count", 0}, {"no_pass_money", 0.0}, {"is_doing_task_height", 0.0},
-                              {"do_task_time", 0.0f}, {"punish_money", 0.0f}, {"pre_check_time", 0},
-                              {"pre_pay_time", 0}, {"aryTaskInfo", QVariantList()}},
+        .replacedBySuccess = {{"is_doing_task_count", 0},
+                              {"is_doing_task_money", 0.0},
+                              {"is_checking_count", 0},
+                              {"is_checking_money", 0.0},
+                              {"is_pay_count", 0},
+                              {"is_pay_money", 0.0},
+                              {"wait_check_url", QString()},
+                              {"wait_pay_url", QString()},
+                              {"no_pass_url", QString()},
+                              {"no_pass_count", 0},
+                              {"no_pass_money", 0.0},
+                              {"is_doing_task_height", 0.0},
+                              {"do_task_time", 0.0f},
+                              {"punish_money", 0.0f},
+                              {"pre_check_time", 0},
+                              {"pre_pay_time", 0},
+                              {"aryTaskInfo", QVariantList()}},
         .notifiedOnSuccess = {kTaskinfoRefreshNotification},
         .notifiedOtherwise = {kTaskinfoRefreshFailedNotification},
     });

@@ -34,8 +34,7 @@ void PrintTo(const TableEntry &entry, std::ostream *out)
 }
 
 class Table : public ::testing::TestWithParam<TableEntry>
-{
-};
+{};
 
 TEST_P(Table, HandlerSurvivesTheRow)
 {
@@ -44,10 +43,10 @@ TEST_P(Table, HandlerSurvivesTheRow)
     runMalformedReplyRow(handler, GetParam().row);
 }
 
-INSTANTIATE_TEST_SUITE_P(MalformedReplies, Table, ::testing::ValuesIn(tableEntries()),
-                         [](const ::testing::TestParamInfo<TableEntry> &info) {
-                             return QString(info.param.handler.name + QLatin1Char('_') + info.param.row.name).toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    MalformedReplies, Table, ::testing::ValuesIn(tableEntries()), [](const ::testing::TestParamInfo<TableEntry> &info) {
+        return QString(info.param.handler.name + QLatin1Char('_') + info.param.row.name).toStdString();
+    });
 
 // The table must be able to fail: a handler that keeps its overlay up, shows the wrong text and
 // forgets the member it was given is reported on each count.
@@ -61,15 +60,16 @@ TEST(MalformedReplies, TheTableCatchesABrokenHandler)
     broken.trigger = [memberKey] {
         StatusOverlay::show();
         NetServiceEngine::sharedInstance()->postPath(
-            QStringLiteral("__echo"), {},
-            [](const ServiceOperation &, const QVariant &) {},
+            QStringLiteral("__echo"), {}, [](const ServiceOperation &, const QVariant &) {},
             [memberKey](const ServiceOperation &, const ServiceError &) {
                 UserDefaults::standard().removeObjectForKey(memberKey); // loses the member
                 AlertView::showAlert(QString(), QStringLiteral("wrong text"));
                 // and never dismisses the overlay
             });
     };
-    broken.expect = [](MalformedReply) { return ExpectedOutcome::message(QStringLiteral("网络环境不佳，请稍候重试！")); };
+    broken.expect = [](MalformedReply) {
+        return ExpectedOutcome::message(QStringLiteral("网络环境不佳，请稍候重试！"));
+    };
     broken.tearDown = [memberKey] { UserDefaults::standard().removeObjectForKey(memberKey); };
 
     ::testing::TestPartResultArray failures;

@@ -21,8 +21,8 @@
 
 namespace {
 
-QJsonObject respond(const QByteArray &body, const QJsonValue &contentType = QStringLiteral("application/json;charset=utf-8"),
-                    int status = 200)
+QJsonObject respond(const QByteArray &body,
+                    const QJsonValue &contentType = QStringLiteral("application/json;charset=utf-8"), int status = 200)
 {
     return {{QStringLiteral("status"), status},
             {QStringLiteral("contentType"), contentType},
@@ -147,8 +147,8 @@ const QList<MalformedReplyRow> &malformedReplyRows()
         {K::SingleSpace, QStringLiteral("SingleSpace"), respond(" "), false},
         {K::NotJson, QStringLiteral("NotJson"),
          respond("<html><body>502 Bad Gateway</body></html>", QStringLiteral("text/html")), true},
-        {K::TopLevelArray, QStringLiteral("TopLevelArray"),
-         respond(R"([{"code":"0000","message":"","data":{}}])"), false},
+        {K::TopLevelArray, QStringLiteral("TopLevelArray"), respond(R"([{"code":"0000","message":"","data":{}}])"),
+         false},
         {K::CodeAsNumber, QStringLiteral("CodeAsNumber"), respond(envelopeWith("0", "{}")), false},
         {K::CodeNull, QStringLiteral("CodeNull"), respond(envelopeWith("null", "{}")), false},
         {K::CodeMissing, QStringLiteral("CodeMissing"), respond(envelopeWith({}, "{}")), false},
@@ -159,7 +159,9 @@ const QList<MalformedReplyRow> &malformedReplyRows()
          respond(R"({"code":"0000","message":"","data":{}})", QStringLiteral("application/json"), 500), true},
         {K::WrongContentType, QStringLiteral("WrongContentType"),
          respond(R"({"code":"0000","message":"","data":{}})", QStringLiteral("application/octet-stream")), true},
-        {K::ConnectionReset, QStringLiteral("ConnectionReset"), {{QStringLiteral("action"), QStringLiteral("reset")}},
+        {K::ConnectionReset,
+         QStringLiteral("ConnectionReset"),
+         {{QStringLiteral("action"), QStringLiteral("reset")}},
          true},
         {K::NoAnswer, QStringLiteral("NoAnswer"), {{QStringLiteral("action"), QStringLiteral("hang")}}, true},
     };
@@ -205,37 +207,37 @@ void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyR
         handler.setUp();
 
     const auto memberState = handler.memberState ? handler.memberState : settingsSnapshot;
-    const auto overlayShowing = handler.overlayShowing ? handler.overlayShowing : [] { return StatusOverlay::isShowing(); };
+    const auto overlayShowing =
+        handler.overlayShowing ? handler.overlayShowing : [] { return StatusOverlay::isShowing(); };
     const QVariant stateBefore = memberState();
     ASSERT_TRUE(stub.setFault(handler.path, row.fault)) << label;
 
     ShownTextRecorder recorder;
     handler.trigger();
 
-    const auto finished = handler.finished ? handler.finished
-                                           : [path = handler.path] { return replyRequestsSettled(path); };
+    const auto finished =
+        handler.finished ? handler.finished : [path = handler.path] { return replyRequestsSettled(path); };
     const int limitMs = int(kMalformedReplyTimeoutSeconds * 1000) + 15000;
     EXPECT_TRUE(waitUntil(finished, limitMs)) << label << ": the handler never finished";
     QTest::qWait(100); // callbacks queued by the last reply run now
 
     // An overlay may close after its delay; the texts it shows meanwhile still count.
-    EXPECT_TRUE(waitUntil([&] { return !overlayShowing(); }, 5000))
-        << label << ": the status overlay is still up";
+    EXPECT_TRUE(waitUntil([&] { return !overlayShowing(); }, 5000)) << label << ": the status overlay is still up";
     const QStringList shown = handler.messages ? handler.messages() : recorder.texts();
 
     const ExpectedOutcome expected = handler.expect(row.kind);
     if (expected.silent) {
-        EXPECT_TRUE(shown.isEmpty()) << label << ": expected silence, shown: "
-                                     << shown.join(QLatin1String(" | ")).toStdString();
+        EXPECT_TRUE(shown.isEmpty()) << label
+                                     << ": expected silence, shown: " << shown.join(QLatin1String(" | ")).toStdString();
     } else {
-        EXPECT_TRUE(shown.contains(expected.text))
-            << label << ": expected \"" << expected.text.toStdString()
-            << "\", shown: " << shown.join(QLatin1String(" | ")).toStdString();
+        EXPECT_TRUE(shown.contains(expected.text)) << label << ": expected \"" << expected.text.toStdString()
+                                                   << "\", shown: " << shown.join(QLatin1String(" | ")).toStdString();
     }
     const QVariant stateAfter = memberState();
-    const QVariant stateExpected = handler.memberStateAfter ? handler.memberStateAfter(row.kind, stateBefore) : stateBefore;
-    EXPECT_TRUE(stateAfter == stateExpected) << label << ": member state lost: expected " << describe(stateExpected)
-                                             << ", after " << describe(stateAfter);
+    const QVariant stateExpected =
+        handler.memberStateAfter ? handler.memberStateAfter(row.kind, stateBefore) : stateBefore;
+    EXPECT_TRUE(stateAfter == stateExpected)
+        << label << ": member state lost: expected " << describe(stateExpected) << ", after " << describe(stateAfter);
     if (handler.verify) {
         SCOPED_TRACE(label);
         handler.verify(row.kind);

@@ -103,8 +103,7 @@ qint64 webEngineProcessesResidentKiB()
 {
     const QByteArray parent = QByteArray::number(QCoreApplication::applicationPid());
     qint64 total = 0;
-    const QStringList pids =
-        QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs);
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs);
     for (const QString &pid : pids) {
         const QString dir = QStringLiteral("/proc/") + pid;
         // The stub service is a child too; only the engine's helper program counts.

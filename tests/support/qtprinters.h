@@ -16,7 +16,8 @@ inline void PrintTo(const QString &value, std::ostream *os)
 
 inline void PrintTo(const QStringList &value, std::ostream *os)
 {
-    *os << '[' << value.join(QStringLiteral("\", \"")).prepend(QLatin1Char('"')).append(QLatin1Char('"')).toStdString() << ']';
+    *os << '[' << value.join(QStringLiteral("\", \"")).prepend(QLatin1Char('"')).append(QLatin1Char('"')).toStdString()
+        << ']';
 }
 
 inline void PrintTo(const QRect &r, std::ostream *os)

@@ -77,8 +77,8 @@ bool StubServer::start()
         return true;
     m_process = std::make_unique<QProcess>();
     m_process->setProgram(QStringLiteral(TWK_STUB_SERVICE));
-    m_process->setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sign-key"),
-                             Config::instance().signKey()});
+    m_process->setArguments(
+        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sign-key"), Config::instance().signKey()});
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->start();
     if (!m_process->waitForStarted(10000))
@@ -124,8 +124,8 @@ void StubServer::pointClientHere() const
                                    QStringLiteral("%1:%2").arg(m_baseUrl.host()).arg(m_baseUrl.port()));
 }
 
-StubServer::RawReply StubServer::rawRequest(const QByteArray &method, const QString &path,
-                                            const QByteArray &body, const QByteArray &contentType)
+StubServer::RawReply StubServer::rawRequest(const QByteArray &method, const QString &path, const QByteArray &body,
+                                            const QByteArray &contentType)
 {
     QNetworkAccessManager manager;
     QNetworkRequest request(url(path));
@@ -162,8 +162,8 @@ bool StubServer::clearFault(const QString &path)
 
 QJsonArray StubServer::requests(const QString &path)
 {
-    const QString query = path.isEmpty() ? QString()
-                                         : QStringLiteral("?path=") + QString::fromLatin1(QUrl::toPercentEncoding(path));
+    const QString query =
+        path.isEmpty() ? QString() : QStringLiteral("?path=") + QString::fromLatin1(QUrl::toPercentEncoding(path));
     return QJsonDocument::fromJson(rawRequest("GET", QStringLiteral("__control/requests") + query).body).array();
 }
 

@@ -62,14 +62,14 @@ bool waitForTapBox(WebView *view, int timeoutMs)
 {
     // Frames drawn by this document: after a few, what shows on screen is this page and input
     // reaches it (a grab right after a load may still show the page before).
-    const QString frames = QStringLiteral(
-        "(function () {"
-        "  if (window.__twkFrames === undefined) {"
-        "    window.__twkFrames = 0;"
-        "    (function tick() { if (++window.__twkFrames < 3) requestAnimationFrame(tick); })();"
-        "  }"
-        "  return window.__twkFrames;"
-        "})()");
+    const QString frames =
+        QStringLiteral("(function () {"
+                       "  if (window.__twkFrames === undefined) {"
+                       "    window.__twkFrames = 0;"
+                       "    (function tick() { if (++window.__twkFrames < 3) requestAnimationFrame(tick); })();"
+                       "  }"
+                       "  return window.__twkFrames;"
+                       "})()");
     const bool drawn = waitFor([&] { return evaluate(view, frames, 1000).toInt() >= 3; }, timeoutMs);
     // The box is drawn in the accent colour.
     return drawn

@@ -26,8 +26,7 @@ public:
         bool isMainFrame;
     };
 
-    bool shouldStartLoad(WebView *, const QString &rawText, WebView::NavigationType type,
-                         bool isMainFrame) override
+    bool shouldStartLoad(WebView *, const QString &rawText, WebView::NavigationType type, bool isMainFrame) override
     {
         asked.append({rawText, type, isMainFrame});
         return answer ? answer(rawText) : true;
@@ -80,8 +79,7 @@ private:
 namespace webtest {
 
 // The stub's page that follows href in the given way when its box is tapped.
-inline QString linksPage(const QUrl &base, const QString &href, const QString &way,
-                         const QString &title = QString())
+inline QString linksPage(const QUrl &base, const QString &href, const QString &way, const QString &title = QString())
 {
     QString text = base.toString() + QStringLiteral("web/links?way=") + way + QStringLiteral("&href=")
                    + QString::fromLatin1(QUrl::toPercentEncoding(href));
@@ -92,8 +90,8 @@ inline QString linksPage(const QUrl &base, const QString &href, const QString &w
 
 inline QString plainPage(const QUrl &base, const QString &title, const QString &extra = QString())
 {
-    return base.toString() + QStringLiteral("web/page?title=")
-           + QString::fromLatin1(QUrl::toPercentEncoding(title)) + extra;
+    return base.toString() + QStringLiteral("web/page?title=") + QString::fromLatin1(QUrl::toPercentEncoding(title))
+           + extra;
 }
 
 // The same stub under another host name: a page outside the service.

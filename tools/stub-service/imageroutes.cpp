@@ -31,13 +31,13 @@ StubResponse picture(const QByteArray &bytes)
 // claims to be a PNG but is not.
 TWK_STUB_ROUTES(registerImageRoutes)
 {
-    service.route(QStringLiteral("__images/red.png"),
-                  [](StubService &, const StubRequest &) { return picture(pngOf(QColor(255, 0, 0), QSize(80, 40))); },
-                  false);
-    service.route(QStringLiteral("__images/blue.png"),
-                  [](StubService &, const StubRequest &) { return picture(pngOf(QColor(0, 0, 255), QSize(40, 80))); },
-                  false);
-    service.route(QStringLiteral("__images/broken.png"),
-                  [](StubService &, const StubRequest &) { return picture(QByteArrayLiteral("not a picture")); },
-                  false);
+    service.route(
+        QStringLiteral("__images/red.png"),
+        [](StubService &, const StubRequest &) { return picture(pngOf(QColor(255, 0, 0), QSize(80, 40))); }, false);
+    service.route(
+        QStringLiteral("__images/blue.png"),
+        [](StubService &, const StubRequest &) { return picture(pngOf(QColor(0, 0, 255), QSize(40, 80))); }, false);
+    service.route(
+        QStringLiteral("__images/broken.png"),
+        [](StubService &, const StubRequest &) { return picture(QByteArrayLiteral("not a picture")); }, false);
 }

@@ -17,8 +17,7 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (0 picks a free one)"),
                                   QStringLiteral("PORT"), QStringLiteral("0"));
-    const QCommandLineOption signKey(QStringLiteral("sign-key"), QStringLiteral("Signature key"),
-                                     QStringLiteral("KEY"),
+    const QCommandLineOption signKey(QStringLiteral("sign-key"), QStringLiteral("Signature key"), QStringLiteral("KEY"),
                                      Config::instance().defaultValue(QLatin1String(Config::SignKey)));
     parser.addOptions({port, signKey});
     parser.process(app);
@@ -26,8 +25,7 @@ int main(int argc, char *argv[])
     StubService service(parser.value(signKey));
     registerAllStubRoutes(service);
     if (!service.listenLocal(static_cast<quint16>(parser.value(port).toUInt()))) {
-        std::fprintf(stderr, "twk-stub-service: cannot listen on 127.0.0.1:%s\n",
-                     qPrintable(parser.value(port)));
+        std::fprintf(stderr, "twk-stub-service: cannot listen on 127.0.0.1:%s\n", qPrintable(parser.value(port)));
         return 1;
     }
     // The first line is the base address; scripts and tests read it.

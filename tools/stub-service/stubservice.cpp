@@ -18,14 +18,22 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -49,12 +57,18 @@ QMap<QString, QString> decodeForm(const QByteArray &text, QMap<QString, QString>
 QByteArray methodName(QHttpServerRequest::Method method)
 {
     switch (method) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    default: return "OTHER";
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    default:
+        return "OTHER";
     }
 }
 
@@ -113,10 +127,7 @@ QByteArray stubFillerBody(int size)
     return body;
 }
 
-StubService::StubService(const QString &signKey, QObject *parent)
-    : QAbstractHttpServer(parent), m_signKey(signKey)
-{
-}
+StubService::StubService(const QString &signKey, QObject *parent) : QAbstractHttpServer(parent), m_signKey(signKey) {}
 
 QString StubService::normalizedPath(const QString &path)
 {
@@ -126,8 +137,7 @@ QString StubService::normalizedPath(const QString &path)
     return p;
 }
 
-void StubService::route(const QString &path, StubHandler handler, bool signedRoute,
-                        const QStringList &unsignedKeys)
+void StubService::route(const QString &path, StubHandler handler, bool signedRoute, const QStringList &unsignedKeys)
 {
     m_routes.insert(normalizedPath(path), StubRoute{std::move(handler), signedRoute, unsignedKeys});
 }
@@ -242,8 +252,7 @@ void StubService::answer(QTcpSocket *socket, const StubResponse &response, int d
 
 void StubService::write(QTcpSocket *socket, const StubResponse &response)
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-                      + reasonPhrase(response.status) + "\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     if (response.contentType)
         head += "Content-Type: " + *response.contentType + "\r\n";
     for (const auto &header : response.headers)
@@ -301,8 +310,7 @@ StubResponse StubService::control(const StubRequest &request)
         fault.status = args.value(QStringLiteral("status")).toInt(200);
         if (args.contains(QStringLiteral("contentType"))) {
             const QJsonValue type = args.value(QStringLiteral("contentType"));
-            fault.contentType = type.isNull() ? std::nullopt
-                                              : std::optional<QByteArray>(type.toString().toUtf8());
+            fault.contentType = type.isNull() ? std::nullopt : std::optional<QByteArray>(type.toString().toUtf8());
         }
         if (args.contains(QStringLiteral("body")))
             fault.body = args.value(QStringLiteral("body")).toString().toUtf8();

@@ -37,8 +37,7 @@ struct StubResponse
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers; // extra response headers
 
-    static StubResponse envelope(const QString &code, const QString &message,
-                                 const QJsonValue &data = QJsonValue());
+    static StubResponse envelope(const QString &code, const QString &message, const QJsonValue &data = QJsonValue());
     static StubResponse html(const QByteArray &page);
 };
 
@@ -75,8 +74,7 @@ class StubService final : public QAbstractHttpServer
 public:
     explicit StubService(const QString &signKey, QObject *parent = nullptr);
 
-    void route(const QString &path, StubHandler handler, bool signedRoute = true,
-               const QStringList &unsignedKeys = {});
+    void route(const QString &path, StubHandler handler, bool signedRoute = true, const QStringList &unsignedKeys = {});
     bool hasRoute(const QString &path) const;
 
     quint16 listenLocal(quint16 port = 0);
@@ -115,10 +113,7 @@ void registerAllStubRoutes(StubService &service);
 
 struct StubRoutesRegistrar
 {
-    explicit StubRoutesRegistrar(StubRouteRegistration registration)
-    {
-        stubRouteRegistrations().append(registration);
-    }
+    explicit StubRoutesRegistrar(StubRouteRegistration registration) { stubRouteRegistrations().append(registration); }
 };
 
 #define TWK_STUB_ROUTES(function) \

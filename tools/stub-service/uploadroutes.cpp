@@ -72,26 +72,29 @@ QString contentTypeOf(const QByteArray &headers)
 // request log (Base64), so tests can compare it byte for byte.
 TWK_STUB_ROUTES(registerUploadRoutes)
 {
-    service.route(QStringLiteral("upload"), [](StubService &, const StubRequest &request) {
-        const QByteArray boundary = boundaryOf(request.header("content-type"));
-        const auto parts = boundary.isEmpty() ? std::nullopt : splitForm(request.body, boundary);
-        if (!parts) {
-            StubResponse refused = StubResponse::envelope(QStringLiteral("4000"), QStringLiteral("表单格式错误"));
-            refused.status = 400;
-            return refused;
-        }
-        QJsonArray described;
-        for (const FormPart &part : *parts) {
-            described.append(QJsonObject{
-                {QStringLiteral("name"), headerParameter(part.headers, QStringLiteral("name"))},
-                {QStringLiteral("filename"), headerParameter(part.headers, QStringLiteral("filename"))},
-                {QStringLiteral("contentType"), contentTypeOf(part.headers)},
-                {QStringLiteral("size"), part.data.size()},
-                {QStringLiteral("md5"), QString::fromLatin1(
-                     QCryptographicHash::hash(part.data, QCryptographicHash::Md5).toHex())},
-            });
-        }
-        return StubResponse::envelope(QStringLiteral("0000"), QString(),
-                                      QJsonObject{{QStringLiteral("parts"), described}});
-    }, false);
+    service.route(
+        QStringLiteral("upload"),
+        [](StubService &, const StubRequest &request) {
+            const QByteArray boundary = boundaryOf(request.header("content-type"));
+            const auto parts = boundary.isEmpty() ? std::nullopt : splitForm(request.body, boundary);
+            if (!parts) {
+                StubResponse refused = StubResponse::envelope(QStringLiteral("4000"), QStringLiteral("表单格式错误"));
+                refused.status = 400;
+                return refused;
+            }
+            QJsonArray described;
+            for (const FormPart &part : *parts) {
+                described.append(QJsonObject{
+                    {QStringLiteral("name"), headerParameter(part.headers, QStringLiteral("name"))},
+                    {QStringLiteral("filename"), headerParameter(part.headers, QStringLiteral("filename"))},
+                    {QStringLiteral("contentType"), contentTypeOf(part.headers)},
+                    {QStringLiteral("size"), part.data.size()},
+                    {QStringLiteral("md5"),
+                     QString::fromLatin1(QCryptographicHash::hash(part.data, QCryptographicHash::Md5).toHex())},
+                });
+            }
+            return StubResponse::envelope(QStringLiteral("0000"), QString(),
+                                          QJsonObject{{QStringLiteral("parts"), described}});
+        },
+        false);
 }

@@ -34,8 +34,8 @@ iframe#go { background: #fff; }
 
 QByteArray page(const QString &title, const QByteArray &body)
 {
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escaped(title) + "</title>"
-           + kStyle + "</head><body>" + body + "</body></html>";
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escaped(title) + "</title>" + kStyle
+           + "</head><body>" + body + "</body></html>";
 }
 
 // The box the tests tap, following href in the given way.
@@ -54,8 +54,7 @@ QByteArray linkBox(const QString &href, const QString &way, const QString &frame
         const QByteArray origin = other.isValid() && other.scheme().startsWith(QLatin1String("http"))
                                       ? other.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toEncoded()
                                       : QByteArray();
-        const QByteArray inner = origin + "/web/links?way=anchor&title=frame&href="
-                                 + QUrl::toPercentEncoding(href);
+        const QByteArray inner = origin + "/web/links?way=anchor&title=frame&href=" + QUrl::toPercentEncoding(href);
         return "<iframe id=\"go\" src=\"" + escaped(QString::fromLatin1(inner)) + "\"></iframe>";
     }
     return "<a id=\"go\" href=\"" + escaped(href) + "\">" + label + "</a>";
@@ -66,32 +65,42 @@ QByteArray linkBox(const QString &href, const QString &way, const QString &frame
 TWK_STUB_ROUTES(registerWebPageRoutes)
 {
     // ?href=<link>&way=anchor|blank|script|open|frame[&title=...][&text=...][&framebase=<url>]
-    service.route(QStringLiteral("web/links"), [](StubService &, const StubRequest &request) {
-        const QString title = request.param(QStringLiteral("title"));
-        QByteArray body = linkBox(request.param(QStringLiteral("href")), request.param(QStringLiteral("way")),
-                                  request.param(QStringLiteral("framebase")));
-        const QString text = request.param(QStringLiteral("text"));
-        if (!text.isEmpty())
-            body += "<p class=\"text\">" + escaped(text) + "</p>";
-        return StubResponse::html(page(title.isEmpty() ? QStringLiteral("links") : title, body));
-    }, false);
+    service.route(
+        QStringLiteral("web/links"),
+        [](StubService &, const StubRequest &request) {
+            const QString title = request.param(QStringLiteral("title"));
+            QByteArray body = linkBox(request.param(QStringLiteral("href")), request.param(QStringLiteral("way")),
+                                      request.param(QStringLiteral("framebase")));
+            const QString text = request.param(QStringLiteral("text"));
+            if (!text.isEmpty())
+                body += "<p class=\"text\">" + escaped(text) + "</p>";
+            return StubResponse::html(page(title.isEmpty() ? QStringLiteral("links") : title, body));
+        },
+        false);
 
     // ?title=...&text=...[&height=<px>] — a plain page; height makes it taller than the screen.
-    service.route(QStringLiteral("web/page"), [](StubService &, const StubRequest &request) {
-        const QString title = request.param(QStringLiteral("title"));
-        QByteArray body = "<h2 style=\"margin:16px 12px\">" + escaped(title) + "</h2><p style=\"margin:0 12px;"
-                          "font-size:15px;line-height:1.6\">"
-                          + escaped(request.param(QStringLiteral("text"))) + "</p>";
-        const int height = request.param(QStringLiteral("height")).toInt();
-        if (height > 0)
-            body += "<div style=\"height:" + QByteArray::number(height) + "px\"></div>";
-        return StubResponse::html(page(title, body));
-    }, false);
+    service.route(
+        QStringLiteral("web/page"),
+        [](StubService &, const StubRequest &request) {
+            const QString title = request.param(QStringLiteral("title"));
+            QByteArray body = "<h2 style=\"margin:16px 12px\">" + escaped(title)
+                              + "</h2><p style=\"margin:0 12px;"
+                                "font-size:15px;line-height:1.6\">"
+                              + escaped(request.param(QStringLiteral("text"))) + "</p>";
+            const int height = request.param(QStringLiteral("height")).toInt();
+            if (height > 0)
+                body += "<div style=\"height:" + QByteArray::number(height) + "px\"></div>";
+            return StubResponse::html(page(title, body));
+        },
+        false);
 
     // A page the engine may serve from its cache for an hour.
-    service.route(QStringLiteral("web/cached"), [](StubService &, const StubRequest &) {
-        StubResponse response = StubResponse::html(page(QStringLiteral("cached"), "<p>cached</p>"));
-        response.headers.append({QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("max-age=3600")});
-        return response;
-    }, false);
+    service.route(
+        QStringLiteral("web/cached"),
+        [](StubService &, const StubRequest &) {
+            StubResponse response = StubResponse::html(page(QStringLiteral("cached"), "<p>cached</p>"));
+            response.headers.append({QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("max-age=3600")});
+            return response;
+        },
+        false);
 }

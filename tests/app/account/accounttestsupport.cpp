@@ -8,9 +8,9 @@
 
 NotificationRecorder::NotificationRecorder()
 {
-    for (QLatin1String name : {kUserinfoRefreshNotification, kUserinfoRefreshFailedNotification,
-                               kTaskinfoRefreshNotification, kTaskinfoRefreshFailedNotification,
-                               kMessageCountRefreshNotification}) {
+    for (QLatin1String name :
+         {kUserinfoRefreshNotification, kUserinfoRefreshFailedNotification, kTaskinfoRefreshNotification,
+          kTaskinfoRefreshFailedNotification, kMessageCountRefreshNotification}) {
         NotificationCenter::defaultCenter().addObserver(this, name, [this](const Notification &n) {
             EXPECT_TRUE(n.object.isNull()) << n.name.toStdString();
             names.append(n.name);

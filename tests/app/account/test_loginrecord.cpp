@@ -17,8 +17,8 @@ protected:
     void SetUp() override
     {
         CredentialStore::setShared(std::make_unique<MemoryCredentialStore>());
-        for (const QString &key : {LoginRecord::AccountKey, LoginRecord::PasswordKey, LoginRecord::LastTimeKey,
-                                   LoginRecord::AutoLoginKey})
+        for (const QString &key :
+             {LoginRecord::AccountKey, LoginRecord::PasswordKey, LoginRecord::LastTimeKey, LoginRecord::AutoLoginKey})
             UserDefaults::standard().removeObjectForKey(key);
         Clock::setCurrent(&clock);
     }
@@ -72,7 +72,8 @@ TEST_F(LoginRecordTest, TheAgeIsInWholeSecondsAndAMissingDateIsVeryOld)
             UserDefaults::standard().setObject(stored, LoginRecord::LastTimeKey);
         else
             UserDefaults::standard().removeObjectForKey(LoginRecord::LastTimeKey);
-        EXPECT_GT(LoginRecord::secondsSinceLastLogin(), LoginRecord::MaximumAgeSeconds) << stored.toString().toStdString();
+        EXPECT_GT(LoginRecord::secondsSinceLastLogin(), LoginRecord::MaximumAgeSeconds)
+            << stored.toString().toStdString();
     }
 }
 

@@ -69,18 +69,17 @@ TEST_F(LoginRoutes, LoginAnswersByAccountAndPassword)
     }
 
     // A member a test sets up logs in with its own number and password.
-    sharedStub().setState({{"member", QJsonObject{{"phone", "13900000001"}, {"password", "abcdef"},
-                                                  {"user_id", "77"}}}});
+    sharedStub().setState(
+        {{"member", QJsonObject{{"phone", "13900000001"}, {"password", "abcdef"}, {"user_id", "77"}}}});
     const QVariantMap reply = post("userreg/login", {{"phone_num", "13900000001"}, {"password", "abcdef"}});
     EXPECT_EQ(reply.value("data").toMap().value("user_id").toString(), "77");
 }
 
 TEST_F(LoginRoutes, UnsignedOrTamperedLoginIsRefused)
 {
-    EXPECT_EQ(post("userreg/login", {{"phone_num", "13800138000"}, {"password", "demo1234"}}, false)
-                  .value("code")
-                  .toString(),
-              "1001");
+    EXPECT_EQ(
+        post("userreg/login", {{"phone_num", "13800138000"}, {"password", "demo1234"}}, false).value("code").toString(),
+        "1001");
     QVariantMap parameters{{"phone_num", "13800138000"}, {"password", "wrong"}};
     md5(parameters);
     parameters.insert("password", "demo1234");

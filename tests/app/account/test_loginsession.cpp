@@ -37,10 +37,13 @@ TEST_F(LoginSessionTest, TheLoginCarriesTheNumberAndPasswordSignedAndCallsBackOn
     QObject context;
     QVariant reply;
     bool onMain = false;
-    LoginSession::postLogin("13800138000", "demo1234", &context, [&](const QVariant &r) {
-        reply = r;
-        onMain = QThread::currentThread() == qApp->thread();
-    }, [](const ServiceError &) {});
+    LoginSession::postLogin(
+        "13800138000", "demo1234", &context,
+        [&](const QVariant &r) {
+            reply = r;
+            onMain = QThread::currentThread() == qApp->thread();
+        },
+        [](const ServiceError &) {});
     ASSERT_TRUE(waitUntil([&] { return reply.isValid(); }));
     EXPECT_TRUE(onMain);
     EXPECT_EQ(reply.toMap().value("code").toString(), "0000");
@@ -55,8 +58,9 @@ TEST_F(LoginSessionTest, NoCallbackOnceTheScreenIsGone)
 {
     bool called = false;
     auto *context = new QObject;
-    LoginSession::postLogin("13800138000", "demo1234", context, [&](const QVariant &) { called = true; },
-                            [&](const ServiceError &) { called = true; });
+    LoginSession::postLogin(
+        "13800138000", "demo1234", context, [&](const QVariant &) { called = true; },
+        [&](const ServiceError &) { called = true; });
     delete context;
     ASSERT_TRUE(waitUntil([&] { return sharedStub().requests("userreg/login").size() == 1; }));
     QTest::qWait(200);

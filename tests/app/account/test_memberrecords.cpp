@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 // Reply objects are parsed the way the client parses replies, so numbers, booleans and nulls
@@ -28,20 +27,13 @@ TEST(ReplyText, EachKindOfValue)
         std::optional<QString> expected;
     };
     const Case cases[] = {
-        {R"("abc")", text("abc")},
-        {R"("")", text("")},
-        {R"(" 12 ")", text(" 12 ")},
-        {"17", text("17")},
-        {"-3", text("-3")},
-        {"12.5", text("12.5")},
-        {"0.1", text("0.1")},
-        {"12.0", text("12")},
-        {"1e21", text("1e+21")},
-        {"9007199254740993", text("9007199254740993")},
-        {"true", text("1")},
-        {"false", text("0")},
-        {"null", std::nullopt},
-        {R"({"a":1})", std::nullopt},
+        {R"("abc")", text("abc")},   {R"("")", text("")},
+        {R"(" 12 ")", text(" 12 ")}, {"17", text("17")},
+        {"-3", text("-3")},          {"12.5", text("12.5")},
+        {"0.1", text("0.1")},        {"12.0", text("12")},
+        {"1e21", text("1e+21")},     {"9007199254740993", text("9007199254740993")},
+        {"true", text("1")},         {"false", text("0")},
+        {"null", std::nullopt},      {R"({"a":1})", std::nullopt},
         {"[1,2]", std::nullopt},
     };
     for (const Case &c : cases) {
@@ -125,8 +117,8 @@ TEST(MemberRecords, RenamedIdIsTakenOnlyFromId)
     const auto bankWithId = bankCardModel::fromReply(reply(R"({"id": "501", "bind_id": "9"})"));
     EXPECT_EQ(bankWithId->bind_id, text("501"));
 
-    const auto message = messageModel::fromReply(reply(
-        R"({"id": 4, "operator": "system", "messageId": "x", "operatorType": "y", "title": "t"})"));
+    const auto message = messageModel::fromReply(
+        reply(R"({"id": 4, "operator": "system", "messageId": "x", "operatorType": "y", "title": "t"})"));
     ASSERT_TRUE(message);
     EXPECT_EQ(message->messageId, text("4"));
     EXPECT_EQ(message->operatorType, text("system"));
@@ -149,8 +141,8 @@ TEST(MemberRecords, OnlyObjectsYieldRecords)
 
 TEST(MemberRecords, ListsSkipElementsThatYieldNoRecord)
 {
-    const QList<taskInfo> tasks = taskInfo::listFromReply(
-        reply(R"([{"task_id": "1"}, "junk", null, 5, [], {"task_id": 2, "state": 0}])"));
+    const QList<taskInfo> tasks =
+        taskInfo::listFromReply(reply(R"([{"task_id": "1"}, "junk", null, 5, [], {"task_id": 2, "state": 0}])"));
     ASSERT_EQ(tasks.size(), 2);
     EXPECT_EQ(tasks[0].task_id, text("1"));
     EXPECT_EQ(tasks[1].task_id, text("2"));
@@ -177,17 +169,21 @@ TEST(MemberRecords, EveryFieldFilledByItsOwnName)
             EXPECT_EQ(record->value(QString::fromLatin1(name)), expected) << name;
         }
     };
-    check(TaobaoInfoModel(), {"address", "auth_pic", "bind_time", "can_recevice_num", "check_time", "city",
-                              "last_received_time", "lev_pic", "phone_num", "realname", "reasons", "state",
-                              "use_flag", "taobao_account", "taobao_id"}, "taobao_id");
-    check(taskInfo(), {"task_id", "money", "order_id", "taobao_account", "taobao_bind_id", "user_price",
-                       "userid", "task_classify", "task_type", "state", "create_time"}, "");
+    check(TaobaoInfoModel(),
+          {"address", "auth_pic", "bind_time", "can_recevice_num", "check_time", "city", "last_received_time",
+           "lev_pic", "phone_num", "realname", "reasons", "state", "use_flag", "taobao_account", "taobao_id"},
+          "taobao_id");
+    check(taskInfo(),
+          {"task_id", "money", "order_id", "taobao_account", "taobao_bind_id", "user_price", "userid", "task_classify",
+           "task_type", "state", "create_time"},
+          "");
     check(qqInfoModel(), {"bind_time", "check_time", "qq", "reasons", "state"}, "");
-    check(idCardInfoModel(), {"bind_time", "check_time", "idc_pic1", "idc_pic2", "idcard_num", "realname",
-                              "reasons", "state"}, "");
+    check(idCardInfoModel(),
+          {"bind_time", "check_time", "idc_pic1", "idc_pic2", "idcard_num", "realname", "reasons", "state"}, "");
     check(alipayInfoModel(), {"alipay_account", "bind_time", "check_time", "realname", "reasons", "state"}, "");
-    check(bankCardModel(), {"bind_id", "bank_id", "bank_name", "bank_num", "bind_time", "card_id", "check_time",
-                            "city", "kid_bank_name", "province", "realname", "state", "reasons", "county"},
+    check(bankCardModel(),
+          {"bind_id", "bank_id", "bank_name", "bank_num", "bind_time", "card_id", "check_time", "city", "kid_bank_name",
+           "province", "realname", "state", "reasons", "county"},
           "bind_id");
 }
 

@@ -136,10 +136,7 @@ protected:
         QTest::qWait(graceMs);
     }
 
-    static bool passwordStored()
-    {
-        return !CredentialStore::shared().password(LoginRecord::PasswordKey).isEmpty();
-    }
+    static bool passwordStored() { return !CredentialStore::shared().password(LoginRecord::PasswordKey).isEmpty(); }
 
     RecordingShell shell;
     NotificationRecorder notifications;
@@ -212,7 +209,8 @@ TEST_F(UserInfoTest, HomeDataVariants)
         "bind_taobao_data": [{"id": 1}, "junk", {"id": 2, "state": 3}],
         "bind_bank_info": {"id": 8}, "bind_qq_info": {"qq": 12345}, "alipay_data": {"state": "1"},
         "idcard_data": {"state": "1"}, "user_info": {"head_pic": "h", "sex": 2, "address": null}
-    })").object();
+    })")
+                                 .object();
     const auto without = [&](std::initializer_list<const char *> keys) {
         QJsonObject data = full;
         for (const char *key : keys)
@@ -225,7 +223,8 @@ TEST_F(UserInfoTest, HomeDataVariants)
         return data;
     };
     const Case cases[] = {
-        {"full", full, [] {
+        {"full", full,
+         [] {
              EXPECT_EQ(user()->money(), 9.75);
              EXPECT_EQ(user()->cur_day_income(), 1.5);
              EXPECT_EQ(user()->cur_day_invite(), 2.0);
@@ -246,23 +245,25 @@ TEST_F(UserInfoTest, HomeDataVariants)
         {"balance as a number", with("balance", 15.5), [] { EXPECT_EQ(user()->money(), 7.0); }},
         {"balance empty", with("balance", ""), [] { EXPECT_EQ(user()->money(), 7.0); }},
         {"balance blank", with("balance", "  "), [] { EXPECT_EQ(user()->money(), 7.0); }},
-        {"no account_data", without({"account_data"}), [] {
+        {"no account_data", without({"account_data"}),
+         [] {
              for (double counter : {user()->cur_day_income(), user()->cur_day_invite(), user()->cur_day_reward(),
-                                    user()->cur_month_income(), user()->cur_month_invite(),
-                                    user()->cur_month_reward()})
+                                    user()->cur_month_income(), user()->cur_month_invite(), user()->cur_month_reward()})
                  EXPECT_EQ(counter, 0.0);
          }},
         {"no bind_taobao_data", without({"bind_taobao_data"}), [] { EXPECT_TRUE(user()->aryTaobaoInfo().isEmpty()); }},
         {"bind_taobao_data not a list", with("bind_taobao_data", QJsonObject{{"id", 1}}),
          [] { EXPECT_TRUE(user()->aryTaobaoInfo().isEmpty()); }},
-        {"no records", without({"bind_bank_info", "bind_qq_info", "alipay_data", "idcard_data"}), [] {
+        {"no records", without({"bind_bank_info", "bind_qq_info", "alipay_data", "idcard_data"}),
+         [] {
              EXPECT_FALSE(user()->bankCardInfo());
              EXPECT_FALSE(user()->qqInfo());
              EXPECT_FALSE(user()->alipayInfo());
              EXPECT_FALSE(user()->idCardInfo());
          }},
         {"records not objects", with("bind_bank_info", QJsonArray{1}), [] { EXPECT_FALSE(user()->bankCardInfo()); }},
-        {"can_receive_num only in user_info", [&] {
+        {"can_receive_num only in user_info",
+         [&] {
              QJsonObject data = without({"can_receive_num"});
              data.insert("user_info", QJsonObject{{"can_receive_num", "9"}});
              return data;
@@ -270,7 +271,8 @@ TEST_F(UserInfoTest, HomeDataVariants)
          [] { EXPECT_EQ(user()->canReciveNum(), 0); }},
         {"bind_taobao_flag 0", with("bind_taobao_flag", "0"), [] { EXPECT_FALSE(user()->taobaoCanAdd()); }},
         {"bind_taobao_flag missing", without({"bind_taobao_flag"}), [] { EXPECT_FALSE(user()->taobaoCanAdd()); }},
-        {"no user_info", without({"user_info"}), [] {
+        {"no user_info", without({"user_info"}),
+         [] {
              EXPECT_TRUE(user()->head_pic().isNull());
              EXPECT_TRUE(user()->sex().isNull());
          }},
@@ -307,18 +309,28 @@ TEST_F(UserInfoTest, HomeDataRefusalsAndFailures)
     const Case cases[] = {
         {"5000", Answer::withBody(envelope("5000", "", QJsonObject())), logout, false},
         {"other code with message", Answer::withBody(envelope("1002", "参数错误", {})), {"dismiss"}, true},
-        {"other code without message", Answer::withBody(envelope("1002", "", {})),
-         {"error:主页数据加载失败！！"}, true},
-        {"other code, blank message", Answer::withBody(envelope("1002", " \t", {})),
-         {"error:主页数据加载失败！！"}, true},
+        {"other code without message",
+         Answer::withBody(envelope("1002", "", {})),
+         {"error:主页数据加载失败！！"},
+         true},
+        {"other code, blank message",
+         Answer::withBody(envelope("1002", " \t", {})),
+         {"error:主页数据加载失败！！"},
+         true},
         {"other code, no message key", Answer::withBody(R"({"code":"3000"})"), {"error:主页数据加载失败！！"}, true},
-        {"success without an object", Answer::withBody(envelope("0000", "", QJsonArray{})),
-         {"error:主页数据加载失败！！"}, true},
+        {"success without an object",
+         Answer::withBody(envelope("0000", "", QJsonArray{})),
+         {"error:主页数据加载失败！！"},
+         true},
         {"success without data", Answer::withBody(envelope("0000", "ok", {})), {"dismiss"}, true},
-        {"code as a number", Answer::withBody(R"({"code":0,"message":"","data":{"balance":"1"}})"),
-         {"error:主页数据加载失败！！"}, true},
-        {"success code with a blank after it", Answer::withBody(envelope("0000 ", "", QJsonObject{{"balance", "1"}})),
-         {"error:主页数据加载失败！！"}, true},
+        {"code as a number",
+         Answer::withBody(R"({"code":0,"message":"","data":{"balance":"1"}})"),
+         {"error:主页数据加载失败！！"},
+         true},
+        {"success code with a blank after it",
+         Answer::withBody(envelope("0000 ", "", QJsonObject{{"balance", "1"}})),
+         {"error:主页数据加载失败！！"},
+         true},
         {"empty body", Answer::withBody(""), {"error:主页数据加载失败！！"}, true},
         {"a list", Answer::withBody("[1,2]"), {"error:主页数据加载失败！！"}, true},
         {"malformed body", Answer::withBody(R"({"code":"0000","data":{)"), {"error:主页数据加载失败"}, true},
@@ -413,15 +425,16 @@ TEST_F(UserInfoTest, TaskProgressVariants)
         std::function<void()> check;
     };
     const Case cases[] = {
-        {"numbers as numbers", QJsonObject{{"is_doing_task_money", 12.34}, {"pre_check_time", 3},
-                                           {"do_task_time", 1.5}, {"no_pass_url", 5}},
+        {"numbers as numbers",
+         QJsonObject{{"is_doing_task_money", 12.34}, {"pre_check_time", 3}, {"do_task_time", 1.5}, {"no_pass_url", 5}},
          [] {
              EXPECT_EQ(user()->is_doing_task_money(), 12.340000152587891);
              EXPECT_EQ(user()->pre_check_time(), 72);
              EXPECT_EQ(user()->do_task_time(), 1.5f);
              EXPECT_EQ(user()->no_pass_url(), "5");
          }},
-        {"everything missing", QJsonObject(), [] {
+        {"everything missing", QJsonObject(),
+         [] {
              EXPECT_EQ(user()->is_doing_task_count(), 0);
              EXPECT_EQ(user()->pre_check_time(), 0);
              EXPECT_TRUE(user()->wait_check_url().isNull());
@@ -567,7 +580,8 @@ TEST_F(UserInfoTest, MessageCountRefusalsChangeNothing)
         user()->setMessageCount(5);
         arrange(kMessages, c.answer);
         user()->getMessageCount();
-        settle(c.shellCalls.isEmpty() ? std::function<bool()>() : [&] { return shell.calls.size() == 2; }, 300);
+        settle(
+            c.shellCalls.isEmpty() ? std::function<bool()>() : [&] { return shell.calls.size() == 2; }, 300);
         EXPECT_EQ(shell.calls, c.shellCalls);
         EXPECT_TRUE(notifications.names.isEmpty());
         EXPECT_EQ(user()->messageCount(), 5);

@@ -52,7 +52,13 @@ TEST(AlertTest, TappedButtonReportsItsIndex)
         {"cancel is index 0", false, QStringLiteral("确定"), {}, {QStringLiteral("取消")}, QStringLiteral("确定"), 0},
         {"other after cancel", false, QStringLiteral("确定"), {}, {QStringLiteral("取消")}, QStringLiteral("取消"), 1},
         {"no cancel, three stacked", false, {}, {}, {"A", "B", "C"}, "C", 2},
-        {"sheet destructive first", true, QStringLiteral("取消"), QStringLiteral("确定"), {}, QStringLiteral("确定"), 0},
+        {"sheet destructive first",
+         true,
+         QStringLiteral("取消"),
+         QStringLiteral("确定"),
+         {},
+         QStringLiteral("确定"),
+         0},
         {"sheet cancel last", true, QStringLiteral("取消"), QStringLiteral("确定"), {}, QStringLiteral("取消"), 1},
         {"sheet others between", true, QStringLiteral("取消"), QStringLiteral("删除"), {"A", "B"}, "B", 2},
         {"sheet without destructive", true, QStringLiteral("取消"), {}, {"A", "B"}, QStringLiteral("取消"), 2},
@@ -104,8 +110,8 @@ TEST(AlertTest, TextsAreShownAsPlainText)
     saveGallery(&shown.window, QStringLiteral("alert_two_buttons"));
     QTest::mouseClick(untitled->buttonAtIndex(1), Qt::LeftButton);
 
-    ActionSheet *sheet = ActionSheet::showSheet(QStringLiteral("确定要退出吗？"), QStringLiteral("取消"),
-                                                QStringLiteral("确定"));
+    ActionSheet *sheet =
+        ActionSheet::showSheet(QStringLiteral("确定要退出吗？"), QStringLiteral("取消"), QStringLiteral("确定"));
     saveGallery(&shown.window, QStringLiteral("action_sheet"));
     QTest::mouseClick(sheet->buttonAtIndex(sheet->cancelButtonIndex()), Qt::LeftButton);
 }
@@ -191,7 +197,8 @@ TEST(AlertTest, ClosingTheWindowDropsItsAlertsWithoutCallingThem)
     // The alert died with its window; the next one shows at once in the new window.
     ShownWindow next;
     EXPECT_EQ(ModalOverlay::showingOverlay(), nullptr);
-    pendingElsewhere = AlertView::showAlert({}, QStringLiteral("二"), QStringLiteral("确定"), {}, [&](int) { ++calls; });
+    pendingElsewhere =
+        AlertView::showAlert({}, QStringLiteral("二"), QStringLiteral("确定"), {}, [&](int) { ++calls; });
     EXPECT_EQ(ModalOverlay::showingOverlay(), pendingElsewhere.data());
     EXPECT_EQ(pendingElsewhere->parentWidget(), &next.window);
     QTest::mouseClick(pendingElsewhere->buttonAtIndex(0), Qt::LeftButton);

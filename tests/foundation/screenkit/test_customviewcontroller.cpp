@@ -2,13 +2,13 @@
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/formtextfield.h"
+#include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/richtextlabel.h"
 #include "foundation/screenkit/statebutton.h"
-#include "foundation/util/fonts.h"
-#include "foundation/screenkit/navigationcontroller.h"
-#include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statusoverlay.h"
+#include "foundation/util/fonts.h"
 #include "platform/dispatch.h"
 #include "platform/platformrecorder.h"
 #include "platform/statusbar.h"
@@ -186,9 +186,10 @@ public:
         login->setEnabled(false);
         auto *balance = new RichTextLabel(this);
         balance->setGeometry(25, 270, width() - 50, 30);
-        balance->setMarkup(RichTextLabel::fontRun(QStringLiteral("可提现金额："), QStringLiteral("HelveticaNeue-Light"), 15, 0x5b5b5b)
-                           + RichTextLabel::fontRun(QStringLiteral("0.00"), QStringLiteral("HelveticaNeue-Light"), 15, 0xff0000)
-                           + RichTextLabel::fontRun(QStringLiteral("金币"), QStringLiteral("HelveticaNeue-Light"), 15, 0x5b5b5b));
+        balance->setMarkup(
+            RichTextLabel::fontRun(QStringLiteral("可提现金额："), QStringLiteral("HelveticaNeue-Light"), 15, 0x5b5b5b)
+            + RichTextLabel::fontRun(QStringLiteral("0.00"), QStringLiteral("HelveticaNeue-Light"), 15, 0xff0000)
+            + RichTextLabel::fontRun(QStringLiteral("金币"), QStringLiteral("HelveticaNeue-Light"), 15, 0x5b5b5b));
     }
 };
 

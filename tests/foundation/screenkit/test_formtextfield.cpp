@@ -90,7 +90,7 @@ struct EditCase
 {
     const char *name;
     QString initial;
-    int selectionStart;   // cursor when selectionLength is 0
+    int selectionStart; // cursor when selectionLength is 0
     int selectionLength;
     std::function<void(FormTextField *)> act;
     TextRange range;
@@ -103,36 +103,106 @@ TEST_F(FormTextFieldTest, EditsAskWithRangeAndReplacementInUtf16Units)
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two 16-bit units
     const QList<EditCase> cases = {
         {"typing at the end", "138", 3, 0, [](FormTextField *f) { QTest::keyClicks(f, "0"); }, {3, 0}, "0", "1380"},
-        {"typing in the middle", "1380", 1, 0, [](FormTextField *f) { QTest::keyClick(f, Qt::Key_9); }, {1, 0}, "9", "19380"},
-        {"typing over a selection", "abcd", 1, 2, [](FormTextField *f) { QTest::keyClicks(f, "x"); }, {1, 2}, "x", "axd"},
-        {"typing Chinese", "王", 1, 0, [](FormTextField *f) {
+        {"typing in the middle",
+         "1380",
+         1,
+         0,
+         [](FormTextField *f) { QTest::keyClick(f, Qt::Key_9); },
+         {1, 0},
+         "9",
+         "19380"},
+        {"typing over a selection",
+         "abcd",
+         1,
+         2,
+         [](FormTextField *f) { QTest::keyClicks(f, "x"); },
+         {1, 2},
+         "x",
+         "axd"},
+        {"typing Chinese",
+         "王",
+         1,
+         0,
+         [](FormTextField *f) {
              // A key press whose text is a CJK character, as a keyboard layout delivers it.
              QTest::sendKeyEvent(QTest::Press, f, Qt::Key_unknown, QStringLiteral("五"), Qt::NoModifier);
              QTest::sendKeyEvent(QTest::Release, f, Qt::Key_unknown, QStringLiteral("五"), Qt::NoModifier);
-         }, {1, 0}, "五", "王五"},
+         },
+         {1, 0},
+         "五",
+         "王五"},
         {"backspace", "1234", 4, 0, [](FormTextField *f) { QTest::keyClick(f, Qt::Key_Backspace); }, {3, 1}, "", "123"},
-        {"backspace over a surrogate pair", "a" + emoji, 3, 0, [](FormTextField *f) { QTest::keyClick(f, Qt::Key_Backspace); }, {1, 2}, "", "a"},
-        {"backspace with a selection", "1234", 1, 2, [](FormTextField *f) { QTest::keyClick(f, Qt::Key_Backspace); }, {1, 2}, "", "14"},
-        {"forward delete", "1234", 0, 0, [](FormTextField *f) { QTest::keyClick(f, Qt::Key_Delete); }, {0, 1}, "", "234"},
-        {"paste", "ab", 1, 0, [](FormTextField *f) {
+        {"backspace over a surrogate pair",
+         "a" + emoji,
+         3,
+         0,
+         [](FormTextField *f) { QTest::keyClick(f, Qt::Key_Backspace); },
+         {1, 2},
+         "",
+         "a"},
+        {"backspace with a selection",
+         "1234",
+         1,
+         2,
+         [](FormTextField *f) { QTest::keyClick(f, Qt::Key_Backspace); },
+         {1, 2},
+         "",
+         "14"},
+        {"forward delete",
+         "1234",
+         0,
+         0,
+         [](FormTextField *f) { QTest::keyClick(f, Qt::Key_Delete); },
+         {0, 1},
+         "",
+         "234"},
+        {"paste",
+         "ab",
+         1,
+         0,
+         [](FormTextField *f) {
              QGuiApplication::clipboard()->setText(QStringLiteral("XY\n"));
              QTest::keySequence(f, QKeySequence::Paste);
-         }, {1, 0}, "XY", "aXYb"},
-        {"paste a second line as a blank", "", 0, 0, [](FormTextField *f) {
+         },
+         {1, 0},
+         "XY",
+         "aXYb"},
+        {"paste a second line as a blank",
+         "",
+         0,
+         0,
+         [](FormTextField *f) {
              QGuiApplication::clipboard()->setText(QStringLiteral("6222\r\n0200"));
              f->pasteFromClipboard();
-         }, {0, 0}, "6222 0200", "6222 0200"},
+         },
+         {0, 0},
+         "6222 0200",
+         "6222 0200"},
         {"cut", "abcd", 0, 2, [](FormTextField *f) { QTest::keySequence(f, QKeySequence::Cut); }, {0, 2}, "", "cd"},
-        {"input method commit", "你", 1, 0, [](FormTextField *f) {
+        {"input method commit",
+         "你",
+         1,
+         0,
+         [](FormTextField *f) {
              QInputMethodEvent commit(QString(), {});
              commit.setCommitString(QStringLiteral("好们"));
              QApplication::sendEvent(f, &commit);
-         }, {1, 0}, "好们", "你好们"},
-        {"input method replacing the word before the cursor", "ni hao", 6, 0, [](FormTextField *f) {
+         },
+         {1, 0},
+         "好们",
+         "你好们"},
+        {"input method replacing the word before the cursor",
+         "ni hao",
+         6,
+         0,
+         [](FormTextField *f) {
              QInputMethodEvent commit(QString(), {});
              commit.setCommitString(QStringLiteral("好"), -3, 3);
              QApplication::sendEvent(f, &commit);
-         }, {3, 3}, "好", "ni 好"},
+         },
+         {3, 3},
+         "好",
+         "ni 好"},
     };
     focusField();
     for (const EditCase &c : cases) {

@@ -99,15 +99,16 @@ TEST_F(RemoteImageTest, LoadsOverHttpAndCachesInMemory)
 TEST_F(RemoteImageTest, TheLastAddressSetWins)
 {
     // The first picture is slow; the second, set later, arrives first and must stay.
-    ASSERT_TRUE(sharedStub().setFault(QStringLiteral("__images/red.png"),
-                                      {{"delayMs", 400}, {"contentType", "image/png"}}));
+    ASSERT_TRUE(
+        sharedStub().setFault(QStringLiteral("__images/red.png"), {{"delayMs", 400}, {"contentType", "image/png"}}));
     QSignalSpy loaded(&view, &ImageView::imageLoaded);
     view.setImageWithURL(imageUrl(QStringLiteral("red.png")), placeholder);
     view.setImageWithURL(imageUrl(QStringLiteral("blue.png")), placeholder);
     ASSERT_TRUE(waitUntil([&] { return loaded.size() == 1; }));
     EXPECT_EQ(loaded.at(0).at(0).toUrl(), imageUrl(QStringLiteral("blue.png")));
     // Give the slow one time to arrive.
-    EXPECT_TRUE(waitUntil([&] { return !RemoteImageLoader::shared().cachedImage(imageUrl(QStringLiteral("red.png"))).isNull(); }, 3000));
+    EXPECT_TRUE(waitUntil(
+        [&] { return !RemoteImageLoader::shared().cachedImage(imageUrl(QStringLiteral("red.png"))).isNull(); }, 3000));
     EXPECT_EQ(loaded.size(), 1);
     EXPECT_EQ(centreColour(&view), QColor(Qt::blue));
     EXPECT_EQ(view.imageURL(), imageUrl(QStringLiteral("blue.png")));
@@ -180,9 +181,11 @@ TEST(BundleImageTest, FindsPngsAtTheirScaleAndSvgs)
     plain(QSize(60, 30), Qt::red).save(dir.filePath(QStringLiteral("large@3x.png")));
     QFile svg(dir.filePath(QStringLiteral("drawn.svg")));
     ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
-    svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='30' height='12'><rect width='30' height='12' fill='red'/></svg>");
+    svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='30' height='12'><rect width='30' height='12' "
+              "fill='red'/></svg>");
     svg.close();
-    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("drawn.svg")), dir.filePath(QStringLiteral("suffixed@2x.svg"))));
+    ASSERT_TRUE(
+        QFile::copy(dir.filePath(QStringLiteral("drawn.svg")), dir.filePath(QStringLiteral("suffixed@2x.svg"))));
     setBundleImageFolder(dir.path());
 
     struct Case
@@ -192,15 +195,9 @@ TEST(BundleImageTest, FindsPngsAtTheirScaleAndSvgs)
         qreal ratio;
     };
     const QList<Case> cases = {
-        {"plain", {20, 10}, 1},
-        {"plain.png", {20, 10}, 1},
-        {"retina", {20, 10}, 2},
-        {"retina@2x", {20, 10}, 2},
-        {"large", {20, 10}, 3},
-        {"drawn", {30, 12}, 2},
-        {"drawn@2x", {30, 12}, 2},
-        {"suffixed@2x", {30, 12}, 2},
-        {"suffixed", {30, 12}, 2},
+        {"plain", {20, 10}, 1},     {"plain.png", {20, 10}, 1},   {"retina", {20, 10}, 2},
+        {"retina@2x", {20, 10}, 2}, {"large", {20, 10}, 3},       {"drawn", {30, 12}, 2},
+        {"drawn@2x", {30, 12}, 2},  {"suffixed@2x", {30, 12}, 2}, {"suffixed", {30, 12}, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());

@@ -62,7 +62,7 @@ TEST_F(NavigationBarTest, ButtonFramesFollowTheImagesGivenAtCreation)
     struct Case
     {
         const char *name;
-        QSizeF left;  // empty for none
+        QSizeF left; // empty for none
         QSizeF right;
         QRectF leftFrame;
         QRectF rightFrame;
@@ -73,13 +73,18 @@ TEST_F(NavigationBarTest, ButtonFramesFollowTheImagesGivenAtCreation)
         {"no images", {}, {}, {5, 17.5, 61, 29}, {kW - 75, 17.5, 70, 29}},
         {"small images keep the defaults", {22, 22}, {30, 20}, {5, 17.5, 61, 29}, {kW - 75, 17.5, 70, 29}},
         {"exactly as wide as the buttons", {61, 40}, {70, 40}, {5, 17.5, 61, 29}, {kW - 75, 17.5, 70, 29}},
-        {"one point wider: left from its width alone", {62, 10}, {}, {5, (54 - h62) * 0.7, 61, h62}, {kW - 75, 17.5, 70, 29}},
+        {"one point wider: left from its width alone",
+         {62, 10},
+         {},
+         {5, (54 - h62) * 0.7, 61, h62},
+         {kW - 75, 17.5, 70, 29}},
         {"right from its aspect ratio", {}, {71, 40}, {5, 17.5, 61, 29}, {kW - 75, (54 - h71) * 0.7, 70, h71}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QVNavigationBar *bar = addBar(QStringLiteral("标题"), c.left.isEmpty() ? QPixmap() : pictureOf(c.left.width(), c.left.height()),
-                                      {}, c.right.isEmpty() ? QPixmap() : pictureOf(c.right.width(), c.right.height()));
+        QVNavigationBar *bar =
+            addBar(QStringLiteral("标题"), c.left.isEmpty() ? QPixmap() : pictureOf(c.left.width(), c.left.height()),
+                   {}, c.right.isEmpty() ? QPixmap() : pictureOf(c.right.width(), c.right.height()));
         expectFrame(bar->leftFrame(), c.leftFrame);
         expectFrame(bar->rightFrame(), c.rightFrame);
         EXPECT_EQ(bar->leftButton()->geometry(), c.leftFrame.toRect());
@@ -186,11 +191,8 @@ TEST_F(NavigationBarTest, BadgesShowValuesAboveTheButtons)
         bool rightHidden;
     };
     const QList<Case> cases = {
-        {1, 0, "1", false, "", true},
-        {0, 0, "-1", true, "", true},
-        {-5, 0, "-1", true, "", true},
-        {120, 1, "-1", true, "120", false},
-        {7, 2, "-1", true, "120", false}, // another index changes nothing
+        {1, 0, "1", false, "", true},       {0, 0, "-1", true, "", true},     {-5, 0, "-1", true, "", true},
+        {120, 1, "-1", true, "120", false}, {7, 2, "-1", true, "120", false}, // another index changes nothing
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "value " << c.value << " index " << c.index);
@@ -268,13 +270,14 @@ TEST_F(NavigationBarTest, Gallery)
     screen->setAutoFillBackground(true);
     QVNavigationBar *back = addBar(QStringLiteral("设置"), bundleImage(QStringLiteral("navigationBack@2x")));
     Q_UNUSED(back)
-    auto *second = new QVNavigationBar(QRectF(), QStringLiteral("提现"), bundleImage(QStringLiteral("navigationBack@2x")), {},
-                                       {}, QStringLiteral("提现记录"), screen);
+    auto *second =
+        new QVNavigationBar(QRectF(), QStringLiteral("提现"), bundleImage(QStringLiteral("navigationBack@2x")), {}, {},
+                            QStringLiteral("提现记录"), screen);
     second->move(0, 100);
     second->setItemBadge(3, 1);
     second->show();
-    auto *third = new QVNavigationBar(QRectF(), QStringLiteral("一个很长很长很长很长很长很长很长的标题"), {}, QStringLiteral("返回"),
-                                      {}, QStringLiteral("快速注册"), screen);
+    auto *third = new QVNavigationBar(QRectF(), QStringLiteral("一个很长很长很长很长很长很长很长的标题"), {},
+                                      QStringLiteral("返回"), {}, QStringLiteral("快速注册"), screen);
     third->move(0, 190);
     third->setItemBadge(12, 0);
     third->show();

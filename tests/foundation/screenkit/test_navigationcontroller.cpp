@@ -136,8 +136,7 @@ TEST(NavigationControllerTest, StackOperations)
                 break;
             case Replace:
                 made[QStringLiteral("X")] = s.screen(QStringLiteral("X"));
-                s.navigation->setViewControllers(
-                    {made[QStringLiteral("B")], made[QStringLiteral("X")]}, false);
+                s.navigation->setViewControllers({made[QStringLiteral("B")], made[QStringLiteral("X")]}, false);
                 break;
             }
         }
@@ -154,8 +153,7 @@ TEST(NavigationControllerTest, StackOperations)
             EXPECT_FALSE(made[name]->navigationController());
         }
         EXPECT_TRUE(waitUntil([&] {
-            return std::all_of(c.gone.begin(), c.gone.end(),
-                               [&](const QString &n) { return made[n].isNull(); });
+            return std::all_of(c.gone.begin(), c.gone.end(), [&](const QString &n) { return made[n].isNull(); });
         }));
         for (const QString &name : c.stack)
             EXPECT_TRUE(made[name]) << name.toStdString();
@@ -189,8 +187,7 @@ TEST(NavigationControllerTest, AnimatedPushSlidesInAndCallsAppearanceInOrder)
     ASSERT_TRUE(waitUntil([&] { return s.settled(); }));
     EXPECT_EQ(b->pos(), QPoint(0, 0));
     EXPECT_FALSE(a->isVisible());
-    EXPECT_EQ(s.journal, QStringList({"A:willDisappear", "B:load", "B:willAppear", "A:didDisappear",
-                                      "B:didAppear"}));
+    EXPECT_EQ(s.journal, QStringList({"A:willDisappear", "B:load", "B:willAppear", "A:didDisappear", "B:didAppear"}));
 
     s.journal.clear();
     EXPECT_EQ(s.navigation->popViewControllerAnimated(true), b);
@@ -198,8 +195,7 @@ TEST(NavigationControllerTest, AnimatedPushSlidesInAndCallsAppearanceInOrder)
     EXPECT_GT(b->x(), 0) << "the popped screen slides out to the right";
     EXPECT_LT(a->x(), 0);
     ASSERT_TRUE(waitUntil([&] { return s.settled(); }));
-    EXPECT_EQ(s.journal,
-              QStringList({"B:willDisappear", "A:willAppear", "B:didDisappear", "A:didAppear"}));
+    EXPECT_EQ(s.journal, QStringList({"B:willDisappear", "A:willAppear", "B:didDisappear", "A:didAppear"}));
     EXPECT_EQ(a->pos(), QPoint(0, 0));
 }
 
@@ -210,10 +206,10 @@ TEST(NavigationControllerTest, PoppedScreenOutlivesItsSlide)
     s.navigation->pushViewController(b, false);
     bool stepRan = false;
     // A step the screen queued before it went back still finds it.
-    QMetaObject::invokeMethod(b, [&] { stepRan = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        b, [&] { stepRan = true; }, Qt::QueuedConnection);
     s.navigation->popViewControllerAnimated(true);
-    EXPECT_EQ(b->navigationController(), s.navigation.data())
-        << "still in the stack while it slides";
+    EXPECT_EQ(b->navigationController(), s.navigation.data()) << "still in the stack while it slides";
     ASSERT_TRUE(waitUntil([&] { return s.settled(); }));
     EXPECT_TRUE(b);
     EXPECT_TRUE(stepRan);
@@ -231,9 +227,8 @@ TEST(NavigationControllerTest, PushDuringASlideFinishesTheFirst)
     EXPECT_EQ(s.names(), QStringList({"A", "B", "C"}));
     EXPECT_EQ(b->pos(), QPoint(0, 0)) << "the first slide jumps to its end";
     ASSERT_TRUE(waitUntil([&] { return s.settled(); }));
-    EXPECT_EQ(s.journal, QStringList({"A:willDisappear", "B:load", "B:willAppear", "A:didDisappear",
-                                      "B:didAppear", "B:willDisappear", "C:load", "C:willAppear",
-                                      "B:didDisappear", "C:didAppear"}));
+    EXPECT_EQ(s.journal, QStringList({"A:willDisappear", "B:load", "B:willAppear", "A:didDisappear", "B:didAppear",
+                                      "B:willDisappear", "C:load", "C:willAppear", "B:didDisappear", "C:didAppear"}));
     EXPECT_TRUE(c->isVisible());
     EXPECT_FALSE(b->isVisible());
 }
@@ -265,8 +260,7 @@ TEST(NavigationControllerTest, ModalCoversTheWindowAndGoesAwayOnDismiss)
     EXPECT_EQ(s.navigation->visibleViewController(), modal.data());
     ASSERT_TRUE(waitUntil([&] { return presented; }));
     EXPECT_EQ(modal->geometry(), s.window.rect());
-    EXPECT_EQ(s.journal, QStringList({"A:willDisappear", "M:load", "M:willAppear", "M:didAppear",
-                                      "A:didDisappear"}));
+    EXPECT_EQ(s.journal, QStringList({"A:willDisappear", "M:load", "M:willAppear", "M:didAppear", "A:didDisappear"}));
 
     // A second presentation from the same screen is refused.
     QPointer<ViewController> extra = s.screen(QStringLiteral("X"));
@@ -288,8 +282,7 @@ TEST(NavigationControllerTest, ModalCoversTheWindowAndGoesAwayOnDismiss)
     EXPECT_GT(modal->y(), 0) << "slides down";
     ASSERT_TRUE(waitUntil([&] { return dismissed; }));
     EXPECT_TRUE(aliveAtCompletion) << "deleted only once control is back in the event loop";
-    EXPECT_EQ(s.journal,
-              QStringList({"M:willDisappear", "A:willAppear", "M:didDisappear", "A:didAppear"}));
+    EXPECT_EQ(s.journal, QStringList({"M:willDisappear", "A:willAppear", "M:didDisappear", "A:didAppear"}));
     EXPECT_TRUE(waitUntil([&] { return modal.isNull(); }));
 }
 

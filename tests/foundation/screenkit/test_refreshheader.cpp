@@ -29,9 +29,7 @@ struct ListScreen : TableViewDataSource, QVRefreshHeaderDelegate
         QObject::connect(list.get(), &ScrollSurface::scrollViewDidScroll, list.get(),
                          [this](ScrollSurface *s) { header->zelRefreshScrollViewDidScroll(s); });
         QObject::connect(list.get(), &ScrollSurface::scrollViewDidEndDragging, list.get(),
-                         [this](ScrollSurface *s, bool) {
-                             header->zelRefreshScrollViewDidEndDragging(s);
-                         });
+                         [this](ScrollSurface *s, bool) { header->zelRefreshScrollViewDidEndDragging(s); });
         list->show();
     }
 
@@ -48,10 +46,7 @@ struct ListScreen : TableViewDataSource, QVRefreshHeaderDelegate
         loading = true;
     }
     bool zelRefreshViewDataSourceIsLoading(QVRefreshHeader *) override { return loading; }
-    QDateTime zelRefreshViewDataSourceLastUpdated(QVRefreshHeader *) override
-    {
-        return lastUpdated;
-    }
+    QDateTime zelRefreshViewDataSourceLastUpdated(QVRefreshHeader *) override { return lastUpdated; }
 
     // Holds the content pulled to offset y (the list is short: past either edge the content
     // follows the pointer at half speed), in one move after the claim.
@@ -143,9 +138,8 @@ TEST(RefreshHeaderTest, LoadingGapFollowsTheContent)
         QMarginsF inset;
     };
     const Case cases[] = {
-        {true, -80, {0, 60, 0, 0}}, {true, -60, {0, 60, 0, 0}}, {true, -30, {0, 30, 0, 0}},
-        {true, 0, {0, 0, 0, 0}},    {true, 120, {0, 0, 0, 0}},  {false, -30, {0, 30, 0, 65}},
-        {false, 50, {0, 0, 0, 65}},
+        {true, -80, {0, 60, 0, 0}}, {true, -60, {0, 60, 0, 0}},   {true, -30, {0, 30, 0, 0}}, {true, 0, {0, 0, 0, 0}},
+        {true, 120, {0, 0, 0, 0}},  {false, -30, {0, 30, 0, 65}}, {false, 50, {0, 0, 0, 65}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << (c.isHeader ? "header" : "footer") << " at " << c.y);
@@ -221,8 +215,7 @@ TEST(RefreshHeaderTest, FinishingClosesTheGapAndShowsTheUpdateTime)
         EXPECT_GE(clock.elapsed(), 550);
         EXPECT_EQ(screen.list->contentInset(), QMarginsF());
         EXPECT_EQ(screen.list->contentOffset(), QPointF(0, 0));
-        EXPECT_EQ(screen.header->lastUpdatedLabel()->text(),
-                  QStringLiteral("最后更新: 12/13 下午 03:45:10"));
+        EXPECT_EQ(screen.header->lastUpdatedLabel()->text(), QStringLiteral("最后更新: 12/13 下午 03:45:10"));
         EXPECT_TRUE(screen.header->statusLabel()->text().isEmpty());
         EXPECT_TRUE(screen.header->isArrowVisible());
         QTest::qWait(400);

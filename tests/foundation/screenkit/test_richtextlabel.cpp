@@ -46,9 +46,10 @@ QString plainOf(const QString &markup)
 TEST(RichTextLabelTest, FontRunsBecomePixelSizedColouredSpans)
 {
     // The task progress figures: three runs, the size printed with "%f".
-    const QString markup = QStringLiteral("<font face='HelveticaNeue-Light' size=15.000000 color='#ff0000'>3</font>"
-                                          "<font face='HelveticaNeue-Light' size=15.000000 color='#333333'>单</font>"
-                                          "<font face=\"HelveticaNeue-Light\" size=\"16\" color=#919191>(0.00金币)</font>");
+    const QString markup =
+        QStringLiteral("<font face='HelveticaNeue-Light' size=15.000000 color='#ff0000'>3</font>"
+                       "<font face='HelveticaNeue-Light' size=15.000000 color='#333333'>单</font>"
+                       "<font face=\"HelveticaNeue-Light\" size=\"16\" color=#919191>(0.00金币)</font>");
     const QList<TextRun> runs = runsOf(markup);
     ASSERT_EQ(runs.size(), 3);
     EXPECT_EQ(runs[0].text, QStringLiteral("3"));
@@ -101,7 +102,8 @@ TEST(RichTextLabelTest, HostileValuesStayText)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString markup = RichTextLabel::fontRun(QStringLiteral("审核未通过的原因,") + c.value, kFace, 16, 0xff0000);
+        const QString markup =
+            RichTextLabel::fontRun(QStringLiteral("审核未通过的原因,") + c.value, kFace, 16, 0xff0000);
         const QList<TextRun> runs = runsOf(markup);
         ASSERT_EQ(runs.size(), 1) << RichTextLabel::translateFontMarkup(markup).toStdString();
         EXPECT_EQ(runs[0].text, QStringLiteral("审核未通过的原因,") + c.value);
@@ -143,8 +145,9 @@ TEST(RichTextLabelTest, LabelShowsTheBalanceLine)
     auto *hostile = new RichTextLabel(&window);
     hostile->setGeometry(5, 140, 365, 100);
     hostile->setWordWrap(true);
-    hostile->setMarkup(RichTextLabel::fontRun(QStringLiteral("审核状态: "), kFace, 16, 0x51473e)
-                       + RichTextLabel::fontRun(QStringLiteral("审核未通过的原因,</font><b>截图不清楚</b>"), kFace, 16, 0xff0000));
+    hostile->setMarkup(
+        RichTextLabel::fontRun(QStringLiteral("审核状态: "), kFace, 16, 0x51473e)
+        + RichTextLabel::fontRun(QStringLiteral("审核未通过的原因,</font><b>截图不清楚</b>"), kFace, 16, 0xff0000));
     hostile->show();
     saveGallery(&window, QStringLiteral("rich_text_label"));
 }

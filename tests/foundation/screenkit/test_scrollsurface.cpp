@@ -19,8 +19,7 @@ struct Reports
 {
     explicit Reports(ScrollSurface *surface)
     {
-        QObject::connect(surface, &ScrollSurface::scrollViewDidScroll, surface,
-                         [this] { ++scrolls; });
+        QObject::connect(surface, &ScrollSurface::scrollViewDidScroll, surface, [this] { ++scrolls; });
         QObject::connect(surface, &ScrollSurface::scrollViewWillBeginDragging, surface,
                          [this] { events << QStringLiteral("begin"); });
         QObject::connect(surface, &ScrollSurface::scrollViewDidEndDragging, surface,
@@ -44,7 +43,6 @@ std::unique_ptr<ScrollSurface> makeSurface(QSizeF content, QSize bounds = {200, 
     surface->show();
     return surface;
 }
-
 
 TEST(ScrollSurfaceTest, RestingRangeFollowsContentAndInsets)
 {
@@ -155,7 +153,9 @@ TEST(ScrollSurfaceTest, GapOpenedOnLetGoIsWhereTheContentComesToRest)
     auto surface = makeSurface({200, 100});
     surface->setAlwaysBounceVertical(true);
     QObject::connect(surface.get(), &ScrollSurface::scrollViewDidEndDragging, surface.get(),
-                     [](ScrollSurface *s, bool) { s->setContentInset({0, 60, 0, 0}); });
+                     [](ScrollSurface *s, bool) {
+                         s->setContentInset({0, 60, 0, 0});
+                     });
     drag(surface->viewport(), {100, 50}, {0, 170});
     EXPECT_EQ(surface->contentOffset(), QPointF(0, -80)) << "not moved by the inset while bouncing";
     ASSERT_TRUE(waitUntil([&] { return !surface->isDecelerating(); }));
@@ -257,8 +257,8 @@ TEST(ScrollSurfaceTest, PagingSettlesOnWholePages)
     {
         const char *name;
         QPointF start;
-        int drag;      // leftwards, points
-        bool quick;    // let go while moving
+        int drag;   // leftwards, points
+        bool quick; // let go while moving
         qreal page;
     };
     const Case cases[] = {
@@ -343,9 +343,8 @@ TEST(ScrollSurfaceTest, WheelScrollsWithinTheRange)
     auto surface = makeSurface({200, 400});
     Reports reports(surface.get());
     auto wheel = [&](int angle) {
-        QWheelEvent event(QPointF(100, 100), surface->viewport()->mapToGlobal(QPointF(100, 100)),
-                          QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(100, 100), surface->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(),
+                          QPoint(0, angle), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(surface->viewport(), &event);
         return event.isAccepted();
     };

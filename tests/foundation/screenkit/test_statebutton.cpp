@@ -41,7 +41,8 @@ TEST(StateButtonTest, EachStateShowsItsOwnValuesOrFallsBackToNormal)
         {"normal", true, false, false, StateButton::State::Normal, "登录", Qt::white, kAccent},
         {"highlighted falls back", true, true, false, StateButton::State::Highlighted, "登录", Qt::white, kAccent},
         {"disabled has its own", false, false, false, StateButton::State::Disabled, "请稍候", Qt::white, kDisabledGrey},
-        {"disabled wins over pressed and selected", false, true, true, StateButton::State::Disabled, "请稍候", Qt::white, kDisabledGrey},
+        {"disabled wins over pressed and selected", false, true, true, StateButton::State::Disabled, "请稍候",
+         Qt::white, kDisabledGrey},
         {"selected", true, false, true, StateButton::State::Selected, "登录", Qt::red, kAccent},
     };
     for (const Case &c : cases) {

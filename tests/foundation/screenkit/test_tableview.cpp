@@ -28,10 +28,7 @@ struct Model : TableViewDataSource, TableViewDelegate
     QList<IndexPath> selected;
 
     int numberOfSectionsInTableView(TableView *) override { return int(rows.size()); }
-    int numberOfRowsInSection(TableView *, int section) override
-    {
-        return int(rows[section].size());
-    }
+    int numberOfRowsInSection(TableView *, int section) override { return int(rows[section].size()); }
     TableViewCell *cellForRowAtIndexPath(TableView *, const IndexPath &path) override
     {
         asked << path;
@@ -43,14 +40,8 @@ struct Model : TableViewDataSource, TableViewDelegate
             decorate(cell, path);
         return cell;
     }
-    QString titleForHeaderInSection(TableView *, int section) override
-    {
-        return headers.value(section);
-    }
-    QString titleForFooterInSection(TableView *, int section) override
-    {
-        return footers.value(section);
-    }
+    QString titleForHeaderInSection(TableView *, int section) override { return headers.value(section); }
+    QString titleForFooterInSection(TableView *, int section) override { return footers.value(section); }
     std::optional<qreal> heightForRowAtIndexPath(TableView *, const IndexPath &path) override
     {
         return rowHeight ? rowHeight(path) : std::nullopt;
@@ -161,8 +152,7 @@ TEST(TableViewTest, HeaderViewsAndTitles)
         custom = new QWidget;
         return custom.data();
     };
-    model.headerHeight
-        = [](int section) { return section == 1 ? std::optional<qreal>(50) : std::nullopt; };
+    model.headerHeight = [](int section) { return section == 1 ? std::optional<qreal>(50) : std::nullopt; };
     auto table = makeTable(model);
     auto *title = qobject_cast<QLabel *>(table->headerViewForSection(0));
     ASSERT_TRUE(title);
@@ -188,7 +178,7 @@ TEST(TableViewTest, CellStylesPlaceTheirTexts)
         bool image;
         TableViewCellAccessoryType accessory;
         int textX;
-        int detailRight; // right edge of the detail line (value-1) or -1
+        int detailRight;  // right edge of the detail line (value-1) or -1
         bool detailBelow; // subtitle
     };
     // clang-format off
@@ -288,8 +278,7 @@ TEST(TableViewTest, DraggingOverARowSelectsNothing)
     for (int dy = 10; dy <= 100; dy += 10)
         QTest::mouseMove(cell, cell->mapFromGlobal(global - QPoint(0, dy)), 16);
     EXPECT_FALSE(cell->isHighlighted());
-    QTest::mouseRelease(cell, Qt::LeftButton, {}, cell->mapFromGlobal(global - QPoint(0, 100)),
-                        200);
+    QTest::mouseRelease(cell, Qt::LeftButton, {}, cell->mapFromGlobal(global - QPoint(0, 100)), 200);
     EXPECT_TRUE(model.selected.isEmpty());
     EXPECT_EQ(table->contentOffset(), QPointF(0, 90));
 }
@@ -330,8 +319,7 @@ TEST(TableViewTest, InsertAndDeleteRowsOfASection)
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 2}), b.data()) << "existing rows keep their cells";
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 3})->textLabel()->text(), QStringLiteral("Y"));
     EXPECT_EQ(b->y(), 88);
-    EXPECT_EQ(table->indexPathForSelectedRow(), IndexPath({0, 2}))
-        << "the selection moves with its row";
+    EXPECT_EQ(table->indexPathForSelectedRow(), IndexPath({0, 2})) << "the selection moves with its row";
     EXPECT_EQ(table->rectForRowAtIndexPath({1, 0}).y(), 5 * 44);
 
     model.rows[0].removeAt(0);
@@ -418,8 +406,7 @@ TEST(TableViewTest, GroupedTablesDrawNoFloatingHeaders)
     auto table = makeTable(model, TableViewStyle::Grouped);
     table->setContentOffset({0, 200});
     EXPECT_EQ(table->headerViewForSection(0)->y(), 0);
-    EXPECT_EQ(qobject_cast<QLabel *>(table->headerViewForSection(0))->text(),
-              QStringLiteral("账户"));
+    EXPECT_EQ(qobject_cast<QLabel *>(table->headerViewForSection(0))->text(), QStringLiteral("账户"));
 }
 
 QPixmap swatch(const QColor &color)
@@ -444,9 +431,9 @@ TEST(TableViewTest, Gallery)
     {
         TableViewCell *cellForRowAtIndexPath(TableView *t, const IndexPath &path) override
         {
-            cellStyle = path.section == 0 ? TableViewCellStyle::Default
-                : path.section == 1       ? TableViewCellStyle::Value1
-                                          : TableViewCellStyle::Subtitle;
+            cellStyle = path.section == 0   ? TableViewCellStyle::Default
+                        : path.section == 1 ? TableViewCellStyle::Value1
+                                            : TableViewCellStyle::Subtitle;
             TableViewCell *cell = Model::cellForRowAtIndexPath(t, path);
             if (path == IndexPath{0, 1})
                 cell->imageView()->setPixmap(swatch(QColor(234, 39, 96)));

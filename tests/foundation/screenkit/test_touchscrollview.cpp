@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QPainter>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -52,10 +52,7 @@ public:
     {
         journal << QStringLiteral("ended");
     }
-    void scrollViewTouchesCancelled(QVTouchScrollview *) override
-    {
-        journal << QStringLiteral("cancelled");
-    }
+    void scrollViewTouchesCancelled(QVTouchScrollview *) override { journal << QStringLiteral("cancelled"); }
 
     QVTouchScrollview *scroll;
     QLineEdit *field;
@@ -123,10 +120,7 @@ TEST(TouchScrollViewTest, OnlyTheOperationsTheDelegateAnswers)
     struct BeganOnly : QVTouchScrollViewDelegate
     {
         int began = 0;
-        void scrollViewTouchesBegan(QVTouchScrollview *, const QPointF &, QMouseEvent *) override
-        {
-            ++began;
-        }
+        void scrollViewTouchesBegan(QVTouchScrollview *, const QPointF &, QMouseEvent *) override { ++began; }
     } delegate;
     QVTouchScrollview scroll;
     scroll.resize(375, 667);

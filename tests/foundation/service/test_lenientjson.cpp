@@ -21,8 +21,7 @@ struct AllowanceCase
 };
 
 class Allowances : public ::testing::TestWithParam<AllowanceCase>
-{
-};
+{};
 
 TEST_P(Allowances, DecodesToTheObject)
 {
@@ -57,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LenientJson, Types)
 {
     const QVariantMap map =
-        decoded(R"({"s":"x","i":12,"big":12345678901234,"d":1.5,"e":1e3,"t":true,"f":false,"n":null,"a":[1,"2"],"o":{}})")
+        decoded(
+            R"({"s":"x","i":12,"big":12345678901234,"d":1.5,"e":1e3,"t":true,"f":false,"n":null,"a":[1,"2"],"o":{}})")
             .toMap();
     EXPECT_EQ(map.value("s").typeId(), QMetaType::QString);
     EXPECT_EQ(map.value("i").typeId(), QMetaType::LongLong);
@@ -80,8 +80,9 @@ TEST(LenientJson, TopLevelArrayAndScalars)
 
 TEST(LenientJson, ErrorsAreReportedNotThrown)
 {
-    const QByteArray bad[] = {"", "\n", "not json", "{", "{\"a\":}", "{\"a\" 1}", "[1,,2]", "\"open",
-                              "/* open comment", "tru", "-", "1.", "{\"a\":\"\\x\"}", "{'a':1}"};
+    const QByteArray bad[] = {
+        "",  "\n", "not json",        "{",      "{\"a\":}", "{\"a\" 1}", "[1,,2]", "\"open", "/* open comment", "tru",
+        "-", "1.", "{\"a\":\"\\x\"}", "{'a':1}"};
     for (const QByteArray &body : bad) {
         const JsonDecodeResult result = decodeLenientJson(body);
         EXPECT_FALSE(result.ok()) << body.constData();

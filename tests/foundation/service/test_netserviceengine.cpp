@@ -40,8 +40,7 @@ protected:
 
     static StubServer &stub() { return sharedStub(); }
 
-    static std::shared_ptr<Outcome> send(const QString &method, const QString &path,
-                                         const QVariantMap &parameters = {})
+    static std::shared_ptr<Outcome> send(const QString &method, const QString &path, const QVariantMap &parameters = {})
     {
         auto outcome = std::make_shared<Outcome>();
         auto success = [outcome](const ServiceOperation &operation, const QVariant &reply) {
@@ -136,7 +135,8 @@ TEST_F(NetServiceEngineTest, DefaultHeaders)
     EXPECT_TRUE(language.startsWith(QLocale::system().uiLanguages().value(0) + ";q=1")) << language.toStdString();
     EXPECT_LE(language.count(QLatin1Char(',')), 5);
     const QString agent = headers.value("user-agent").toString();
-    EXPECT_TRUE(QRegularExpression(R"(^twk-client/1\.0\.0 \(x86_64; iOS [^;]*; Scale/\d\.\d\d\)$)").match(agent).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(R"(^twk-client/1\.0\.0 \(x86_64; iOS [^;]*; Scale/\d\.\d\d\)$)").match(agent).hasMatch())
         << agent.toStdString();
     EXPECT_FALSE(headers.contains("authorization"));
     EXPECT_FALSE(headers.contains("cookie"));
@@ -144,7 +144,9 @@ TEST_F(NetServiceEngineTest, DefaultHeaders)
 
 TEST_F(NetServiceEngineTest, SignedRequestPassesTheServiceCheck)
 {
-    QVariantMap parameters{{"userid", "12"}, {"phone_id", QString(40, QLatin1Char('a'))}, {"platform", "ios"},
+    QVariantMap parameters{{"userid", "12"},
+                           {"phone_id", QString(40, QLatin1Char('a'))},
+                           {"platform", "ios"},
                            {"note", QString::fromUtf8("a=b&c 中文")}};
     md5(parameters);
     parameters.insert("late", "added after signing");
@@ -181,9 +183,8 @@ TEST_F(NetServiceEngineTest, AcceptanceByStatusAndContentType)
         {302, "text/html", false, ServiceError::Kind::Status},
     };
     for (const Case &c : cases) {
-        ASSERT_TRUE(stub().setFault("__echo", {{"status", c.status},
-                                               {"contentType", c.contentType},
-                                               {"body", R"({"code":"0000"})"}}));
+        ASSERT_TRUE(stub().setFault(
+            "__echo", {{"status", c.status}, {"contentType", c.contentType}, {"body", R"({"code":"0000"})"}}));
         const auto outcome = sendAndWait("POST", "__echo");
         const std::string label = std::to_string(c.status) + " " + c.contentType.toString().toStdString();
         EXPECT_EQ(outcome->succeeded, c.accepted) << label;
@@ -213,8 +214,8 @@ TEST_F(NetServiceEngineTest, BodiesThatDecodeToNothingOrFail)
         {"[1,2]", true, true},
     };
     for (const Case &c : cases) {
-        ASSERT_TRUE(stub().setFault("__echo", {{"contentType", "text/html"},
-                                               {"bodyBase64", QString::fromLatin1(c.body.toBase64())}}));
+        ASSERT_TRUE(stub().setFault(
+            "__echo", {{"contentType", "text/html"}, {"bodyBase64", QString::fromLatin1(c.body.toBase64())}}));
         const auto outcome = sendAndWait("POST", "__echo");
         EXPECT_EQ(outcome->succeeded, c.succeeded) << c.body.constData();
         EXPECT_EQ(outcome->reply.isValid(), c.hasValue) << c.body.constData();
@@ -317,7 +318,7 @@ TEST_F(NetServiceEngineTest, LargeReplyDecodes)
 TEST(RequestLog, SecretsAreMaskedAndPicturesShownBySize)
 {
     const QString picture = QString(4000, QLatin1Char('A'));
-    const QVariantMap parameters{{"password", "hunter2"}, {"new_pwd", "n"},      {"old_pwd", "o"},
+    const QVariantMap parameters{{"password", "hunter2"}, {"new_pwd", "n"},       {"old_pwd", "o"},
                                  {"confirm_pwd", "c"},    {"check_code", "1234"}, {"card_id", "6222"},
                                  {"realname", "张三"},    {"userid", "12"},       {"pic", picture}};
     const QString line = NetServiceEngine::sharedInstance()->requestWithMethod("POST", "x", parameters).logLine;

@@ -16,8 +16,7 @@ struct SignCase
 };
 
 class SignerTable : public ::testing::TestWithParam<SignCase>
-{
-};
+{};
 
 TEST_P(SignerTable, DigestMatchesIndependentMd5)
 {
@@ -33,16 +32,15 @@ TEST_P(SignerTable, DigestMatchesIndependentMd5)
 INSTANTIATE_TEST_SUITE_P(
     Cases, SignerTable,
     ::testing::Values(
-        SignCase{"two keys", {{"userid", "12"}, {"phone_id", "ab"}}, "phone_id=abuserid=12"},
-        SignCase{"empty", {}, ""},
-        SignCase{"case-sensitive order", {{"alpha", "1"}, {"Zeta", "2"}, {"_u", "3"}, {"9", "4"}},
-                 "9=4Zeta=2_u=3alpha=1"},
+        SignCase{"two keys", {{"userid", "12"}, {"phone_id", "ab"}}, "phone_id=abuserid=12"}, SignCase{"empty", {}, ""},
+        SignCase{
+            "case-sensitive order", {{"alpha", "1"}, {"Zeta", "2"}, {"_u", "3"}, {"9", "4"}}, "9=4Zeta=2_u=3alpha=1"},
         SignCase{"prefix sorts first", {{"ab", "2"}, {"a", "1"}}, "a=1ab=2"},
-        SignCase{"raw values", {{"q", QString::fromUtf8("a=b&c 中文")}, {"e", ""}},
+        SignCase{"raw values",
+                 {{"q", QString::fromUtf8("a=b&c 中文")}, {"e", ""}},
                  QByteArray("e=q=") + QByteArray("a=b&c 中文")},
         SignCase{"number values", {{"n", 12}, {"f", 1.5}}, "f=1.5n=12"},
-        SignCase{"old signature digested", {{"sign_pwd", "old"}, {"userid", "1"}},
-                 "sign_pwd=olduserid=1"}),
+        SignCase{"old signature digested", {{"sign_pwd", "old"}, {"userid", "1"}}, "sign_pwd=olduserid=1"}),
     [](const ::testing::TestParamInfo<SignCase> &info) {
         std::string name = info.param.name;
         for (char &ch : name)

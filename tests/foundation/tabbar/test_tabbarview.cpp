@@ -82,14 +82,10 @@ TEST(TabBarBadges, ValuesAndIndexClamping)
         QString text;
     };
     const Case cases[] = {
-        {5, 3, 3, true, "5"},
-        {99, 3, 3, true, "99"},
-        {100, 3, 3, true, "99+"},
-        {12345, 0, 0, true, "99+"},
-        {0, 1, 1, true, ""},
-        {7, 7, 3, true, "7"},   // beyond the last tab: the last one
-        {8, -2, 0, true, "8"},  // below 0: the first one
-        {-1, 3, 3, false, "7"}, // hidden, the text stays
+        {5, 3, 3, true, "5"},       {99, 3, 3, true, "99"}, {100, 3, 3, true, "99+"},
+        {12345, 0, 0, true, "99+"}, {0, 1, 1, true, ""},    {7, 7, 3, true, "7"}, // beyond the last tab: the last one
+        {8, -2, 0, true, "8"},                                                    // below 0: the first one
+        {-1, 3, 3, false, "7"},                                                   // hidden, the text stays
     };
     for (const Case &c : cases) {
         bar->setBadgeValue(c.value, c.index);

@@ -27,8 +27,7 @@ struct CheckCase
 };
 
 class InputChecks : public ::testing::TestWithParam<CheckCase>
-{
-};
+{};
 
 TEST_P(InputChecks, Answer)
 {
@@ -62,16 +61,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"blank", mobile, "           ", false}),
     CaseName());
 
-INSTANTIATE_TEST_SUITE_P(
-    Email, InputChecks,
-    ::testing::Values(CheckCase{"letters and dots", email, "li.lei@example.cn", true},
-                      CheckCase{"plus and digits", email, "a+1@mail.qq.com", true},
-                      CheckCase{"no dot after at", email, "lilei@example", false},
-                      CheckCase{"long top level", email, "lilei@example.museum", false},
-                      CheckCase{"no at", email, "lilei.example.cn", false},
-                      CheckCase{"trailing text", email, "a@b.cn x", false},
-                      CheckCase{"empty", email, "", false}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Email, InputChecks,
+                         ::testing::Values(CheckCase{"letters and dots", email, "li.lei@example.cn", true},
+                                           CheckCase{"plus and digits", email, "a+1@mail.qq.com", true},
+                                           CheckCase{"no dot after at", email, "lilei@example", false},
+                                           CheckCase{"long top level", email, "lilei@example.museum", false},
+                                           CheckCase{"no at", email, "lilei.example.cn", false},
+                                           CheckCase{"trailing text", email, "a@b.cn x", false},
+                                           CheckCase{"empty", email, "", false}),
+                         CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Names, InputChecks,
@@ -85,8 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"bounds excluded", includesChinese, QStringLiteral("\u4e00\u9fff"), false},
                       CheckCase{"none", includesChinese, "abc", false},
                       CheckCase{"pinyin chinese", pinyin, QStringLiteral("中"), true},
-                      CheckCase{"pinyin ascii", pinyin, "zhong", false},
-                      CheckCase{"pinyin empty", pinyin, "", false}),
+                      CheckCase{"pinyin ascii", pinyin, "zhong", false}, CheckCase{"pinyin empty", pinyin, "", false}),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,28 +95,28 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"id x in the middle", identity, "1101011990x101123", false},
                       CheckCase{"int", pureInt, "-42", true}, CheckCase{"int padded", pureInt, " 42\n", true},
                       CheckCase{"int with dot", pureInt, "4.2", false}, CheckCase{"int empty", pureInt, "", false},
-                      CheckCase{"int sign only", pureInt, "+", false},
-                      CheckCase{"float", pureFloat, "3.14", true}, CheckCase{"float exp", pureFloat, "-1e5", true},
+                      CheckCase{"int sign only", pureInt, "+", false}, CheckCase{"float", pureFloat, "3.14", true},
+                      CheckCase{"float exp", pureFloat, "-1e5", true},
                       CheckCase{"float dot first", pureFloat, ".5", true},
                       CheckCase{"float text", pureFloat, "3.14abc", false},
                       CheckCase{"float two dots", pureFloat, "1.2.3", false}),
     CaseName());
 
-INSTANTIATE_TEST_SUITE_P(
-    Urls, InputChecks,
-    ::testing::Values(CheckCase{"http", url, "http://web.twk.example/task?id=1", true},
-                      CheckCase{"ftp", url, "ftp://host/file", true},
-                      CheckCase{"javascript", url, "javascript:alert(1)", false},
-                      CheckCase{"ends in dot", url, "http://host.", false},
-                      CheckCase{"blank", url, " ", false}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Urls, InputChecks,
+                         ::testing::Values(CheckCase{"http", url, "http://web.twk.example/task?id=1", true},
+                                           CheckCase{"ftp", url, "ftp://host/file", true},
+                                           CheckCase{"javascript", url, "javascript:alert(1)", false},
+                                           CheckCase{"ends in dot", url, "http://host.", false},
+                                           CheckCase{"blank", url, " ", false}),
+                         CaseName());
 
 TEST(BankCard, LengthAloneDecides)
 {
     for (int length : {16, 17, 18, 19})
         EXPECT_TRUE(center().isCurrentBankcardNoAvailable(QString(length, QLatin1Char('a')), QString())) << length;
     for (int length : {0, 15, 20})
-        EXPECT_FALSE(center().isCurrentBankcardNoAvailable(QString(length, QLatin1Char('6')), QStringLiteral("工商银行")))
+        EXPECT_FALSE(
+            center().isCurrentBankcardNoAvailable(QString(length, QLatin1Char('6')), QStringLiteral("工商银行")))
             << length;
 }
 

@@ -34,8 +34,7 @@ struct DigestCase
 };
 
 class PublishedDigests : public ::testing::TestWithParam<DigestCase>
-{
-};
+{};
 
 TEST_P(PublishedDigests, Md5AndSha1InLowerCaseHex)
 {
@@ -59,8 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         DigestCase{"alphabet", "abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b", nullptr},
         DigestCase{"alphanumerics", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
                    "d174ab98d277d9f5a5611c2c9f419d9f", nullptr},
-        DigestCase{"eighty digits",
-                   "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+        DigestCase{"eighty digits", "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
                    "57edf4a22be3c955ac49da2e2107b67a", nullptr},
         DigestCase{"two blocks", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", nullptr,
                    "84983e441c3bd26ebaae4aa1f95129e5e54670f1"}),
@@ -82,8 +80,7 @@ struct Base64Case
 };
 
 class Base64Vectors : public ::testing::TestWithParam<Base64Case>
-{
-};
+{};
 
 TEST_P(Base64Vectors, EncodesAndDecodesBack)
 {
@@ -109,14 +106,14 @@ TEST(Base64Decoding, IsLenient)
         QByteArray text;
         QByteArray bytes;
     } cases[] = {
-        {"YW\nI=", "ab"},           // line break skipped, "=" closes a group of three
+        {"YW\nI=", "ab"}, // line break skipped, "=" closes a group of three
         {"YWJj", "abc"},
-        {"YWJjZ", "abc"},           // a trailing lone character without "=" is dropped
-        {"YWJjZA", "abc"},          // so is an unclosed pair
+        {"YWJjZ", "abc"},            // a trailing lone character without "=" is dropped
+        {"YWJjZA", "abc"},           // so is an unclosed pair
         {"Zm9v YmFy\r\n", "foobar"}, // blanks and line breaks anywhere
-        {"Zg==Zm9v", "f"},          // the first "=" ends decoding
-        {"Z=", ""},                 // one pending character gives nothing
-        {"*Zm$9v!", "foo"},         // characters outside the alphabet are skipped
+        {"Zg==Zm9v", "f"},           // the first "=" ends decoding
+        {"Z=", ""},                  // one pending character gives nothing
+        {"*Zm$9v!", "foo"},          // characters outside the alphabet are skipped
         {"", ""},
     };
     for (const auto &c : cases)
@@ -182,11 +179,10 @@ TEST(TripleDes, TextCipherMatchesOpensslAndRoundTrips)
     for (const QString &plain : {QStringLiteral("userid=12&phone_id=ab"), QStringLiteral("中文 & =+#"),
                                  QStringLiteral("12345678"), QString()}) {
         const QString cipher = TripleDES::encrypt(plain, key);
-        const QByteArray expected =
-            opensslEnc({QStringLiteral("-des-ede3-cbc"), QStringLiteral("-K"),
-                        QString::fromLatin1(desKey.toHex()), QStringLiteral("-iv"),
-                        QString::fromLatin1(iv.toHex()), QStringLiteral("-base64"), QStringLiteral("-A")},
-                       plain.toUtf8());
+        const QByteArray expected = opensslEnc(
+            {QStringLiteral("-des-ede3-cbc"), QStringLiteral("-K"), QString::fromLatin1(desKey.toHex()),
+             QStringLiteral("-iv"), QString::fromLatin1(iv.toHex()), QStringLiteral("-base64"), QStringLiteral("-A")},
+            plain.toUtf8());
         EXPECT_EQ(cipher, QString::fromLatin1(expected.trimmed())) << plain.toStdString();
         const QString back = TripleDES::decrypt(cipher, key);
         EXPECT_FALSE(back.isNull());
@@ -238,8 +234,7 @@ TEST(Aes256, PublishedKnownAnswers)
         ASSERT_TRUE(cipher);
         ASSERT_EQ(cipher->size(), 32);
         EXPECT_EQ(cipher->left(16).toHex(), c.cipher);
-        EXPECT_EQ(AES256::AES256DecryptWithKey(QString::fromLatin1(c.key), *cipher, QStringConverter::Latin1),
-                  c.plain);
+        EXPECT_EQ(AES256::AES256DecryptWithKey(QString::fromLatin1(c.key), *cipher, QStringConverter::Latin1), c.plain);
     }
 }
 
@@ -251,10 +246,10 @@ TEST(Aes256, ShortKeysAreZeroExtendedAndMatchOpenssl)
     ASSERT_TRUE(cipher);
     QByteArray keyHex = key.toUtf8().toHex();
     keyHex.append(QByteArray(64 - keyHex.size(), '0'));
-    const QByteArray expected = opensslEnc({QStringLiteral("-aes-256-cbc"), QStringLiteral("-K"),
-                                            QString::fromLatin1(keyHex), QStringLiteral("-iv"),
-                                            QString(32, QLatin1Char('0'))},
-                                           plain.toUtf8());
+    const QByteArray expected =
+        opensslEnc({QStringLiteral("-aes-256-cbc"), QStringLiteral("-K"), QString::fromLatin1(keyHex),
+                    QStringLiteral("-iv"), QString(32, QLatin1Char('0'))},
+                   plain.toUtf8());
     EXPECT_EQ(*cipher, expected);
     EXPECT_EQ(AES256::AES256DecryptWithKey(key, *cipher, QStringConverter::Utf8), plain.toUtf8());
 }
@@ -264,10 +259,10 @@ TEST(Aes256, RefusesWhatItCannotDoSafely)
     const QString longKey(33, QLatin1Char('k'));
     EXPECT_FALSE(AES256::AES256EncryptWithKey(longKey, QStringLiteral("x"), QStringConverter::Utf8))
         << "a key longer than 32 bytes is not silently replaced";
-    EXPECT_TRUE(AES256::AES256EncryptWithKey(QString(32, QLatin1Char('k')), QStringLiteral("x"),
-                                             QStringConverter::Utf8));
-    const auto cipher = AES256::AES256EncryptWithKey(QStringLiteral("right"), QStringLiteral("a longer text"),
-                                                     QStringConverter::Utf8);
+    EXPECT_TRUE(
+        AES256::AES256EncryptWithKey(QString(32, QLatin1Char('k')), QStringLiteral("x"), QStringConverter::Utf8));
+    const auto cipher =
+        AES256::AES256EncryptWithKey(QStringLiteral("right"), QStringLiteral("a longer text"), QStringConverter::Utf8);
     ASSERT_TRUE(cipher);
     ASSERT_EQ(cipher->size(), 16);
     EXPECT_FALSE(AES256::AES256DecryptWithKey(QStringLiteral("right"), cipher->left(10), QStringConverter::Utf8))

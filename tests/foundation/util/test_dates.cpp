@@ -48,17 +48,17 @@ TEST(DealTimeOfTask, ShanghaiTimeWhateverTheMachineZone)
         const char *text;
         const char *shown;
     } cases[] = {
-        {"1433151000", "06月01日 17:30"},          // 09:30 UTC
-        {"2147483640", "01月19日 11:14"},          // the last minute that fits 32 bits
-        {"2147483648", "01月19日 11:14"},          // past it
-        {"2214120600", "02月29日 17:30"},          // a leap day in 2040
-        {"4107627900", "03月02日 07:45"},          // the next day in Shanghai, 2100
-        {"1433151000abc", "06月01日 17:30"},       // text after the digits is ignored
-        {"  1433151000", "06月01日 17:30"},        // leading blanks are skipped
-        {"abc", "01月01日 08:00"},                 // no digits: the first instant of 1970
+        {"1433151000", "06月01日 17:30"},    // 09:30 UTC
+        {"2147483640", "01月19日 11:14"},    // the last minute that fits 32 bits
+        {"2147483648", "01月19日 11:14"},    // past it
+        {"2214120600", "02月29日 17:30"},    // a leap day in 2040
+        {"4107627900", "03月02日 07:45"},    // the next day in Shanghai, 2100
+        {"1433151000abc", "06月01日 17:30"}, // text after the digits is ignored
+        {"  1433151000", "06月01日 17:30"},  // leading blanks are skipped
+        {"abc", "01月01日 08:00"},           // no digits: the first instant of 1970
         {"", "01月01日 08:00"},
         {"-60", "01月01日 07:59"},
-        {"99999999999999999999999", ""},          // beyond any calendar
+        {"99999999999999999999999", ""}, // beyond any calendar
     };
     for (const char *zone : {"UTC", "America/Los_Angeles", "Pacific/Kiritimati", "Asia/Shanghai"}) {
         MachineZone machine(zone);
@@ -78,9 +78,12 @@ TEST(DealTimeOfTask, FullTimeUsesTheCalendarYear)
 
 TEST(LeadingInteger, SaturatesInsteadOfWrapping)
 {
-    EXPECT_EQ(DateOperations::leadingInteger(QStringLiteral("9223372036854775807")), std::numeric_limits<qint64>::max());
-    EXPECT_EQ(DateOperations::leadingInteger(QStringLiteral("9223372036854775808")), std::numeric_limits<qint64>::max());
-    EXPECT_EQ(DateOperations::leadingInteger(QStringLiteral("-9223372036854775809")), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(DateOperations::leadingInteger(QStringLiteral("9223372036854775807")),
+              std::numeric_limits<qint64>::max());
+    EXPECT_EQ(DateOperations::leadingInteger(QStringLiteral("9223372036854775808")),
+              std::numeric_limits<qint64>::max());
+    EXPECT_EQ(DateOperations::leadingInteger(QStringLiteral("-9223372036854775809")),
+              std::numeric_limits<qint64>::min());
     EXPECT_EQ(DateOperations::leadingInteger(QStringLiteral("+12x")), 12);
     EXPECT_EQ(DateOperations::leadingInteger(QStringLiteral("x12")), 0);
 }
@@ -148,8 +151,13 @@ TEST_F(RelativeTimes, AgesByElapsedTime)
         qint64 age;
         const char *shown;
     } cases[] = {
-        {59, "0分钟前"},          {119, "1分钟前"},        {3600, ""},          {7300, "2小时前"},
-        {86400, ""},              {86400 * 3 + 5, "3天前"}, {2592000 - 1, "29天前"},
+        {59, "0分钟前"},
+        {119, "1分钟前"},
+        {3600, ""},
+        {7300, "2小时前"},
+        {86400, ""},
+        {86400 * 3 + 5, "3天前"},
+        {2592000 - 1, "29天前"},
         {2592000, "2040-04-10"},
     };
     for (const auto &c : cases)

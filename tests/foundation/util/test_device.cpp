@@ -48,8 +48,7 @@ TEST_F(NetworkProbeTest, ClosedPortIsOfflineAtOnce)
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     const quint16 port = server.serverPort();
     server.close(); // nothing listens there now
-    Config::instance().setOverride(QLatin1String(Config::ProbeHost),
-                                   QStringLiteral("127.0.0.1:%1").arg(port));
+    Config::instance().setOverride(QLatin1String(Config::ProbeHost), QStringLiteral("127.0.0.1:%1").arg(port));
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(OperatorCenter::shareInstance()->isCurrentNetWorkAvailable());
@@ -121,8 +120,7 @@ TEST(NetworkProbeTarget, ParsesHostAndPort)
 
 TEST(DefaultProbeHost, IsAPublicSearchSite)
 {
-    EXPECT_EQ(Config::instance().defaultValue(QLatin1String(Config::ProbeHost)),
-              QStringLiteral("www.baidu.com"));
+    EXPECT_EQ(Config::instance().defaultValue(QLatin1String(Config::ProbeHost)), QStringLiteral("www.baidu.com"));
 }
 
 TEST(Udid, FortyHexDigitsFromTheMachineIdKeptInTheSettings)
@@ -131,13 +129,12 @@ TEST(Udid, FortyHexDigitsFromTheMachineIdKeptInTheSettings)
     const QString id = OperatorCenter::shareInstance()->udid();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{40}$")).match(id).hasMatch()) << id.toStdString();
     EXPECT_EQ(OperatorCenter::shareInstance()->udid(), id) << "stable within the run";
-    EXPECT_EQ(SettingsFile::instance().value(QStringLiteral("device/udid")).toString(), id)
-        << "kept for later runs";
+    EXPECT_EQ(SettingsFile::instance().value(QStringLiteral("device/udid")).toString(), id) << "kept for later runs";
     const QByteArray machine = QSysInfo::machineUniqueId();
     if (!machine.isEmpty()) {
-        EXPECT_EQ(id, QString::fromLatin1(QCryptographicHash::hash(QByteArray(machine + "/twk-client"),
-                                                                   QCryptographicHash::Sha1)
-                                              .toHex()));
+        EXPECT_EQ(id,
+                  QString::fromLatin1(
+                      QCryptographicHash::hash(QByteArray(machine + "/twk-client"), QCryptographicHash::Sha1).toHex()));
     }
 }
 

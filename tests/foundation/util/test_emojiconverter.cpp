@@ -36,17 +36,24 @@ TEST(EmojiFaceMap, HoldsTheNamedFacesAndOnlyWellFormedNames)
     const QVariantMap faces = loadFaceMap();
     ASSERT_GE(faces.size(), 40);
     const QMap<QString, QString> expected = {
-        {QStringLiteral("[+1]"), u(0x1F44D)},      {QStringLiteral("[thumbsup]"), u(0x1F44D)},
-        {QStringLiteral("[-1]"), u(0x1F44E)},      {QStringLiteral("[thumbsdown]"), u(0x1F44E)},
-        {QStringLiteral("[100]"), u(0x1F4AF)},     {QStringLiteral("[a]"), u(0x1F170)},
-        {QStringLiteral("[airplane]"), u(0x2708)}, {QStringLiteral("[registered]"), u(0xAE)},
-        {QStringLiteral("[heart]"), u(0x2764)},    {QStringLiteral("[hankey]"), u(0x1F4A9)},
-        {QStringLiteral("[poop]"), u(0x1F4A9)},    {QStringLiteral("[shit]"), u(0x1F4A9)},
+        {QStringLiteral("[+1]"), u(0x1F44D)},
+        {QStringLiteral("[thumbsup]"), u(0x1F44D)},
+        {QStringLiteral("[-1]"), u(0x1F44E)},
+        {QStringLiteral("[thumbsdown]"), u(0x1F44E)},
+        {QStringLiteral("[100]"), u(0x1F4AF)},
+        {QStringLiteral("[a]"), u(0x1F170)},
+        {QStringLiteral("[airplane]"), u(0x2708)},
+        {QStringLiteral("[registered]"), u(0xAE)},
+        {QStringLiteral("[heart]"), u(0x2764)},
+        {QStringLiteral("[hankey]"), u(0x1F4A9)},
+        {QStringLiteral("[poop]"), u(0x1F4A9)},
+        {QStringLiteral("[shit]"), u(0x1F4A9)},
         {QStringLiteral("[keycap_hash]"), cp({U'#', 0x20E3})},
         {QStringLiteral("[keycap_zero]"), cp({U'0', 0x20E3})},
         {QStringLiteral("[keycap_nine]"), cp({U'9', 0x20E3})},
         {QStringLiteral("[keycap_ten]"), u(0x1F51F)},
-        {QStringLiteral("[smile]"), u(0x1F604)},   {QStringLiteral("[sunny]"), u(0x2600)},
+        {QStringLiteral("[smile]"), u(0x1F604)},
+        {QStringLiteral("[sunny]"), u(0x2600)},
         {QStringLiteral("[zzz]"), u(0x1F4A4)},
     };
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
@@ -69,8 +76,7 @@ TEST(EmojiDecode, ReplacesKnownNamesAndLeavesEverythingElse)
         {"no brackets", QStringLiteral("plain text"), QStringLiteral("plain text")},
         {"repeated", QStringLiteral("[sunny][sunny]"), u(0x2600) + u(0x2600)},
         {"adjacent names", QStringLiteral("[+1][-1]"), u(0x1F44D) + u(0x1F44E)},
-        {"three names one face", QStringLiteral("[hankey][poop][shit]"),
-         u(0x1F4A9) + u(0x1F4A9) + u(0x1F4A9)},
+        {"three names one face", QStringLiteral("[hankey][poop][shit]"), u(0x1F4A9) + u(0x1F4A9) + u(0x1F4A9)},
         {"keycap", QStringLiteral("[keycap_hash]1"), cp({U'#', 0x20E3, U'1'})},
         {"nested", QStringLiteral("[[+1]]"), QStringLiteral("[") + u(0x1F44D) + QStringLiteral("]")},
         {"unclosed", QStringLiteral("[+1"), QStringLiteral("[+1")},
@@ -109,8 +115,7 @@ TEST(EmojiEncode, WritesEmojiAsNamesWithoutTouchingTheirNeighbours)
         {"basic plane symbols", cp({0xA9, 0xAE}), QStringLiteral("[copyright][registered]")},
         {"chinese", QStringLiteral("中文"), QStringLiteral("中文")},
         {"empty", QString(), QString()},
-        {"mixed", cp({U'好', 0x1F44D, 0x1F44D, U'3', 0x20E3}),
-         QStringLiteral("好[+1][+1][keycap_three]")},
+        {"mixed", cp({U'好', 0x1F44D, 0x1F44D, U'3', 0x20E3}), QStringLiteral("好[+1][+1][keycap_three]")},
     };
     for (const TextCase &c : cases)
         EXPECT_EQ(encodeEmoji(c.input), c.expected) << c.what;
@@ -160,10 +165,14 @@ TEST(EmojiTests, IsEmojiAndContainsEmoji)
         QString text;
         bool isName;
     } names[] = {
-        {QStringLiteral("[sunny]"), true},   {QStringLiteral("[keycap_zero]"), true},
-        {QStringLiteral("sunny"), false},    {u(0x2600), false},
-        {QStringLiteral("[SUNNY]"), false},  {QStringLiteral("[sunny] "), false},
-        {QString(), false},                  {QStringLiteral("[nosuchface]"), false},
+        {QStringLiteral("[sunny]"), true},
+        {QStringLiteral("[keycap_zero]"), true},
+        {QStringLiteral("sunny"), false},
+        {u(0x2600), false},
+        {QStringLiteral("[SUNNY]"), false},
+        {QStringLiteral("[sunny] "), false},
+        {QString(), false},
+        {QStringLiteral("[nosuchface]"), false},
     };
     for (const auto &c : names)
         EXPECT_EQ(isEmoji(c.text), c.isName) << qPrintable(c.text);

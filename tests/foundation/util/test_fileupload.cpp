@@ -35,8 +35,7 @@ protected:
     {
         ASSERT_TRUE(sharedStub().isRunning());
         ASSERT_TRUE(sharedStub().reset());
-        Config::instance().setOverride(QLatin1String(Config::UploadBase),
-                                       sharedStub().baseUrl().toString());
+        Config::instance().setOverride(QLatin1String(Config::UploadBase), sharedStub().baseUrl().toString());
     }
     void TearDown() override { Config::instance().clearOverrides(); }
 
@@ -66,14 +65,13 @@ protected:
 
 TEST(MultipartBody, FramesEachPartExactly)
 {
-    const MultipartFilePart png{QStringLiteral("file"), QStringLiteral("testImage"),
-                                QStringLiteral("image/png"), QByteArray("\x89PNG\r\n\x00\x01", 8)};
+    const MultipartFilePart png{QStringLiteral("file"), QStringLiteral("testImage"), QStringLiteral("image/png"),
+                                QByteArray("\x89PNG\r\n\x00\x01", 8)};
     // Data that looks like framing must pass through untouched.
     const MultipartFilePart tricky{QStringLiteral("second"), QStringLiteral("b.bin"),
-                                   QStringLiteral("application/octet-stream"),
-                                   QByteArray("\r\n--B\r\n\r\n--", 12)};
-    const MultipartFilePart quoted{QStringLiteral("a\"b"), QStringLiteral("x\\y\r\n.jpg"),
-                                   QStringLiteral("image/jpeg"), QByteArray("z")};
+                                   QStringLiteral("application/octet-stream"), QByteArray("\r\n--B\r\n\r\n--", 12)};
+    const MultipartFilePart quoted{QStringLiteral("a\"b"), QStringLiteral("x\\y\r\n.jpg"), QStringLiteral("image/jpeg"),
+                                   QByteArray("z")};
     const struct
     {
         const char *what;
@@ -81,15 +79,22 @@ TEST(MultipartBody, FramesEachPartExactly)
         QByteArray expected;
     } cases[] = {
         {"no parts", {}, "--B--\r\n"},
-        {"one part", {png},
+        {"one part",
+         {png},
          "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"testImage\"\r\n"
-         "Content-Type: image/png\r\n\r\n" + png.data + "\r\n--B--\r\n"},
-        {"two parts", {png, tricky},
+         "Content-Type: image/png\r\n\r\n"
+             + png.data + "\r\n--B--\r\n"},
+        {"two parts",
+         {png, tricky},
          "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"testImage\"\r\n"
-         "Content-Type: image/png\r\n\r\n" + png.data + "\r\n"
-         "--B\r\nContent-Disposition: form-data; name=\"second\"; filename=\"b.bin\"\r\n"
-         "Content-Type: application/octet-stream\r\n\r\n" + tricky.data + "\r\n--B--\r\n"},
-        {"quotes and line breaks in names", {quoted},
+         "Content-Type: image/png\r\n\r\n"
+             + png.data
+             + "\r\n"
+               "--B\r\nContent-Disposition: form-data; name=\"second\"; filename=\"b.bin\"\r\n"
+               "Content-Type: application/octet-stream\r\n\r\n"
+             + tricky.data + "\r\n--B--\r\n"},
+        {"quotes and line breaks in names",
+         {quoted},
          "--B\r\nContent-Disposition: form-data; name=\"a\\\"b\"; filename=\"x\\\\y%0D%0A.jpg\"\r\n"
          "Content-Type: image/jpeg\r\n\r\nz\r\n--B--\r\n"},
     };
@@ -150,8 +155,11 @@ TEST_F(FileUploadTest, PreparesWithoutSendingAndSendsTheFormByteForByte)
 
     // The service saw one well-formed file part.
     const QJsonArray parts = QJsonDocument::fromJson(outcome->reply)
-                                 .object().value(QStringLiteral("data")).toObject()
-                                 .value(QStringLiteral("parts")).toArray();
+                                 .object()
+                                 .value(QStringLiteral("data"))
+                                 .toObject()
+                                 .value(QStringLiteral("parts"))
+                                 .toArray();
     ASSERT_EQ(parts.size(), 1);
     const QJsonObject part = parts.first().toObject();
     EXPECT_EQ(part.value(QStringLiteral("name")).toString(), QStringLiteral("file"));
@@ -178,7 +186,8 @@ TEST_F(FileUploadTest, ServiceFailuresEndTheOperationAsFailed)
         QJsonObject fault;
         QString errorHas;
     } cases[] = {
-        {"server error", {{QStringLiteral("status"), 500}, {QStringLiteral("body"), QStringLiteral("boom")}},
+        {"server error",
+         {{QStringLiteral("status"), 500}, {QStringLiteral("body"), QStringLiteral("boom")}},
          QStringLiteral("500")},
         {"not found", {{QStringLiteral("status"), 404}}, QStringLiteral("404")},
         {"connection reset", {{QStringLiteral("action"), QStringLiteral("reset")}}, QString()},
@@ -211,7 +220,8 @@ TEST_F(FileUploadTest, TheServiceRefusesMalformedForms)
         {"junk after closing", "multipart/form-data; boundary=X", "--X\r\nA: b\r\n\r\nx\r\n--X--junk"},
     };
     for (const auto &c : cases) {
-        const StubServer::RawReply reply = sharedStub().rawRequest("POST", QStringLiteral("upload"), c.body, c.contentType);
+        const StubServer::RawReply reply =
+            sharedStub().rawRequest("POST", QStringLiteral("upload"), c.body, c.contentType);
         EXPECT_EQ(reply.status, 400) << c.what;
     }
     const StubServer::RawReply good = sharedStub().rawRequest(

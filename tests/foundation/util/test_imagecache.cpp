@@ -69,8 +69,8 @@ protected:
         file.write(bytes);
         // Written out first, or closing the file would date it now.
         EXPECT_TRUE(file.flush());
-        EXPECT_TRUE(file.setFileTime(m_now.addDays(-ageDays).addSecs(-extraSeconds),
-                                     QFileDevice::FileModificationTime));
+        EXPECT_TRUE(
+            file.setFileTime(m_now.addDays(-ageDays).addSecs(-extraSeconds), QFileDevice::FileModificationTime));
         return path;
     }
 
@@ -239,8 +239,8 @@ TEST_F(ImageCacheTest, FilesRoundTripAndUnreadableOnesGiveNothing)
 TEST_F(ImageCacheTest, PathsStayInsideTheFolder)
 {
     EXPECT_EQ(m_cache->pathToFile(QStringLiteral("ABC")), m_folder + QStringLiteral("/ABC"));
-    for (const QString &name : {QString(), QStringLiteral("."), QStringLiteral(".."),
-                               QStringLiteral("../x"), QStringLiteral("a/b"), QStringLiteral("a\\b")})
+    for (const QString &name : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("../x"),
+                                QStringLiteral("a/b"), QStringLiteral("a\\b")})
         EXPECT_TRUE(m_cache->pathToFile(name).isEmpty()) << qPrintable(name);
 }
 
@@ -304,6 +304,5 @@ TEST(ImageCacheShared, LivesInTheCachesFolder)
     XQImageCache *cache = XQImageCache::sharedInstance();
     ASSERT_NE(cache, nullptr);
     EXPECT_EQ(cache, XQImageCache::sharedInstance());
-    EXPECT_EQ(cache->cacheFolder(),
-              QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
+    EXPECT_EQ(cache->cacheFolder(), QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
 }

@@ -38,8 +38,7 @@ struct OrientationCase
 };
 
 class Orientation : public ::testing::TestWithParam<OrientationCase>
-{
-};
+{};
 
 TEST_P(Orientation, UprightPixelsComeFromTheRightPlace)
 {
@@ -61,8 +60,8 @@ TEST_P(Orientation, TransformPathAgreesWithTheUprightPicture)
     const OrientationCase &c = GetParam();
     const QImage stored = distinctPixels(6, 4);
     const QImage expected = fixOrientation(stored, c.orientation);
-    const QImage drawn = resizedImage(stored, c.orientation, displayedSize(stored, c.orientation),
-                                      InterpolationQuality::None);
+    const QImage drawn =
+        resizedImage(stored, c.orientation, displayedSize(stored, c.orientation), InterpolationQuality::None);
     ASSERT_EQ(drawn.size(), expected.size());
     for (int y = 0; y < drawn.height(); ++y)
         for (int x = 0; x < drawn.width(); ++x)
@@ -73,22 +72,21 @@ TEST_P(Orientation, TransformPathAgreesWithTheUprightPicture)
 
 INSTANTIATE_TEST_SUITE_P(
     All, Orientation,
-    ::testing::Values(
-        OrientationCase{"up", ImageOrientation::Up, [](int x, int y, int, int) { return QPoint(x, y); }},
-        OrientationCase{"up mirrored", ImageOrientation::UpMirrored,
-                        [](int x, int y, int w, int) { return QPoint(w - 1 - x, y); }},
-        OrientationCase{"down", ImageOrientation::Down,
-                        [](int x, int y, int w, int h) { return QPoint(w - 1 - x, h - 1 - y); }},
-        OrientationCase{"down mirrored", ImageOrientation::DownMirrored,
-                        [](int x, int y, int, int h) { return QPoint(x, h - 1 - y); }},
-        OrientationCase{"right", ImageOrientation::Right,
-                        [](int x, int y, int, int h) { return QPoint(y, h - 1 - x); }},
-        OrientationCase{"left", ImageOrientation::Left,
-                        [](int x, int y, int w, int) { return QPoint(w - 1 - y, x); }},
-        OrientationCase{"left mirrored", ImageOrientation::LeftMirrored,
-                        [](int x, int y, int, int) { return QPoint(y, x); }},
-        OrientationCase{"right mirrored", ImageOrientation::RightMirrored,
-                        [](int x, int y, int w, int h) { return QPoint(w - 1 - y, h - 1 - x); }}),
+    ::testing::Values(OrientationCase{"up", ImageOrientation::Up, [](int x, int y, int, int) { return QPoint(x, y); }},
+                      OrientationCase{"up mirrored", ImageOrientation::UpMirrored,
+                                      [](int x, int y, int w, int) { return QPoint(w - 1 - x, y); }},
+                      OrientationCase{"down", ImageOrientation::Down,
+                                      [](int x, int y, int w, int h) { return QPoint(w - 1 - x, h - 1 - y); }},
+                      OrientationCase{"down mirrored", ImageOrientation::DownMirrored,
+                                      [](int x, int y, int, int h) { return QPoint(x, h - 1 - y); }},
+                      OrientationCase{"right", ImageOrientation::Right,
+                                      [](int x, int y, int, int h) { return QPoint(y, h - 1 - x); }},
+                      OrientationCase{"left", ImageOrientation::Left,
+                                      [](int x, int y, int w, int) { return QPoint(w - 1 - y, x); }},
+                      OrientationCase{"left mirrored", ImageOrientation::LeftMirrored,
+                                      [](int x, int y, int, int) { return QPoint(y, x); }},
+                      OrientationCase{"right mirrored", ImageOrientation::RightMirrored,
+                                      [](int x, int y, int w, int h) { return QPoint(w - 1 - y, h - 1 - x); }}),
     CaseName());
 
 // A JPEG carrying an Exif orientation tag, written by hand around Qt's own JPEG.
@@ -180,9 +178,9 @@ TEST(AdjustSize, FitsOneSideAndFloorsTheOther)
     } cases[] = {
         {{150.5, 300.5}, {301, 601}, {150, 300.5}}, // halving: ties floor the width
         {{320, 568}, {640, 1136}, {320, 568}},
-        {{100, 100}, {400, 200}, {100, 50}},         // wide source: the width decides
-        {{100, 100}, {200, 400}, {50, 100}},         // tall source: the height decides
-        {{100, 100}, {0.1, 50}, {100, 100}},         // degenerate source: the target itself
+        {{100, 100}, {400, 200}, {100, 50}}, // wide source: the width decides
+        {{100, 100}, {200, 400}, {50, 100}}, // tall source: the height decides
+        {{100, 100}, {0.1, 50}, {100, 100}}, // degenerate source: the target itself
     };
     for (const auto &c : cases)
         EXPECT_EQ(center().getAdjustSize(c.target, c.source), c.fit) << c.source.width() << "x" << c.source.height();
@@ -212,9 +210,8 @@ TEST(UploadText, HalvesOnlyPicturesLargeBothWays)
     } cases[] = {
         {{300, 1000}, {300, 1000}}, // a strip: only one bound exceeded
         {{1000, 500}, {1000, 500}}, // a panorama
-        {{301, 601}, {150, 300}},
-        {{640, 1136}, {320, 568}},
-        {{300, 600}, {300, 600}},   // the bounds themselves are not exceeded
+        {{301, 601}, {150, 300}},   {{640, 1136}, {320, 568}},
+        {{300, 600}, {300, 600}}, // the bounds themselves are not exceeded
     };
     for (const auto &c : cases) {
         const QString text = center().image2String(photoOfSize(c.picture.width(), c.picture.height()), false);
@@ -299,8 +296,7 @@ TEST(Resizing, ContentModes)
                                           InterpolationQuality::High)
                   .size(),
               QSize(50, 100));
-    EXPECT_TRUE(resizedImageWithContentMode(stored, ImageOrientation::Up, 0, QSizeF(10, 10),
-                                            InterpolationQuality::High)
+    EXPECT_TRUE(resizedImageWithContentMode(stored, ImageOrientation::Up, 0, QSizeF(10, 10), InterpolationQuality::High)
                     .isNull())
         << "an unsupported mode is refused, not a crash";
     // An upright picture keeps its shape: the yellow quarter stays top-left.

@@ -22,8 +22,7 @@ struct PresenceCase
 };
 
 class StringPresence : public ::testing::TestWithParam<PresenceCase>
-{
-};
+{};
 
 TEST_P(StringPresence, AvailabilityAndTrimmedText)
 {
@@ -34,19 +33,18 @@ TEST_P(StringPresence, AvailabilityAndTrimmedText)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StringPresence,
-    ::testing::Values(
-        PresenceCase{"nothing", QVariant(), false, ""},
-        PresenceCase{"json null", QVariant::fromValue(nullptr), false, ""},
-        PresenceCase{"number", QVariant(qlonglong(5)), false, ""},
-        PresenceCase{"double", QVariant(1.5), false, ""},
-        PresenceCase{"list", QVariant(QVariantList{QStringLiteral("a")}), false, ""},
-        PresenceCase{"empty text", QVariant(QString()), false, ""},
-        PresenceCase{"blank tab blank", QVariant(QStringLiteral(" \t ")), false, ""},
-        PresenceCase{"ideographic space", QVariant(QStringLiteral("\u3000\u00a0")), false, ""},
-        PresenceCase{"one letter", QVariant(QStringLiteral("a")), true, "a"},
-        PresenceCase{"one line break", QVariant(QStringLiteral("\n")), true, "\n"},
-        PresenceCase{"padded", QVariant(QStringLiteral("\t 0000  ")), true, "0000"},
-        PresenceCase{"inner blanks stay", QVariant(QStringLiteral(" a b ")), true, "a b"}),
+    ::testing::Values(PresenceCase{"nothing", QVariant(), false, ""},
+                      PresenceCase{"json null", QVariant::fromValue(nullptr), false, ""},
+                      PresenceCase{"number", QVariant(qlonglong(5)), false, ""},
+                      PresenceCase{"double", QVariant(1.5), false, ""},
+                      PresenceCase{"list", QVariant(QVariantList{QStringLiteral("a")}), false, ""},
+                      PresenceCase{"empty text", QVariant(QString()), false, ""},
+                      PresenceCase{"blank tab blank", QVariant(QStringLiteral(" \t ")), false, ""},
+                      PresenceCase{"ideographic space", QVariant(QStringLiteral("\u3000\u00a0")), false, ""},
+                      PresenceCase{"one letter", QVariant(QStringLiteral("a")), true, "a"},
+                      PresenceCase{"one line break", QVariant(QStringLiteral("\n")), true, "\n"},
+                      PresenceCase{"padded", QVariant(QStringLiteral("\t 0000  ")), true, "0000"},
+                      PresenceCase{"inner blanks stay", QVariant(QStringLiteral(" a b ")), true, "a b"}),
     CaseName());
 
 TEST(ArrayPresence, OnlyNonEmptyListsCount)
@@ -82,8 +80,7 @@ struct CompareCase
 };
 
 class CodeComparison : public ::testing::TestWithParam<CompareCase>
-{
-};
+{};
 
 TEST_P(CodeComparison, Answers)
 {
@@ -94,19 +91,18 @@ TEST_P(CodeComparison, Answers)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CodeComparison,
-    ::testing::Values(
-        CompareCase{"same code", QStringLiteral("0000"), QStringLiteral("0000"), true},
-        CompareCase{"case differs", QStringLiteral("ok"), QStringLiteral("OK"), true},
-        CompareCase{"shorter zeros", QStringLiteral("0000"), QStringLiteral("000"), false},
-        CompareCase{"other code", QStringLiteral("0000"), QStringLiteral("5000"), false},
-        CompareCase{"two empty", QString(), QString(), false},
-        CompareCase{"two missing", QVariant(), QVariant(), false},
-        CompareCase{"two blanks", QStringLiteral(" "), QStringLiteral(" "), false},
-        CompareCase{"number against text", qlonglong(5000), QStringLiteral("5000"), false},
-        CompareCase{"null against text", QVariant::fromValue(nullptr), QStringLiteral("0000"), false},
-        CompareCase{"digit runs by value", QStringLiteral("01b2"), QStringLiteral("1b02"), true},
-        CompareCase{"digit runs differ", QStringLiteral("a10"), QStringLiteral("a01"), false},
-        CompareCase{"padding counts in length", QStringLiteral(" 0000"), QStringLiteral("0000"), false}),
+    ::testing::Values(CompareCase{"same code", QStringLiteral("0000"), QStringLiteral("0000"), true},
+                      CompareCase{"case differs", QStringLiteral("ok"), QStringLiteral("OK"), true},
+                      CompareCase{"shorter zeros", QStringLiteral("0000"), QStringLiteral("000"), false},
+                      CompareCase{"other code", QStringLiteral("0000"), QStringLiteral("5000"), false},
+                      CompareCase{"two empty", QString(), QString(), false},
+                      CompareCase{"two missing", QVariant(), QVariant(), false},
+                      CompareCase{"two blanks", QStringLiteral(" "), QStringLiteral(" "), false},
+                      CompareCase{"number against text", qlonglong(5000), QStringLiteral("5000"), false},
+                      CompareCase{"null against text", QVariant::fromValue(nullptr), QStringLiteral("0000"), false},
+                      CompareCase{"digit runs by value", QStringLiteral("01b2"), QStringLiteral("1b02"), true},
+                      CompareCase{"digit runs differ", QStringLiteral("a10"), QStringLiteral("a01"), false},
+                      CompareCase{"padding counts in length", QStringLiteral(" 0000"), QStringLiteral("0000"), false}),
     CaseName());
 
 TEST(OperatorCenterSlots, OneInstanceHoldsTheSlots)

@@ -38,8 +38,7 @@ TEST(PropertyList, ReadsEveryValueKind)
     EXPECT_EQ(map.value(QStringLiteral("ratio")), QVariant(0.25));
     EXPECT_EQ(map.value(QStringLiteral("on")), QVariant(true));
     EXPECT_EQ(map.value(QStringLiteral("off")), QVariant(false));
-    EXPECT_EQ(map.value(QStringLiteral("when")).toDateTime(),
-              QDateTime(QDate(2026, 3, 1), QTime(8, 30), Qt::UTC));
+    EXPECT_EQ(map.value(QStringLiteral("when")).toDateTime(), QDateTime(QDate(2026, 3, 1), QTime(8, 30), Qt::UTC));
     EXPECT_EQ(map.value(QStringLiteral("bytes")).toByteArray(), QByteArray("\x00\x01\x02\xff", 4));
     const QVariantList list = map.value(QStringLiteral("list")).toList();
     ASSERT_EQ(list.size(), 3);

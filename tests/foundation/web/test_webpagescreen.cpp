@@ -36,8 +36,7 @@ protected:
         ASSERT_TRUE(stub().reset());
         stub().pointClientHere();
         Launcher::setShared(std::make_unique<RecordingLauncher>());
-        TWKCustemWebViewController::setChatWithCustomerService(
-            [this](const QString &number) { chats.append(number); });
+        TWKCustemWebViewController::setChatWithCustomerService([this](const QString &number) { chats.append(number); });
         window = std::make_unique<PhoneWindow>();
         window->show();
         root = new CustomViewController;
@@ -92,12 +91,12 @@ protected:
 
 TEST_F(WebPageScreenTest, BarWebViewAndLook)
 {
-    const QString text = QStringLiteral("&text=")
-                         + QString::fromLatin1(QUrl::toPercentEncoding(
-                             QStringLiteral("点击上方按钮联系客服。任务截图示例见下方。")));
-    auto *screen = pushPage(linksPage(base(), QStringLiteral("openqq://800012345"), QStringLiteral("anchor"),
-                                      QStringLiteral("联系客服"))
-                            + text);
+    const QString text =
+        QStringLiteral("&text=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("点击上方按钮联系客服。任务截图示例见下方。")));
+    auto *screen = pushPage(
+        linksPage(base(), QStringLiteral("openqq://800012345"), QStringLiteral("anchor"), QStringLiteral("联系客服"))
+        + text);
     ASSERT_TRUE(waitForTapBox(screen->mainWeb()));
     ASSERT_TRUE(screen->navigationBar());
     EXPECT_EQ(screen->navigationBar()->geometry(), QRect(0, 10, 375, 54));
@@ -148,8 +147,8 @@ TEST_F(WebPageScreenTest, PresentedScreenIsDismissedWhenThePageHasNoHistory)
                                                   plainPage(base(), QStringLiteral("notice")), true, true);
     screen->setIsPresent(true);
     root->presentViewController(screen, false);
-    ASSERT_TRUE(waitFor([&] { return screen->mainWeb() && screen->mainWeb()->title() == QLatin1String("notice"); },
-                        15000));
+    ASSERT_TRUE(
+        waitFor([&] { return screen->mainWeb() && screen->mainWeb()->title() == QLatin1String("notice"); }, 15000));
     ASSERT_EQ(root->presentedViewController(), screen);
 
     tapBarLeft(screen);
@@ -203,9 +202,8 @@ TEST_F(WebPageScreenTest, ShowErrorShowsTheDecodedTextThenLeaves)
         auto *alert = qobject_cast<AlertView *>(showingModal());
         ASSERT_TRUE(alert) << c.name;
         const int at = c.link.indexOf(QLatin1String("showerror://"));
-        const QString expected = at == 0 ? c.message
-                                         : QString::fromUtf8(QByteArray::fromPercentEncoding(
-                                               c.link.mid(12).toUtf8()));
+        const QString expected =
+            at == 0 ? c.message : QString::fromUtf8(QByteArray::fromPercentEncoding(c.link.mid(12).toUtf8()));
         EXPECT_EQ(alert->message(), expected) << c.name;
         EXPECT_TRUE(alert->title().isEmpty());
         EXPECT_EQ(showingModalButtons(), QStringList{QStringLiteral("确定")});
@@ -236,8 +234,8 @@ TEST_F(WebPageScreenTest, QQGroupPageOpensOutsideOnlyAsAWebAddress)
     // A command link that names the group page is refused, not opened, even where the desktop
     // would have an application for its scheme.
     launcher.setSchemeHandled(QStringLiteral("weixin"), true);
-    auto *other = pushPage(linksPage(base(), QStringLiteral("weixin://x?http://shang.qq.com/wpa"),
-                                     QStringLiteral("anchor")));
+    auto *other =
+        pushPage(linksPage(base(), QStringLiteral("weixin://x?http://shang.qq.com/wpa"), QStringLiteral("anchor")));
     ASSERT_TRUE(waitForTapBox(other->mainWeb()));
     tap(other->mainWeb());
     ASSERT_TRUE(waitFor([&] { return other->locationErrer(); }));
@@ -247,8 +245,8 @@ TEST_F(WebPageScreenTest, QQGroupPageOpensOutsideOnlyAsAWebAddress)
 
 TEST_F(WebPageScreenTest, CommandLinksFromOutsidePagesDoNothing)
 {
-    auto *screen = pushPage(linksPage(foreignBase(base()), QStringLiteral("openqq://800012345"),
-                                      QStringLiteral("anchor")));
+    auto *screen =
+        pushPage(linksPage(foreignBase(base()), QStringLiteral("openqq://800012345"), QStringLiteral("anchor")));
     ASSERT_TRUE(waitForTapBox(screen->mainWeb()));
     tap(screen->mainWeb());
     spin(800);
@@ -261,8 +259,8 @@ TEST_F(WebPageScreenTest, AFailedLoadClearsTheTakenOverMark)
 {
     Config::instance().setOverride(QLatin1String(Config::WebLoadTimeout), QStringLiteral("1"));
     ASSERT_TRUE(stub().setFault(QStringLiteral("web/page"), {{"action", "hang"}}));
-    auto *screen = new TWKCustemWebViewController(QString(), 1, plainPage(base(), QStringLiteral("never")), true,
-                                                  false);
+    auto *screen =
+        new TWKCustemWebViewController(QString(), 1, plainPage(base(), QStringLiteral("never")), true, false);
     screen->setLocationErrer(true);
     navigation->pushViewController(screen, false);
     EXPECT_FALSE(screen->locationErrer()) << "cleared when the view is built";
@@ -315,7 +313,8 @@ protected:
 
 TEST_F(QVWebViewTest, TextThatIsNoAddressIsShownAsADocument)
 {
-    auto *screen = pushQV(QStringLiteral("<html><head><title>说明</title></head><body><p>纯文本页面</p></body></html>"));
+    auto *screen =
+        pushQV(QStringLiteral("<html><head><title>说明</title></head><body><p>纯文本页面</p></body></html>"));
     ASSERT_TRUE(waitFor([&] { return screen->webView()->title() == QStringLiteral("说明"); }, 15000));
     EXPECT_EQ(screen->webView()->geometry(), QRect(0, 64, 375, 667 - 44 - 64));
     ASSERT_TRUE(screen->goBack());

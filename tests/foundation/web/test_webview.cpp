@@ -5,15 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QTest>
-#include <QUuid>
-#include <QWebEngineView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTcpServer>
+#include <QTest>
+#include <QUuid>
+#include <QWebEngineView>
 #include <QWheelEvent>
 
 #include <memory>
@@ -95,17 +95,13 @@ void PrintTo(const Way &way, std::ostream *os)
 }
 
 const Way kWays[] = {
-    {"anchor", WebView::NavigationTypeLinkClicked, true},
-    {"blank", WebView::NavigationTypeLinkClicked, true},
-    {"script", WebView::NavigationTypeOther, true},
-    {"open", WebView::NavigationTypeOther, true},
+    {"anchor", WebView::NavigationTypeLinkClicked, true}, {"blank", WebView::NavigationTypeLinkClicked, true},
+    {"script", WebView::NavigationTypeOther, true},       {"open", WebView::NavigationTypeOther, true},
     {"frame", WebView::NavigationTypeLinkClicked, false},
 };
 
-class CommandLinkTest : public WebViewTest,
-                        public ::testing::WithParamInterface<std::tuple<LinkKind, Way>>
-{
-};
+class CommandLinkTest : public WebViewTest, public ::testing::WithParamInterface<std::tuple<LinkKind, Way>>
+{};
 
 TEST_P(CommandLinkTest, ArrivesRawAndNeverLoadsOrLeavesTheApp)
 {
@@ -134,8 +130,7 @@ TEST_P(CommandLinkTest, ArrivesRawAndNeverLoadsOrLeavesTheApp)
 INSTANTIATE_TEST_SUITE_P(EachWay, CommandLinkTest,
                          ::testing::Combine(::testing::ValuesIn(kLinkKinds), ::testing::ValuesIn(kWays)),
                          [](const auto &info) {
-                             return std::string(std::get<0>(info.param).name) + "_"
-                                    + std::get<1>(info.param).name;
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
 
 // ---------------------------------------------------------------------------------------------
@@ -143,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(EachWay, CommandLinkTest,
 
 TEST_F(WebViewTest, FirstLoadIsAskedOnItsRawTextAndOnlyWebAddressesLoad)
 {
-    DesktopHandlerSpy desktop({QStringLiteral("foo"), QStringLiteral("objc"), QStringLiteral("openqq"),
-                               QStringLiteral("showerror")});
+    DesktopHandlerSpy desktop(
+        {QStringLiteral("foo"), QStringLiteral("objc"), QStringLiteral("openqq"), QStringLiteral("showerror")});
     const QStringList neverLoad = {
         QStringLiteral("objc://MyZtMTAwMS0tOTktLTkwMC0tNTUtLeaPkOmGkg??"),
         QStringLiteral("openqq://12345"),
@@ -184,8 +179,7 @@ TEST_F(WebViewTest, FirstLoadIsAskedOnItsRawTextAndOnlyWebAddressesLoad)
 // Pages outside the service: their command links are refused and the owner never hears of them.
 
 class ForeignPageTest : public WebViewTest, public ::testing::WithParamInterface<Way>
-{
-};
+{};
 
 TEST_P(ForeignPageTest, CommandLinksAreRefusedWithoutAsking)
 {
@@ -397,7 +391,8 @@ TEST_F(WebViewTest, UserAgentKeyGoesToServiceHostsOnly)
     // Without a key every host gets the engine's own.
     WebView::setServiceUserAgent(QString());
     open(plainPage(base(), QStringLiteral("no key")));
-    EXPECT_TRUE(header(stub().lastRequest(QStringLiteral("web/page")), "user-agent").contains(QLatin1String("Mozilla")));
+    EXPECT_TRUE(
+        header(stub().lastRequest(QStringLiteral("web/page")), "user-agent").contains(QLatin1String("Mozilla")));
 }
 
 TEST(WebViewServiceUrlTest, SchemeHostAndPortMustMatchAServiceSetting)
@@ -432,8 +427,8 @@ TEST(WebViewServiceUrlTest, SchemeHostAndPortMustMatchAServiceSetting)
 TEST_F(WebViewTest, CachePoliciesDecideWhetherACachedPageIsFetchedAgain)
 {
     // A page of its own: the engine's cache lives as long as the process.
-    const QString cached = base().toString() + QStringLiteral("web/cached?run=")
-                           + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString cached =
+        base().toString() + QStringLiteral("web/cached?run=") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString other = plainPage(base(), QStringLiteral("between"));
     auto fetches = [&] { return stub().requests(QStringLiteral("web/cached")).size(); };
     auto loadWith = [&](quint64 policy) {
@@ -461,8 +456,9 @@ TEST_F(WebViewTest, TitleScriptsAndTheLookOfALoadedPage)
     QStringList titles;
     QObject::connect(view.get(), &WebView::titleChanged, [&](const QString &title) { titles.append(title); });
     open(plainPage(base(), QStringLiteral("帮助中心"),
-                   QStringLiteral("&text=") + QString::fromLatin1(QUrl::toPercentEncoding(
-                       QStringLiteral("做任务前请先绑定淘宝账号。任务完成后上传截图，商家审核通过即可获得金币。")))));
+                   QStringLiteral("&text=")
+                       + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral(
+                           "做任务前请先绑定淘宝账号。任务完成后上传截图，商家审核通过即可获得金币。")))));
     EXPECT_EQ(view->title(), QStringLiteral("帮助中心"));
     EXPECT_TRUE(titles.contains(QStringLiteral("帮助中心")));
     EXPECT_EQ(evaluate(view.get(), QStringLiteral("document.title + '|' + (6 * 7)")).toString(),
@@ -479,8 +475,8 @@ TEST_F(WebViewTest, ScrollingCanBeTurnedOffWhileLinksStillWork)
     auto wheel = [&] {
         QWidget *target = view->engineView()->focusProxy();
         const QPoint at(150, 300);
-        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -360), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -360), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &event);
         spin(400);
     };
