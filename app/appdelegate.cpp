@@ -13,7 +13,7 @@
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statusoverlay.h"
-#include "foundation/screenkit/twkcustemwebviewcontroller.h"
+#include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/clock.h"
 #include "platform/config.h"

@@ -4,8 +4,8 @@
 
 #include "foundation/screenkit/badgeview.h"
 #include "foundation/screenkit/navigationcontroller.h"
-#include "foundation/screenkit/qvtabbarcontroller.h"
-#include "foundation/screenkit/qvtabbaritem.h"
+#include "foundation/screenkit/tabbar/qvtabbarcontroller.h"
+#include "foundation/screenkit/tabbar/qvtabbaritem.h"
 
 namespace MainInterface {
 

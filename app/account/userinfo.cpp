@@ -3,7 +3,7 @@
 #include "app/account/accountshell.h"
 #include "app/account/forcedlogout.h"
 #include "app/account/replyvalues.h"
-#include "foundation/screenkit/webview.h"
+#include "foundation/screenkit/web/webview.h"
 #include "foundation/service/netserviceengine.h"
 #include "foundation/service/requestsigner.h"
 #include "foundation/util/operatorcenter.h"

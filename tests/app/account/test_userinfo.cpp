@@ -3,7 +3,7 @@
 #include "app/account/forcedlogout.h"
 #include "app/account/loginrecord.h"
 #include "app/account/userinfo.h"
-#include "foundation/screenkit/webview.h"
+#include "foundation/screenkit/web/webview.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/config.h"
 #include "platform/credentialstore.h"

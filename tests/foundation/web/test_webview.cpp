@@ -1,4 +1,4 @@
-#include "foundation/screenkit/webview.h"
+#include "foundation/screenkit/web/webview.h"
 #include "platform/config.h"
 #include "support/testenvironment.h"
 #include "support/webtesting.h"

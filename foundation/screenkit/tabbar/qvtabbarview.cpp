@@ -1,7 +1,7 @@
-#include "foundation/screenkit/qvtabbarview.h"
+#include "foundation/screenkit/tabbar/qvtabbarview.h"
 
 #include "foundation/screenkit/badgeview.h"
-#include "foundation/screenkit/qvtabbaritem.h"
+#include "foundation/screenkit/tabbar/qvtabbaritem.h"
 
 #include <QEvent>
 #include <QLoggingCategory>

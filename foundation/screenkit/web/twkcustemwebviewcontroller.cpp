@@ -1,11 +1,11 @@
-#include "foundation/screenkit/twkcustemwebviewcontroller.h"
+#include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
 
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/statebutton.h"
-#include "foundation/screenkit/webviewtoolbar.h"
+#include "foundation/screenkit/web/webviewtoolbar.h"
 #include "platform/config.h"
 #include "platform/dispatch.h"
 #include "platform/launcher.h"

@@ -1,9 +1,9 @@
-#include "foundation/screenkit/qvtabbarcontroller.h"
+#include "foundation/screenkit/tabbar/qvtabbarcontroller.h"
 
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
-#include "foundation/screenkit/qvtabbaritem.h"
 #include "foundation/screenkit/scrollsurface.h"
+#include "foundation/screenkit/tabbar/qvtabbaritem.h"
 
 #include <QLoggingCategory>
 #include <QPropertyAnimation>
