@@ -7,7 +7,6 @@
 #include "app/account/titledplaceholderviewcontroller.h"
 #include "app/account/userinfo.h"
 #include "foundation/screenkit/alertview.h"
-#include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"

@@ -116,6 +116,11 @@ QVRefreshHeader::QVRefreshHeader(const QRectF &frame, ScrollSurface *refreshTabl
 
 QVRefreshHeader::~QVRefreshHeader() = default;
 
+ScrollSurface *QVRefreshHeader::refreshContentView() const
+{
+    return m_refreshContentView.data();
+}
+
 QVRefreshHeaderDelegate *QVRefreshHeader::delegate() const
 {
     if (m_delegateIsObject && !m_delegateObject)

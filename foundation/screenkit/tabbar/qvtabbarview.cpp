@@ -72,6 +72,11 @@ void QVTabBarView::setTabs(const QList<QVTabBarItem *> &tabs)
     layoutTabs();
 }
 
+QVTabBarItem *QVTabBarView::selectedTab() const
+{
+    return m_selectedTab.data();
+}
+
 void QVTabBarView::setSelectedTab(QVTabBarItem *tab)
 {
     if (m_selectedTab == tab)
