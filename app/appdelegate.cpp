@@ -7,6 +7,7 @@
 #include "app/account/twkstartviewcontoller.h"
 #include "app/account/userinfo.h"
 #include "app/documentsserver.h"
+#include "app/logging.h"
 #include "app/maininterface.h"
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/customviewcontroller.h"
@@ -31,10 +32,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLoggingCategory>
 #include <QStandardPaths>
-
-Q_LOGGING_CATEGORY(lcApp, "twk.app")
 
 namespace {
 

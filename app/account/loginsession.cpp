@@ -1,15 +1,13 @@
 #include "app/account/loginsession.h"
 
 #include "app/account/forcedlogout.h"
+#include "app/account/logging.h"
 #include "foundation/service/requestsigner.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/dispatch.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QPointer>
-
-Q_LOGGING_CATEGORY(lcLogin, "twk.account.login")
 
 namespace LoginSession {
 

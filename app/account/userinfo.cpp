@@ -2,6 +2,7 @@
 
 #include "app/account/accountshell.h"
 #include "app/account/forcedlogout.h"
+#include "app/account/logging.h"
 #include "app/account/replyvalues.h"
 #include "foundation/screenkit/web/webview.h"
 #include "foundation/service/netserviceengine.h"
@@ -11,11 +12,7 @@
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
 
-#include <QLoggingCategory>
-
 #include <climits>
-
-Q_LOGGING_CATEGORY(lcMember, "twk.account.member")
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "foundation/service/netserviceengine.h"
 
 #include "foundation/service/lenientjson.h"
+#include "foundation/service/logging.h"
 #include "foundation/service/requestsigner.h"
 #include "platform/config.h"
 #include "platform/dispatch.h"
@@ -9,14 +10,11 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScreen>
 #include <QStringDecoder>
 #include <QSysInfo>
-
-Q_LOGGING_CATEGORY(lcService, "twk.service")
 
 namespace {
 

@@ -1,15 +1,13 @@
 #include "foundation/screenkit/tabbar/qvtabbarview.h"
 
 #include "foundation/screenkit/badgeview.h"
+#include "foundation/screenkit/tabbar/logging.h"
 #include "foundation/screenkit/tabbar/qvtabbaritem.h"
 
 #include <QEvent>
-#include <QLoggingCategory>
 #include <QPainter>
 
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcTabBar, "twk.tabbar")
 
 namespace {
 // Where a badge sits on its item: centred this far right of the item's centre and below its top.

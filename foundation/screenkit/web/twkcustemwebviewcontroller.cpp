@@ -5,6 +5,7 @@
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/statebutton.h"
+#include "foundation/screenkit/web/logging.h"
 #include "foundation/screenkit/web/webviewtoolbar.h"
 #include "platform/config.h"
 #include "platform/dispatch.h"

@@ -1,9 +1,9 @@
 #include "foundation/screenkit/web/webview.h"
 
+#include "foundation/screenkit/web/logging.h"
 #include "platform/config.h"
 
 #include <QFile>
-#include <QLoggingCategory>
 #include <QMutex>
 #include <QResizeEvent>
 #include <QTimer>
@@ -19,8 +19,6 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
-
-Q_LOGGING_CATEGORY(lcWeb, "twk.web")
 
 namespace {
 
