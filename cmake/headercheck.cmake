@@ -14,10 +14,13 @@
 
 option(TWK_CHECK_HEADERS "Compile every header on its own (scripts/test turns it on)" OFF)
 
-# The precompiled tiers, richest first: a name and the includes that make up the tier.
+# The precompiled tiers, richest first: a name and the includes that make up the tier. They
+# follow what the headers reach: the screens reach widgets, images, variants and debug streams;
+# most of the rest QObject with variants and debug streams; the logging headers debug streams.
 set(twk_header_tiers
-    "widgets|<QWidget>"
-    "core|<QObject>"
+    "widgets|<QWidget>|<QImage>|<QVariant>|<QDebug>"
+    "core|<QObject>|<QVariant>|<QDebug>"
+    "debug|<QDebug>"
     "text|<QString>")
 
 # Registers headers for the check; other files in the arguments are ignored.
@@ -246,9 +249,11 @@ function(twk_add_header_check)
         list(TRANSFORM tier_includes_${name} PREPEND "#include " OUTPUT_VARIABLE lines)
         list(JOIN lines "\n" lines)
         file(CONFIGURE OUTPUT ${out}/${name}.h CONTENT "${lines}\n")
+        # Without -fpch-instantiate-templates each header's check would make the tier's
+        # template instances again, the most part of its time.
         add_custom_command(OUTPUT ${out}/${name}.pch
-            COMMAND ${clang} ${flags} -x c++-header ${out}/${name}.h -o ${out}/${name}.pch
-                    -MD -MF ${out}/${name}.pch.d -MT ${out}/${name}.pch
+            COMMAND ${clang} ${flags} -fpch-instantiate-templates -x c++-header ${out}/${name}.h
+                    -o ${out}/${name}.pch -MD -MF ${out}/${name}.pch.d -MT ${out}/${name}.pch
             DEPENDS ${out}/${name}.h
             DEPFILE ${out}/${name}.pch.d
             COMMENT "Precompiling the ${name} tier of the header check"
