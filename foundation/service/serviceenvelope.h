@@ -35,7 +35,7 @@ public:
     Kind kind() const { return m_kind; }
     bool isEnvelope() const { return m_kind == Kind::Envelope; }
 
-    // The code as sent; a null text when there is no text code.
+    // The code as sent; empty when there is no text code (kind tells the two apart).
     QString code() const { return m_code; }
     bool hasCode(QStringView code, Match match = Match::Lenient) const;
     bool isSuccess(Match match = Match::Lenient) const { return hasCode(SuccessCode, match); }

@@ -63,7 +63,6 @@ TEST(ServiceEnvelopeTable, KindsAndCodes)
         EXPECT_EQ(reply.kind(), c.kind);
         EXPECT_EQ(reply.isEnvelope(), c.kind == Kind::Envelope);
         EXPECT_EQ(reply.code(), c.code);
-        EXPECT_EQ(reply.code().isNull(), c.kind != Kind::Envelope);
         EXPECT_EQ(reply.isSuccess(), c.success);
         EXPECT_EQ(reply.isSuccess(Match::Exact), c.exactSuccess);
         EXPECT_EQ(reply.isForcedLogout(), c.forcedLogout);
