@@ -10,7 +10,6 @@
 #include "app/logging.h"
 #include "app/maininterface.h"
 #include "foundation/screenkit/alertview.h"
-#include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statusoverlay.h"
@@ -384,9 +383,4 @@ bool AppDelegate::startServer()
     if (!m_httpServer)
         m_httpServer = std::make_unique<DocumentsServer>(documents);
     return m_httpServer->start(DocumentsServer::DefaultPort);
-}
-
-AppDelegate *CustomViewController::appDelegate() const
-{
-    return AppDelegate::appDelegate();
 }

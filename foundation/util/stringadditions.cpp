@@ -11,11 +11,6 @@
 #include <limits>
 #include <memory>
 
-bool isSpaceOrTab(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
 bool isWhitespaceOrNewline(QChar c)
 {
     if (isSpaceOrTab(c))
