@@ -1,6 +1,7 @@
 #include "foundation/screenkit/richtextlabel.h"
 
 #include "foundation/util/fonts.h"
+#include "foundation/util/stringadditions.h"
 
 #include <QFontDatabase>
 #include <QRegularExpression>
@@ -70,8 +71,9 @@ QString RichTextLabel::fontRun(const QString &text, const QString &face, qreal s
              QString::number(color & 0xffffff, 16).rightJustified(6, QLatin1Char('0')), text.toHtmlEscaped());
 }
 
-QString RichTextLabel::translateFontMarkup(const QString &markup)
+QString RichTextLabel::translateFontMarkup(const QString &original)
 {
+    const QString markup = replacingUnpairedSurrogates(original);
     static const QRegularExpression openFont(QStringLiteral(R"re(\G<font(\s[^<>]*)?>)re"),
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression closeFont(QStringLiteral(R"re(\G</font\s*>)re"),
