@@ -66,8 +66,12 @@ void RichTextLabel::setMarkup(const QString &markup)
 
 QString RichTextLabel::fontRun(const QString &text, const QString &face, qreal size, QRgb color)
 {
+    // The face sits between single quotes, which toHtmlEscaped leaves alone: one in a face
+    // would end the value and let the rest of the face add attributes of its own.
+    QString quotedFace = face.toHtmlEscaped();
+    quotedFace.replace(QLatin1Char('\''), QLatin1String("&#39;"));
     return QStringLiteral("<font face='%1' size=%2 color='#%3'>%4</font>")
-        .arg(face.toHtmlEscaped(), QString::number(size),
+        .arg(quotedFace, QString::number(size),
              QString::number(color & 0xffffff, 16).rightJustified(6, QLatin1Char('0')), text.toHtmlEscaped());
 }
 

@@ -164,6 +164,33 @@ TEST(RichTextLabelTest, AnUnpairedSurrogateAnywhereLeavesTheRunsReadable)
     }
 }
 
+// A quote in a face once ended the face's value, and the rest of the face added attributes of
+// its own (found by fuzzing): a face is a name or nothing, never a size or a colour.
+TEST(RichTextLabelTest, AFaceCannotAddAttributes)
+{
+    const struct
+    {
+        const char *name;
+        QString face;
+    } cases[] = {
+        {"a colour after a quote", "x' color='#00ff00"},
+        {"a size after a quote", "x' size='99"},
+        {"an unquoted colour", "'color=red"},
+        {"double quotes", "x\" color=\"#00ff00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<TextRun> runs = runsOf(RichTextLabel::fontRun(QStringLiteral("审核"), c.face, 16, 0xff0000));
+        ASSERT_EQ(runs.size(), 1);
+        EXPECT_EQ(runs[0].text, QStringLiteral("审核"));
+        EXPECT_EQ(runs[0].color, QColor(255, 0, 0));
+        EXPECT_EQ(runs[0].pixelSize, 16);
+        EXPECT_EQ(RichTextLabel::translateFontMarkup(RichTextLabel::fontRun(QStringLiteral("t"), c.face, 16, 0xff0000)),
+                  QStringLiteral("<span style=\"font-size:16px; color:#ff0000\">t</span>"))
+            << "the face is dropped as a whole";
+    }
+}
+
 TEST(RichTextLabelTest, LabelShowsTheBalanceLine)
 {
     PhoneWindow window;
