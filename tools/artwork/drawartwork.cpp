@@ -44,14 +44,14 @@ QFont cjkFont(qreal pixelSize, bool bold)
     return font;
 }
 
-QImage drawLaunchImage(const LaunchImage &spec)
+QImage drawLaunchImage(const LaunchImage &launch)
 {
-    const qreal w = spec.points.width();
-    const qreal h = spec.points.height();
-    QImage image(spec.points * spec.scale, QImage::Format_RGB32);
+    const qreal w = launch.points.width();
+    const qreal h = launch.points.height();
+    QImage image(launch.points * launch.scale, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    p.scale(spec.scale, spec.scale);
+    p.scale(launch.scale, launch.scale);
 
     QLinearGradient background(0, 0, 0, h);
     background.setColorAt(0, kTop);
@@ -133,9 +133,9 @@ int main(int argc, char *argv[])
     }
     const QDir tree(QString::fromLocal8Bit(argv[1]));
     bool ok = true;
-    for (const LaunchImage &spec : kLaunchImages) {
-        ok &= save(drawLaunchImage(spec),
-                   tree.filePath(QStringLiteral("resources/images/%1.png").arg(QLatin1String(spec.name))));
+    for (const LaunchImage &launch : kLaunchImages) {
+        ok &= save(drawLaunchImage(launch),
+                   tree.filePath(QStringLiteral("resources/images/%1.png").arg(QLatin1String(launch.name))));
     }
     ok &= save(drawHeadPicture(), tree.filePath(QStringLiteral("tools/stub-service/files/images/head_10086.png")));
     return ok ? 0 : 1;
