@@ -1,14 +1,12 @@
 #include "foundation/util/emojiconverter.h"
 
+#include "foundation/util/logging.h"
 #include "foundation/util/propertylist.h"
 #include "foundation/util/stringadditions.h"
 
 #include <QHash>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
-
-Q_LOGGING_CATEGORY(lcEmoji, "twk.emoji")
 
 namespace {
 
