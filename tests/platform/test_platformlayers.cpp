@@ -24,8 +24,8 @@
 
 namespace {
 
-// Collects what the platform layers write to the log, with their info messages switched on
-// whatever the environment's rules say.
+// Collects what the platform layers write to the log, with their debug and info messages
+// switched on whatever the environment's rules say.
 class LogCapture
 {
 public:
@@ -48,8 +48,10 @@ private:
     {
         if (s_previousFilter)
             s_previousFilter(category);
-        if (qstrncmp(category->categoryName(), "twk.", 4) == 0)
+        if (qstrncmp(category->categoryName(), "twk.", 4) == 0) {
+            category->setEnabled(QtDebugMsg, true);
             category->setEnabled(QtInfoMsg, true);
+        }
     }
 
     static inline QStringList s_lines;
