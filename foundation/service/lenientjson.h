@@ -1,5 +1,8 @@
 #pragma once
 
+// Hand-written: no JSON library reads what the service sends (comments, odd white space, invalid
+// UTF-8 and lone surrogates to replace, text after the value to ignore).
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
