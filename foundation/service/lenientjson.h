@@ -1,7 +1,6 @@
 #pragma once
 
-// Hand-written: no JSON library reads what the service sends (comments, odd white space, invalid
-// UTF-8 and lone surrogates to replace, text after the value to ignore).
+// By hand: no JSON library takes comments, odd spaces, bad UTF-8, lone surrogates, text after it.
 
 #include <QByteArray>
 #include <QString>
