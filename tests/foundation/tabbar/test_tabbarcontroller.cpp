@@ -35,7 +35,7 @@ public:
     bool lastWillAppearAnimated = true;
 };
 
-struct RecordingDelegate : QVTabBarControllerDelegate
+struct RecordingControllerDelegate : QVTabBarControllerDelegate
 {
     QList<ViewController *> selections;
     void tabBarController(QVTabBarController *, ViewController *selected) override { selections.append(selected); }
@@ -79,7 +79,7 @@ protected:
     QPointer<QVTabBarController> controller;
     QList<QPointer<Screen>> roots;
     QList<QPointer<NavigationController>> navs;
-    RecordingDelegate delegate;
+    RecordingControllerDelegate delegate;
 };
 
 TEST_F(TabBarControllerTest, BuildsFourPagesWithAFiftyPointBar)

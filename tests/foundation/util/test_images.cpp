@@ -1,4 +1,5 @@
 #include "casename.h"
+#include "centertesting.h"
 #include "foundation/util/dataadditions.h"
 #include "foundation/util/imageroutines.h"
 #include "foundation/util/operatorcenter.h"
@@ -13,11 +14,6 @@
 #include <functional>
 
 namespace {
-
-OperatorCenter &center()
-{
-    return *OperatorCenter::shareInstance();
-}
 
 // A stored bitmap whose every pixel has its own colour, so any misplaced pixel shows.
 QImage distinctPixels(int width, int height)
