@@ -3,6 +3,8 @@
 #include "platform/config.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -110,4 +112,19 @@ void RemoteImageLoader::clearMemory()
 void RemoteImageLoader::clearDisk()
 {
     m_diskCache->clear();
+}
+
+qint64 RemoteImageLoader::diskCacheSize() const
+{
+    // The folder rather than the cache's own count: that one is an estimate kept between its
+    // clean-ups, and the settings screen shows what the disk really holds.
+    qint64 total = 0;
+    QDirIterator files(diskCacheFolder(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        const QFileInfo file = files.fileInfo();
+        if (!file.isSymLink())
+            total += file.size();
+    }
+    return total;
 }

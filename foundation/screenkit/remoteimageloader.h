@@ -35,6 +35,8 @@ public:
     void clearMemory();
     void clearDisk();
     QString diskCacheFolder() const;
+    // The bytes the disk cache holds now, counted from its folder (for the settings screen).
+    qint64 diskCacheSize() const;
 
 private:
     RemoteImageLoader();
