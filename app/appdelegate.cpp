@@ -9,7 +9,6 @@
 #include "app/documentsserver.h"
 #include "app/maininterface.h"
 #include "foundation/screenkit/alertview.h"
-#include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statusoverlay.h"
@@ -386,9 +385,4 @@ bool AppDelegate::startServer()
     if (!m_httpServer)
         m_httpServer = std::make_unique<DocumentsServer>(documents);
     return m_httpServer->start(DocumentsServer::DefaultPort);
-}
-
-AppDelegate *CustomViewController::appDelegate() const
-{
-    return AppDelegate::appDelegate();
 }

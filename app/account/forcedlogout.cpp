@@ -3,7 +3,7 @@
 #include "app/account/accountshell.h"
 #include "app/account/loginrecord.h"
 #include "app/account/userinfo.h"
-#include "foundation/util/operatorcenter.h"
+#include "foundation/service/serviceenvelope.h"
 #include "platform/dispatch.h"
 #include "platform/userdefaults.h"
 
@@ -39,17 +39,9 @@ void runForcedLogout(ForcedLogoutOverlay overlay)
     });
 }
 
-bool isForcedLogoutReply(const QVariant &reply)
+bool runForcedLogoutIfNeeded(const ServiceEnvelope &reply)
 {
-    if (reply.typeId() != QMetaType::QVariantMap)
-        return false;
-    return OperatorCenter::shareInstance()->isCurrentStringA(reply.toMap().value(QStringLiteral("code")),
-                                                             QStringLiteral("5000"));
-}
-
-bool runForcedLogoutIfNeeded(const QVariant &reply)
-{
-    if (!isForcedLogoutReply(reply))
+    if (!reply.isForcedLogout())
         return false;
     runForcedLogout(ForcedLogoutOverlay::Dismiss);
     return true;

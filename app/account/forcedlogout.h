@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QVariant>
+class ServiceEnvelope;
 
 // The forced logout: what every reply handler runs when the service answers "5000" (the
 // account is in use on another device), and the single-device check on any answer but "0000".
@@ -12,12 +12,9 @@
 enum class ForcedLogoutOverlay { Dismiss, Leave };
 void runForcedLogout(ForcedLogoutOverlay overlay = ForcedLogoutOverlay::Dismiss);
 
-// True when the reply's "code" is the forced-logout code "5000".
-bool isForcedLogoutReply(const QVariant &reply);
-
 // For reply handlers: runs the forced logout (dismissing the overlay) when the reply calls for
-// it and answers whether it did, so a handler can stop there.
-bool runForcedLogoutIfNeeded(const QVariant &reply);
+// it (ServiceEnvelope::isForcedLogout) and answers whether it did, so a handler can stop there.
+bool runForcedLogoutIfNeeded(const ServiceEnvelope &reply);
 
 // The one place that erases the stored password: the credential store's entry, and any value a
 // settings file still holds under the same key (a password never belongs there).

@@ -1,42 +1,29 @@
 #include "app/account/loginsession.h"
 
+#include "app/account/accountshell.h"
 #include "app/account/forcedlogout.h"
+#include "app/account/userinfo.h"
 #include "foundation/service/requestsigner.h"
 #include "foundation/util/operatorcenter.h"
-#include "platform/dispatch.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QPointer>
 
 Q_LOGGING_CATEGORY(lcLogin, "twk.account.login")
 
 namespace LoginSession {
 
-void postLogin(const QString &phoneNumber, const QString &password, const QObject *context,
-               std::function<void(const QVariant &reply)> success,
-               std::function<void(const ServiceError &error)> failure)
+void postLogin(const QObject *context, const QString &phoneNumber, const QString &password, ReplyHandler success,
+               FailureHandler failure)
 {
     QVariantMap parameters{{QStringLiteral("phone_num"), phoneNumber}, {QStringLiteral("password"), password}};
-    md5(parameters);
-    QPointer<const QObject> guard(context);
-    dispatchGlobal([parameters, guard, success = std::move(success), failure = std::move(failure)] {
-        NetServiceEngine::sharedInstance()->postPath(
-            QStringLiteral("userreg/login"), parameters,
-            [guard, success](const ServiceOperation &, const QVariant &reply) {
-                if (guard)
-                    success(reply);
-            },
-            [guard, failure](const ServiceOperation &, const ServiceError &error) {
-                if (guard)
-                    failure(error);
-            });
-    });
+    NetServiceEngine::sharedInstance()->postPath(context, QStringLiteral("userreg/login"), md5(parameters),
+                                                 std::move(success), std::move(failure));
 }
 
-QString userIdFromReply(const QVariant &reply)
+QString userIdFromReply(const ServiceEnvelope &reply)
 {
-    const QVariant value = reply.toMap().value(QStringLiteral("data")).toMap().value(QStringLiteral("user_id"));
+    const QVariant value = reply.dataObject().value_or(QVariantMap()).value(QStringLiteral("user_id"));
     switch (value.typeId()) {
     case QMetaType::QString:
         return value.toString().trimmed();
@@ -53,7 +40,7 @@ QString userIdFromReply(const QVariant &reply)
     }
 }
 
-void checkLogin(const QString &userId, std::function<void()> onTransportFailure)
+void checkLogin(const QString &userId, std::function<void()> onUnanswered)
 {
     QVariantMap parameters{
         {QStringLiteral("userid"), userId},
@@ -61,31 +48,49 @@ void checkLogin(const QString &userId, std::function<void()> onTransportFailure)
         {QStringLiteral("platform"), QStringLiteral("ios")},
         {QStringLiteral("app_version"), QCoreApplication::applicationVersion()},
     };
-    md5(parameters);
-    dispatchGlobal([parameters, onTransportFailure = std::move(onTransportFailure)] {
-        NetServiceEngine::sharedInstance()->postPath(
-            QStringLiteral("/userreg/check_login_log"), parameters,
-            [onTransportFailure](const ServiceOperation &, const QVariant &reply) {
-                // An empty body or anything but an object says nothing about this device: it
-                // is no answer, and no reason to throw the member out.
-                if (reply.typeId() != QMetaType::QVariantMap) {
-                    qCWarning(lcLogin) << "checkLogin: the answer is no envelope";
-                    if (onTransportFailure)
-                        onTransportFailure();
-                    return;
-                }
-                const QVariant code = reply.toMap().value(QStringLiteral("code"));
-                if (OperatorCenter::shareInstance()->isCurrentStringA(code, QStringLiteral("0000")))
-                    return;
-                qCInfo(lcLogin) << "the single-device check refused this device";
-                runForcedLogout(ForcedLogoutOverlay::Leave);
-            },
-            [onTransportFailure](const ServiceOperation &, const ServiceError &error) {
-                qCWarning(lcLogin).noquote() << "checkLogin:" << error.toString();
-                if (onTransportFailure)
-                    onTransportFailure();
-            });
-    });
+    // Bound to the member state, which lives on: a refusal logs out even after the screen that
+    // logged in has gone.
+    NetServiceEngine::sharedInstance()->postPath(
+        UserInfo::shareInstance(), QStringLiteral("/userreg/check_login_log"), md5(parameters),
+        [onUnanswered](const ServiceEnvelope &reply) {
+            // An empty body or anything but an object says nothing about this device: it is no
+            // answer, and no reason to throw the member out.
+            if (reply.kind() == ServiceEnvelope::Kind::NoObject) {
+                qCWarning(lcLogin) << "checkLogin: the answer is no envelope";
+                if (onUnanswered)
+                    onUnanswered();
+                return;
+            }
+            if (reply.isSuccess())
+                return;
+            qCInfo(lcLogin) << "the single-device check refused this device";
+            runForcedLogout(ForcedLogoutOverlay::Leave);
+        },
+        [onUnanswered](const ServiceError &error) {
+            qCWarning(lcLogin).noquote() << "checkLogin:" << error.toString();
+            if (onUnanswered)
+                onUnanswered();
+        });
+}
+
+void adoptLogin(const LoginAdoption &login)
+{
+    UserInfo *member = UserInfo::shareInstance();
+    member->setUserId(login.userId);
+    member->setPhoneNum(login.phoneNumber);
+    member->getUserAgent();
+    member->startUserAgentEngine();
+    checkLogin(login.userId, login.checkUnanswered);
+    if (login.saveLoginInfo)
+        login.saveLoginInfo();
+    AccountShell *shell = AccountShell::current();
+    if (!shell) {
+        qCWarning(lcLogin) << "no application shell to show the main interface";
+        return;
+    }
+    if (login.mainViewDelay)
+        shell->setCurrentMainViewDisplayAfter(*login.mainViewDelay);
+    shell->excuteExtendOperationWhileLoginSuccess();
 }
 
 } // namespace LoginSession

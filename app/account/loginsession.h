@@ -4,27 +4,49 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariant>
 
 #include <functional>
+#include <optional>
 
-// The requests every login path shares: the login itself and the single-device check that
-// follows each successful login.
+// What every login path shares: the login request, the single-device check that follows each
+// successful login, and the steps that take the accepted member in.
 namespace LoginSession {
 
-// POST "userreg/login" with the phone number and the password (signed), started from the global
-// queue. The callbacks run on the main thread, and only while context still exists.
-void postLogin(const QString &phoneNumber, const QString &password, const QObject *context,
-               std::function<void(const QVariant &reply)> success,
-               std::function<void(const ServiceError &error)> failure);
+// POST "userreg/login" with the phone number and the password (signed), bound to context (see
+// NetServiceEngine::postPath).
+void postLogin(const QObject *context, const QString &phoneNumber, const QString &password, ReplyHandler success,
+               FailureHandler failure);
 
 // The member id that a "0000" login reply carries (a number written in decimal); empty when the
 // reply has none.
-QString userIdFromReply(const QVariant &reply);
+QString userIdFromReply(const ServiceEnvelope &reply);
 
 // The single-device check, POST "/userreg/check_login_log": any answer but "0000" (a missing
 // code too) is a forced logout; a transport failure, or a reply that is no object at all (an
-// empty body, a list), calls onTransportFailure when given.
-void checkLogin(const QString &userId, std::function<void()> onTransportFailure = {});
+// empty body, a list), calls onUnanswered when given. It runs to its end whatever became of the
+// screen that logged in.
+void checkLogin(const QString &userId, std::function<void()> onUnanswered = {});
+
+// Where the login paths differ once the service has accepted a member.
+struct LoginAdoption
+{
+    QString userId;
+    // The number the member logged in with.
+    QString phoneNumber;
+    // How the path keeps the login record: the form and the registration store it whole, the
+    // start screen only the date.
+    std::function<void()> saveLoginInfo;
+    // What the path shows when the single-device check gets no answer (nothing when unset).
+    std::function<void()> checkUnanswered;
+    // Seconds until the main interface follows; unset when the path switches itself (the
+    // registration does when its alert closes, see AccountShell::pendingMainViewDisplay).
+    std::optional<double> mainViewDelay;
+};
+
+// Takes the accepted member in, in this order: the member state gets the id and the phone
+// number and fetches the web key (once now, then hourly); the single-device check starts; the
+// path saves its login record; the main interface is scheduled; the analytics login event goes
+// out.
+void adoptLogin(const LoginAdoption &login);
 
 } // namespace LoginSession

@@ -1,11 +1,9 @@
 #include "app/account/twkloginviewcontroller.h"
 
-#include "app/account/accountshell.h"
 #include "app/account/accountstyle.h"
 #include "app/account/loginrecord.h"
 #include "app/account/loginsession.h"
 #include "app/account/titledplaceholderviewcontroller.h"
-#include "app/account/userinfo.h"
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/navigationcontroller.h"
@@ -14,6 +12,7 @@
 #include "foundation/screenkit/qvtouchscrollview.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
+#include "foundation/service/failuretexts.h"
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/dispatch.h"
@@ -164,57 +163,40 @@ void TWKLoginViewController::loginAction()
         return;
     }
     StatusOverlay::show();
-    QPointer<TWKLoginViewController> guard(this);
     LoginSession::postLogin(
-        phoneNumber, password, this,
-        [guard, phoneNumber](const QVariant &reply) {
-            if (!guard)
-                return;
-            // An empty body or a list has no message to show: it counts as no answer.
-            if (reply.typeId() != QMetaType::QVariantMap) {
-                StatusOverlay::dismissWithError(QStringLiteral("网络环境不佳，请稍候重试！"), 1.0);
-                return;
-            }
-            const QVariantMap map = reply.toMap();
-            if (!OperatorCenter::shareInstance()->isCurrentStringA(map.value(QStringLiteral("code")),
-                                                                   QStringLiteral("0000"))) {
-                AlertView::showAlert(QString(), map.value(QStringLiteral("message")).toString());
-            } else if (LoginSession::userIdFromReply(reply).isEmpty()) {
-                // A success without a member id cannot be used: nothing is stored and the form stays.
-                StatusOverlay::dismissWithError(QStringLiteral("网络环境不佳，请稍候重试！"), 1.0);
-                return;
-            } else {
-                guard->loginSucceeded(reply, phoneNumber);
-            }
-            StatusOverlay::dismiss();
-        },
-        [](const ServiceError &) {
-            StatusOverlay::dismissWithError(QStringLiteral("网络环境不佳，请稍候重试！"), 1.0);
-        });
+        this, phoneNumber, password,
+        [this, phoneNumber](const ServiceEnvelope &reply) { loginReplied(reply, phoneNumber); },
+        [](const ServiceError &) { StatusOverlay::dismissWithError(FailureTexts::PoorNetwork, 1.0); });
 }
 
-void TWKLoginViewController::loginSucceeded(const QVariant &reply, const QString &phoneNumber)
+void TWKLoginViewController::loginReplied(const ServiceEnvelope &reply, const QString &phoneNumber)
 {
-    const QString userId = LoginSession::userIdFromReply(reply);
-    StatusOverlay::dismissWithSuccess(QStringLiteral("登录成功"), 0.5);
-    m_userId = userId;
-    UserInfo *info = UserInfo::shareInstance();
-    info->setUserId(userId);
-    info->setPhoneNum(phoneNumber);
-    info->getUserAgent();
-    info->startUserAgentEngine();
-    checkLogin();
-    saveLoginInfo();
-    if (AccountShell *shell = AccountShell::current()) {
-        shell->setCurrentMainViewDisplayAfter(1.0);
-        shell->excuteExtendOperationWhileLoginSuccess();
+    // An empty body or a list has no message to show: it counts as no answer.
+    if (reply.kind() == ServiceEnvelope::Kind::NoObject) {
+        StatusOverlay::dismissWithError(FailureTexts::PoorNetwork, 1.0);
+        return;
     }
-}
-
-void TWKLoginViewController::checkLogin()
-{
-    LoginSession::checkLogin(
-        m_userId, [] { StatusOverlay::showErrorWithStatus(QStringLiteral("网络不给力，请稍后再试.."), 0.5); });
+    if (!reply.isSuccess()) {
+        AlertView::showAlert(QString(), reply.message());
+        StatusOverlay::dismiss();
+        return;
+    }
+    const QString userId = LoginSession::userIdFromReply(reply);
+    // A success without a member id cannot be used: nothing is stored and the form stays.
+    if (userId.isEmpty()) {
+        StatusOverlay::dismissWithError(FailureTexts::PoorNetwork, 1.0);
+        return;
+    }
+    StatusOverlay::dismissWithSuccess(QStringLiteral("登录成功"), 0.5);
+    LoginSession::adoptLogin({
+        .userId = userId,
+        .phoneNumber = phoneNumber,
+        .saveLoginInfo = [this] { saveLoginInfo(); },
+        .checkUnanswered = [] { StatusOverlay::showErrorWithStatus(QStringLiteral("网络不给力，请稍后再试.."), 0.5); },
+        .mainViewDelay = 1.0,
+    });
+    // The success text is seen only while the overlay fades out.
+    StatusOverlay::dismiss();
 }
 
 void TWKLoginViewController::saveLoginInfo()

@@ -5,6 +5,7 @@
 #include "foundation/screenkit/qvtouchscrollview.h"
 
 class QVNavigationBar;
+class ServiceEnvelope;
 class StateButton;
 
 // The phone-number-and-password login form. A successful login sets the member state, stores
@@ -34,19 +35,17 @@ public:
     void loginAction();
     void forgetAction();
     void goToRegister();
-    void checkLogin();
     void saveLoginInfo();
 
     bool accIsEnd() const { return m_accIsEnd; }
     bool pwdIsEnd() const { return m_pwdIsEnd; }
-    QString userId() const { return m_userId; }
 
 private:
     void initializedNavigationBar();
     void initMainScroll();
     void checkLastLogin();
     void updateLoginButton();
-    void loginSucceeded(const QVariant &reply, const QString &phoneNumber);
+    void loginReplied(const ServiceEnvelope &reply, const QString &phoneNumber);
     void pushTitledScreen(const QString &title);
 
     bool m_accIsEnd = false;
@@ -58,5 +57,4 @@ private:
     FormTextField *m_userPWDTextField = nullptr;
     StateButton *m_loginBtn = nullptr;
     StateButton *m_forgetPWD = nullptr;
-    QString m_userId;
 };

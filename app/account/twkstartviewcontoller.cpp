@@ -5,7 +5,6 @@
 #include "app/account/loginrecord.h"
 #include "app/account/loginsession.h"
 #include "app/account/twkloginviewcontroller.h"
-#include "app/account/userinfo.h"
 #include "foundation/screenkit/activityindicatorview.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/imageview.h"
@@ -123,12 +122,11 @@ void TWKStartViewContoller::autoLoginHTTPServer()
     }
 
     LoginSession::postLogin(
-        account, password, this,
-        [this, account](const QVariant &reply) {
-            const QVariant code = reply.toMap().value(QStringLiteral("code"));
-            if (OperatorCenter::shareInstance()->isCurrentStringA(code, QStringLiteral("0000"))
-                && !LoginSession::userIdFromReply(reply).isEmpty()) {
-                loginSucceeded(reply, account);
+        this, account, password,
+        [this, account](const ServiceEnvelope &reply) {
+            const QString userId = LoginSession::userIdFromReply(reply);
+            if (reply.isSuccess() && !userId.isEmpty()) {
+                loginSucceeded(userId, account);
                 return;
             }
             removeSplashADImageView();
@@ -140,26 +138,17 @@ void TWKStartViewContoller::autoLoginHTTPServer()
         });
 }
 
-void TWKStartViewContoller::loginSucceeded(const QVariant &reply, const QString &account)
+void TWKStartViewContoller::loginSucceeded(const QString &userId, const QString &account)
 {
-    m_userId = LoginSession::userIdFromReply(reply);
-    UserInfo *info = UserInfo::shareInstance();
-    info->setUserId(m_userId);
-    info->setPhoneNum(account);
-    info->getUserAgent();
-    info->startUserAgentEngine();
-    checkLogin();
-    saveLoginInfo();
+    // The stored account and password stay as they are; only the date is renewed.
+    LoginSession::adoptLogin({
+        .userId = userId,
+        .phoneNumber = account,
+        .saveLoginInfo = [this] { saveLoginInfo(); },
+        .checkUnanswered = {}, // a check without answer goes unmentioned at start
+        .mainViewDelay = 0.1,
+    });
     removeSplashADImageView();
-    if (AccountShell *shell = AccountShell::current()) {
-        shell->setCurrentMainViewDisplayAfter(0.1);
-        shell->excuteExtendOperationWhileLoginSuccess();
-    }
-}
-
-void TWKStartViewContoller::checkLogin()
-{
-    LoginSession::checkLogin(m_userId);
 }
 
 void TWKStartViewContoller::saveLoginInfo()

@@ -29,16 +29,13 @@ public:
     void autoLoginHTTPServer();
     void showLoginViewImmeditaly();
     void removeSplashADImageView();
-    void checkLogin();
     void saveLoginInfo();
 
-    QString userId() const { return m_userId; }
     ImageView *splashADView() const { return m_splashADView.data(); }
 
 private:
-    void loginSucceeded(const QVariant &reply, const QString &account);
+    void loginSucceeded(const QString &userId, const QString &account);
 
     QPointer<ImageView> m_splashADView;
-    QString m_userId;
     QPointer<ActivityIndicatorView> m_progress;
 };

@@ -3,9 +3,10 @@
 #include "app/account/accountshell.h"
 #include "app/account/forcedlogout.h"
 #include "app/account/replyvalues.h"
-#include "foundation/screenkit/webview.h"
+#include "foundation/service/failuretexts.h"
 #include "foundation/service/netserviceengine.h"
 #include "foundation/service/requestsigner.h"
+#include "foundation/service/serviceuseragent.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/dispatch.h"
 #include "platform/notificationcenter.h"
@@ -51,35 +52,6 @@ QString textOrNone(const QVariant &value)
     return replyText(value).value_or(QString());
 }
 
-// The envelope's code as text; a code of any other kind matches no code.
-QVariant replyCode(const QVariantMap &envelope)
-{
-    const QVariant code = envelope.value(QStringLiteral("code"));
-    return code.typeId() == QMetaType::QString ? code : QVariant();
-}
-
-bool isCode(const QVariantMap &envelope, const QString &code)
-{
-    return operatorCenter().isCurrentStringA(replyCode(envelope), code);
-}
-
-bool isExactlyCode(const QVariantMap &envelope, const QString &code)
-{
-    const QVariant value = replyCode(envelope);
-    return value.isValid() && value.toString() == code;
-}
-
-// Sends a signed request from the global queue; both callbacks come back on the main thread.
-void send(const QString &path, const QVariantMap &parameters, std::function<void(const QVariant &)> replied,
-          std::function<void(const ServiceError &)> failed)
-{
-    dispatchGlobal([path, parameters, replied = std::move(replied), failed = std::move(failed)] {
-        NetServiceEngine::sharedInstance()->postPath(
-            path, parameters, [replied](const ServiceOperation &, const QVariant &reply) { replied(reply); },
-            [failed](const ServiceOperation &, const ServiceError &error) { failed(error); });
-    });
-}
-
 // userid only when it is non-blank text.
 QVariantMap memberParameters(const QString &userId)
 {
@@ -109,7 +81,7 @@ UserInfo::UserInfo()
 void UserInfo::getData()
 {
     if (!operatorCenter().isCurrentNetWorkAvailable()) {
-        showError(QStringLiteral("网络不佳"));
+        showError(FailureTexts::NoNetwork);
         postLater(kUserinfoRefreshFailedNotification);
         return;
     }
@@ -119,18 +91,17 @@ void UserInfo::getData()
         return;
     }
     QVariantMap parameters{{QStringLiteral("userid"), m_userId}, {QStringLiteral("phone_id"), operatorCenter().udid()}};
-    md5(parameters);
-    send(
-        QStringLiteral("user/load_home"), parameters, [this](const QVariant &reply) { homeReplied(reply); },
+    NetServiceEngine::sharedInstance()->postPath(
+        this, QStringLiteral("user/load_home"), md5(parameters),
+        [this](const ServiceEnvelope &reply) { homeReplied(reply); },
         [this](const ServiceError &error) { homeFailed(error); });
 }
 
-void UserInfo::homeReplied(const QVariant &reply)
+void UserInfo::homeReplied(const ServiceEnvelope &reply)
 {
-    const QVariantMap envelope = reply.toMap();
-    const std::optional<QVariantMap> data = replyObject(envelope.value(QStringLiteral("data")));
+    const std::optional<QVariantMap> data = reply.dataObject();
     // A success without its data would clear every record: it counts as a failure instead.
-    if (isCode(envelope, QStringLiteral("0000")) && data) {
+    if (reply.isSuccess() && data) {
         const QVariant balance = data->value(QStringLiteral("balance"));
         if (operatorCenter().isCurrentStringAvailable(balance))
             m_money = replyFloatAsDouble(balance);
@@ -164,7 +135,7 @@ void UserInfo::homeReplied(const QVariant &reply)
         return;
     post(kUserinfoRefreshFailedNotification);
     // The service's own message is not shown here; the screens show their own state.
-    if (operatorCenter().isCurrentStringAvailable(envelope.value(QStringLiteral("message"))))
+    if (reply.hasMessage())
         dismissOverlay();
     else
         showError(QStringLiteral("主页数据加载失败！！"));
@@ -180,26 +151,25 @@ void UserInfo::homeFailed(const ServiceError &error)
 void UserInfo::getTastData()
 {
     if (!operatorCenter().isCurrentNetWorkAvailable()) {
-        showError(QStringLiteral("网络不佳"));
+        showError(FailureTexts::NoNetwork);
         postLater(kTaskinfoRefreshFailedNotification);
         return;
     }
     QVariantMap parameters = memberParameters(m_userId);
     parameters.insert(QStringLiteral("phone_id"), operatorCenter().udid());
-    md5(parameters);
-    send(
-        QStringLiteral("/task/task_manage"), parameters, [this](const QVariant &reply) { tasksReplied(reply); },
+    NetServiceEngine::sharedInstance()->postPath(
+        this, QStringLiteral("/task/task_manage"), md5(parameters),
+        [this](const ServiceEnvelope &reply) { tasksReplied(reply); },
         [](const ServiceError &error) {
             qCWarning(lcMember) << "task progress:" << error.toString();
             post(kTaskinfoRefreshFailedNotification);
         });
 }
 
-void UserInfo::tasksReplied(const QVariant &reply)
+void UserInfo::tasksReplied(const ServiceEnvelope &reply)
 {
-    const QVariantMap envelope = reply.toMap();
-    const std::optional<QVariantMap> data = replyObject(envelope.value(QStringLiteral("data")));
-    if (isExactlyCode(envelope, QStringLiteral("0000")) && data) {
+    const std::optional<QVariantMap> data = reply.dataObject();
+    if (reply.isSuccess(ServiceEnvelope::Match::Exact) && data) {
         const auto value = [&](const char *key) { return data->value(QString::fromLatin1(key)); };
         m_is_doing_task_count = replyInt(value("is_doing_task_count"));
         m_is_doing_task_money = replyFloatAsDouble(value("is_doing_task_money"));
@@ -232,18 +202,16 @@ void UserInfo::getMessageCount()
 {
     QVariantMap parameters = memberParameters(m_userId);
     parameters.insert(QStringLiteral("phone_id"), operatorCenter().udid());
-    md5(parameters);
-    send(
-        QStringLiteral("/message/query_noread_message"), parameters,
-        [this](const QVariant &reply) { messageCountReplied(reply); },
+    NetServiceEngine::sharedInstance()->postPath(
+        this, QStringLiteral("/message/query_noread_message"), md5(parameters),
+        [this](const ServiceEnvelope &reply) { messageCountReplied(reply); },
         [](const ServiceError &error) { qCWarning(lcMember) << "获取消息失败" << error.toString(); });
 }
 
-void UserInfo::messageCountReplied(const QVariant &reply)
+void UserInfo::messageCountReplied(const ServiceEnvelope &reply)
 {
-    const QVariantMap envelope = reply.toMap();
-    const std::optional<QVariantMap> data = replyObject(envelope.value(QStringLiteral("data")));
-    if (isExactlyCode(envelope, QStringLiteral("0000")) && data) {
+    const std::optional<QVariantMap> data = reply.dataObject();
+    if (reply.isSuccess(ServiceEnvelope::Match::Exact) && data) {
         m_messageCount = replyInt(data->value(QStringLiteral("isnoread_num")));
         if (AccountShell *shell = AccountShell::current())
             shell->setMessageBadge(m_messageCount);
@@ -256,18 +224,16 @@ void UserInfo::messageCountReplied(const QVariant &reply)
 void UserInfo::getUserAgent()
 {
     QVariantMap parameters = memberParameters(m_userId);
-    md5(parameters);
-    send(
-        QStringLiteral("/userreg/get_auth_code"), parameters,
-        [this](const QVariant &reply) { userAgentReplied(reply); },
+    NetServiceEngine::sharedInstance()->postPath(
+        this, QStringLiteral("/userreg/get_auth_code"), md5(parameters),
+        [this](const ServiceEnvelope &reply) { userAgentReplied(reply); },
         [](const ServiceError &error) { qCWarning(lcMember) << "获取userAgent失败" << error.toString(); });
 }
 
-void UserInfo::userAgentReplied(const QVariant &reply)
+void UserInfo::userAgentReplied(const ServiceEnvelope &reply)
 {
-    const QVariantMap envelope = reply.toMap();
-    if (isExactlyCode(envelope, QStringLiteral("0000"))) {
-        const QVariant key = envelope.value(QStringLiteral("data")).toMap().value(QStringLiteral("auth_key"));
+    if (reply.isSuccess(ServiceEnvelope::Match::Exact)) {
+        const QVariant key = reply.dataObject().value_or(QVariantMap()).value(QStringLiteral("auth_key"));
         // A blank key leaves the earlier one in force.
         if (operatorCenter().isCurrentStringAvailable(key))
             setUserAgent(key.toString());
@@ -281,7 +247,7 @@ void UserInfo::setUserAgent(const QString &userAgent)
     // The key authenticates the member's web pages: it lives in memory for this run only.
     UserDefaults::standard().registerDefaults({{QString(kUserAgentDefaultsKey), userAgent}});
     // Web views send it as the user agent to the service's own hosts.
-    WebView::setServiceUserAgent(userAgent);
+    setServiceUserAgent(userAgent);
 }
 
 QString UserInfo::userAgent() const

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <optional>
 
+class ServiceEnvelope;
 struct ServiceError;
 
 // Posted with no object on the main thread.
@@ -149,11 +150,11 @@ public:
 private:
     UserInfo();
 
-    void homeReplied(const QVariant &reply);
+    void homeReplied(const ServiceEnvelope &reply);
     void homeFailed(const ServiceError &error);
-    void tasksReplied(const QVariant &reply);
-    void messageCountReplied(const QVariant &reply);
-    void userAgentReplied(const QVariant &reply);
+    void tasksReplied(const ServiceEnvelope &reply);
+    void messageCountReplied(const ServiceEnvelope &reply);
+    void userAgentReplied(const ServiceEnvelope &reply);
 
     std::optional<alipayInfoModel> m_alipayInfo;
     std::optional<idCardInfoModel> m_idCardInfo;

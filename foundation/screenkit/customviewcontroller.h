@@ -5,17 +5,10 @@
 
 #include <functional>
 
-class AppDelegate;
-class UserInfo;
-
 // The base of the application's screens: portrait, full screen, no swipe-back (the navigation
 // controller has none), the status bar shown whenever a screen comes into view, and the small
-// conveniences every screen uses.
-//
-// The member-state shortcuts (userInfo, userID, phoneNum, money) read UserInfo, which lives in the
-// account library above this one; they are defined there (app/account) and so can be called from
-// any screen of the account, task, earnings and "me" libraries, which all link it. appDelegate is
-// defined likewise next to AppDelegate in the application library.
+// conveniences every screen uses. The member's shortcuts (userID, phoneNum, money) are free
+// functions of the account library (app/account/membershortcuts.h), which sits above this kit.
 class CustomViewController : public ViewController
 {
     Q_OBJECT
@@ -36,12 +29,6 @@ public:
     // The queue screens start their requests on, and the main queue.
     static DispatchQueue getGlobalQueue() { return DispatchQueue::globalQueue(); }
     static DispatchQueue getMainQueue() { return DispatchQueue::mainQueue(); }
-
-    AppDelegate *appDelegate() const;
-    UserInfo *userInfo() const;
-    QString userID() const;
-    QString phoneNum() const;
-    double money() const;
 
     // The completion hand-over: the presenting screen hands the child a callback, which the child
     // calls when its job is done. A missing callback keeps the one stored before.

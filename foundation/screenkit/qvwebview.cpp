@@ -7,6 +7,7 @@
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/screenkit/waitingview.h"
 #include "foundation/screenkit/webviewtoolbar.h"
+#include "foundation/service/failuretexts.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/dispatch.h"
 #include "platform/launcher.h"
@@ -107,7 +108,7 @@ void QVWebView::webViewDidFinishLoad(WebView *webView)
 void QVWebView::didFailLoadWithError(WebView *webView, const WebViewError &)
 {
     removeWaitingView(webView);
-    StatusOverlay::showErrorWithStatus(QStringLiteral("网络环境不佳，请稍候重试！"), 1.0);
+    StatusOverlay::showErrorWithStatus(FailureTexts::PoorNetwork, 1.0);
     updateWebViewGoForwardOrBackButtonState();
 }
 

@@ -1,10 +1,10 @@
 #include "foundation/screenkit/webview.h"
 
+#include "foundation/service/serviceuseragent.h"
 #include "platform/config.h"
 
 #include <QFile>
 #include <QLoggingCategory>
-#include <QMutex>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWebChannel>
@@ -169,9 +169,6 @@ const char kNoScrollOff[] = R"JS(
 
 const QString kNoScrollScriptName = QStringLiteral("twk-no-scroll");
 
-QMutex g_userAgentMutex;
-QString g_serviceUserAgent;
-
 bool isWebScheme(const QString &scheme)
 {
     return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
@@ -222,7 +219,7 @@ class ServiceUserAgentInterceptor final : public QWebEngineUrlRequestInterceptor
 public:
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
-        const QString userAgent = WebView::serviceUserAgent();
+        const QString userAgent = serviceUserAgent();
         if (!userAgent.isEmpty() && WebView::isServiceUrl(info.requestUrl()))
             info.setHttpHeader(QByteArrayLiteral("User-Agent"), userAgent.toUtf8());
     }
@@ -362,18 +359,6 @@ void WebView::installScripts()
     open.setRunsOnSubFrames(true);
     open.setSourceCode(QString::fromUtf8(kOpenScript));
     m_page->scripts().insert(open);
-}
-
-void WebView::setServiceUserAgent(const QString &userAgent)
-{
-    QMutexLocker lock(&g_userAgentMutex);
-    g_serviceUserAgent = userAgent;
-}
-
-QString WebView::serviceUserAgent()
-{
-    QMutexLocker lock(&g_userAgentMutex);
-    return g_serviceUserAgent;
 }
 
 bool WebView::isServiceUrl(const QUrl &url)

@@ -75,12 +75,8 @@ public:
     void setDelegate(WebViewDelegate *delegate) { m_delegate = delegate; }
     WebViewDelegate *delegate() const { return m_delegate; }
 
-    // The web authentication key, sent as the user agent to the service's own hosts only;
-    // other hosts see the engine's default. Set by the member state when it is known.
-    static void setServiceUserAgent(const QString &userAgent);
-    static QString serviceUserAgent();
-
-    // True for http(s) addresses on the API host or the web host (scheme, host and port).
+    // True for http(s) addresses on the API host or the web host (scheme, host and port): they
+    // get the service's user agent (serviceUserAgent), other hosts the engine's default.
     static bool isServiceUrl(const QUrl &url);
 
     // Loads the address text. The owner is asked first, with the text unchanged; a text that

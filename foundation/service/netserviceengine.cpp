@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QScreen>
 #include <QStringDecoder>
 #include <QSysInfo>
@@ -150,6 +151,18 @@ NetServiceEngine *NetServiceEngine::sharedInstance()
 }
 
 NetServiceEngine::NetServiceEngine(QObject *parent) : QObject(parent) {}
+
+void NetServiceEngine::postPath(const QObject *context, const QString &path, const QVariantMap &parameters,
+                                ReplyHandler success, FailureHandler failure)
+{
+    sendBound(QStringLiteral("POST"), context, path, parameters, std::move(success), std::move(failure));
+}
+
+void NetServiceEngine::getPath(const QObject *context, const QString &path, const QVariantMap &parameters,
+                               ReplyHandler success, FailureHandler failure)
+{
+    sendBound(QStringLiteral("GET"), context, path, parameters, std::move(success), std::move(failure));
+}
 
 void NetServiceEngine::postPath(const QString &path, const QVariantMap &parameters, ServiceSuccess success,
                                 ServiceFailure failure)
@@ -350,6 +363,25 @@ void NetServiceEngine::send(const QString &method, const QString &path, const QV
         [this, built = std::move(built), success = std::move(success), failure = std::move(failure)]() mutable {
             start(std::move(built), std::move(success), std::move(failure));
         });
+}
+
+void NetServiceEngine::sendBound(const QString &method, const QObject *context, const QString &path,
+                                 const QVariantMap &parameters, ReplyHandler success, FailureHandler failure)
+{
+    Q_ASSERT_X(context, "NetServiceEngine", "a bound request needs a context");
+    // Taken here, on the caller's thread, while context certainly exists.
+    QPointer<const QObject> guard(context);
+    auto replied = [guard, success = std::move(success)](const ServiceOperation &, const QVariant &decoded) {
+        if (guard && success)
+            success(ServiceEnvelope(decoded));
+    };
+    auto failed = [guard, failure = std::move(failure)](const ServiceOperation &, const ServiceError &error) {
+        if (guard && failure)
+            failure(error);
+    };
+    dispatchGlobal([this, method, path, parameters, replied = std::move(replied), failed = std::move(failed)] {
+        send(method, path, parameters, replied, failed);
+    });
 }
 
 void NetServiceEngine::start(BuiltRequest built, ServiceSuccess success, ServiceFailure failure)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/service/lenientjson.h"
+#include "foundation/service/serviceenvelope.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -39,6 +40,10 @@ struct ServiceError
 using ServiceSuccess = std::function<void(const ServiceOperation &, const QVariant &reply)>;
 using ServiceFailure = std::function<void(const ServiceOperation &, const ServiceError &)>;
 
+// The callbacks of a request bound to a context object.
+using ReplyHandler = std::function<void(const ServiceEnvelope &reply)>;
+using FailureHandler = std::function<void(const ServiceError &error)>;
+
 // A request as the builder makes it: the network request and its body.
 struct BuiltRequest
 {
@@ -58,6 +63,26 @@ class NetServiceEngine final : public QObject
 public:
     static NetServiceEngine *sharedInstance();
 
+    // The way screens and loaders talk to the service:
+    //
+    //     NetServiceEngine::sharedInstance()->postPath(
+    //         this, QStringLiteral("user/load_home"), md5(parameters),
+    //         [this](const ServiceEnvelope &reply) { ... switch on reply.isSuccess(), reply.kind() ... },
+    //         [this](const ServiceError &error) { ... show the screen's network text ... });
+    //
+    // The request is started from the global queue, as every request of the application is;
+    // both callbacks run on the main thread, and neither runs once context has been destroyed,
+    // so a handler may use its screen without a guard. Effects that must happen whatever became
+    // of the screen (a forced logout) belong to a context that lives on, such as the member
+    // state. context must not be null.
+    void postPath(const QObject *context, const QString &path, const QVariantMap &parameters, ReplyHandler success,
+                  FailureHandler failure);
+    void getPath(const QObject *context, const QString &path, const QVariantMap &parameters, ReplyHandler success,
+                 FailureHandler failure);
+
+    // The calls as the request package offers them: started from the calling thread, the
+    // decoded reply and the operation handed over as they are, no context. For the client's own
+    // tests and tools; screens use the calls above.
     void postPath(const QString &path, const QVariantMap &parameters, ServiceSuccess success, ServiceFailure failure);
     void getPath(const QString &path, const QVariantMap &parameters, ServiceSuccess success, ServiceFailure failure);
     // The flag is accepted and has no effect: the same POST as above.
@@ -97,6 +122,8 @@ private:
 
     void send(const QString &method, const QString &path, const QVariantMap &parameters, ServiceSuccess success,
               ServiceFailure failure);
+    void sendBound(const QString &method, const QObject *context, const QString &path, const QVariantMap &parameters,
+                   ReplyHandler success, FailureHandler failure);
     void start(BuiltRequest built, ServiceSuccess success, ServiceFailure failure);
     void finished(QNetworkReply *reply, const ServiceOperation &operation, const QByteArray &body,
                   ServiceSuccess success, ServiceFailure failure);

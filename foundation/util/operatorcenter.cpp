@@ -1,5 +1,6 @@
 #include "foundation/util/operatorcenter.h"
 
+#include "foundation/service/lenienttext.h"
 #include "foundation/util/emojiconverter.h"
 #include "foundation/util/fonts.h"
 #include "foundation/util/networkprobe.h"
@@ -23,52 +24,10 @@ namespace {
 const QString kUdidKey = QStringLiteral("device/udid");
 const QByteArray kApplicationId = QByteArrayLiteral("twk-client");
 
-bool isText(const QVariant &value)
-{
-    return value.typeId() == QMetaType::QString;
-}
-
 bool isHexDigest(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{40}$"));
     return pattern.match(text).hasMatch();
-}
-
-// Case-insensitive comparison in which runs of digits compare by their value.
-bool equalIgnoringCaseNumerically(const QString &a, const QString &b)
-{
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a.at(i).isDigit() && b.at(j).isDigit()) {
-            qsizetype endA = i;
-            qsizetype endB = j;
-            while (endA < a.size() && a.at(endA).isDigit())
-                ++endA;
-            while (endB < b.size() && b.at(endB).isDigit())
-                ++endB;
-            QString runA;
-            QString runB;
-            for (qsizetype k = i; k < endA; ++k)
-                runA += QChar(u'0' + a.at(k).digitValue());
-            for (qsizetype k = j; k < endB; ++k)
-                runB += QChar(u'0' + b.at(k).digitValue());
-            while (runA.size() > 1 && runA.startsWith(QLatin1Char('0')))
-                runA.remove(0, 1);
-            while (runB.size() > 1 && runB.startsWith(QLatin1Char('0')))
-                runB.remove(0, 1);
-            if (runA != runB)
-                return false;
-            i = endA;
-            j = endB;
-            continue;
-        }
-        if (a.at(i).toCaseFolded() != b.at(j).toCaseFolded())
-            return false;
-        ++i;
-        ++j;
-    }
-    return i == a.size() && j == b.size();
 }
 
 } // namespace
@@ -83,7 +42,7 @@ OperatorCenter::OperatorCenter() : m_faceEmotionsDic(loadFaceMap()) {}
 
 bool OperatorCenter::isCurrentStringAvailable(const QVariant &value) const
 {
-    return isText(value) && !trimmingSpacesAndTabs(value.toString()).isEmpty();
+    return isPresentText(value);
 }
 
 bool OperatorCenter::isCurrentArrayAvailable(const QVariant &value) const
@@ -123,11 +82,7 @@ QString OperatorCenter::replaceWhiteSpaceAndNewLine(const QVariant &value) const
 
 bool OperatorCenter::isCurrentStringA(const QVariant &a, const QVariant &equalStringB) const
 {
-    if (!isCurrentStringAvailable(a) || !isCurrentStringAvailable(equalStringB))
-        return false;
-    const QString left = a.toString();
-    const QString right = equalStringB.toString();
-    return left.size() == right.size() && equalIgnoringCaseNumerically(left, right);
+    return isLenientlyEqual(a, equalStringB);
 }
 
 bool OperatorCenter::isCurrentNetWorkAvailable() const

@@ -12,11 +12,6 @@
 
 Q_LOGGING_CATEGORY(lcText, "twk.util.text")
 
-bool isSpaceOrTab(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
 bool isWhitespaceOrNewline(QChar c)
 {
     if (isSpaceOrTab(c))

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "foundation/service/lenienttext.h"
+
 #include <QString>
 
 // Text operations shared by the utilities.
 
-// Spaces in the Unicode sense (space separators) and the tab: what the presence tests trim.
-bool isSpaceOrTab(QChar c);
-// The above plus every line and paragraph break (LF, VT, FF, CR, NEL, U+2028, U+2029).
+// isSpaceOrTab (what the presence tests trim) plus every line and paragraph break (LF, VT, FF,
+// CR, NEL, U+2028, U+2029).
 bool isWhitespaceOrNewline(QChar c);
 
 // The text with spaces and tabs removed from both ends; inner characters stay.

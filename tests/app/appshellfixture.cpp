@@ -3,7 +3,6 @@
 #include "app/account/loginrecord.h"
 #include "app/account/userinfo.h"
 #include "foundation/screenkit/statusoverlay.h"
-#include "platform/config.h"
 #include "platform/launcher.h"
 #include "platform/localnotifications.h"
 #include "platform/platformrecorder.h"
@@ -14,9 +13,9 @@
 
 void AppShellTest::SetUp()
 {
-    ASSERT_TRUE(sharedStub().isRunning());
-    ASSERT_TRUE(sharedStub().reset());
-    sharedStub().pointClientHere();
+    StubServiceTest::SetUp();
+    if (HasFatalFailure())
+        return;
     keychain = std::make_shared<QHash<QString, QString>>();
     CredentialStore::setShared(std::make_unique<MemoryCredentialStore>(keychain));
     Launcher::setShared(std::make_unique<RecordingLauncher>());
@@ -39,7 +38,7 @@ void AppShellTest::TearDown()
     Launcher::setShared(nullptr);
     LocalNotifications::setShared(nullptr);
     CredentialStore::setShared(nullptr);
-    Config::instance().clearOverrides();
+    StubServiceTest::TearDown();
 }
 
 void AppShellTest::storeLogin(const QString &account, const QString &password, qint64 ageSeconds, bool autoLogin)

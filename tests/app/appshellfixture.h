@@ -6,8 +6,7 @@
 #include "platform/clock.h"
 #include "platform/credentialstore.h"
 #include "platform/hostavailability.h"
-
-#include <gtest/gtest.h>
+#include "support/servicetesting.h"
 
 #include <QDateTime>
 
@@ -15,7 +14,7 @@
 
 // A launched application against the stub service, with the platform's twins: an in-memory
 // keychain, a recording launcher and local notifications, and a clock the test moves.
-class AppShellTest : public ::testing::Test
+class AppShellTest : public StubServiceTest
 {
 protected:
     void SetUp() override;

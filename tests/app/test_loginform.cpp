@@ -14,12 +14,12 @@
 #include "platform/platformrecorder.h"
 #include "platform/settingsfile.h"
 #include "platform/userdefaults.h"
+#include "support/logcapture.h"
 #include "support/modaltesting.h"
 #include "support/testenvironment.h"
 
 #include <QFile>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QTest>
 
 namespace {
@@ -133,29 +133,24 @@ TEST_F(LoginFormTest, ASuccessfulLoginStoresTheRecordAndShowsTheTabsOneSecondLat
 
 TEST_F(LoginFormTest, NeitherTheSettingsFileNorTheLogHoldsThePassword)
 {
-    QStringList log;
-    static QStringList *sink = nullptr;
-    sink = &log;
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { sink->append(m); });
-    const auto previousFilter = QLoggingCategory::installFilter([](QLoggingCategory *category) {
-        category->setEnabled(QtDebugMsg, true);
-        category->setEnabled(QtInfoMsg, true);
-    });
+    QString log;
     const QString secret = QStringLiteral("Secr3t密码!");
     sharedStub().setState({{"member", QJsonObject{{"password", secret}}}});
-    type(account, "13800138000");
-    password->setFocus();
-    password->requestEdit({0, 0}, secret);
-    QTest::mouseClick(button, Qt::LeftButton);
-    const bool shown = waitUntil([&] { return mainInterfaceShows(); }, 6000);
-    QLoggingCategory::installFilter(previousFilter);
-    qInstallMessageHandler(previous);
+    bool shown = false;
+    {
+        LogCapture capture;
+        type(account, "13800138000");
+        password->setFocus();
+        password->requestEdit({0, 0}, secret);
+        QTest::mouseClick(button, Qt::LeftButton);
+        shown = waitUntil([&] { return mainInterfaceShows(); }, 6000);
+        log = capture.text();
+    }
     ASSERT_TRUE(shown);
 
     EXPECT_EQ(LoginRecord::password(), secret);
-    EXPECT_FALSE(log.join('\n').contains(secret)) << qPrintable(log.join('\n'));
-    EXPECT_FALSE(log.join('\n').contains(QUrl::toPercentEncoding(secret)));
+    EXPECT_FALSE(log.contains(secret)) << qPrintable(log);
+    EXPECT_FALSE(log.contains(QUrl::toPercentEncoding(secret)));
     SettingsFile::instance().sync();
     QFile settings(SettingsFile::instance().path());
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));

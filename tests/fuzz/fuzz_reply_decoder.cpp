@@ -1,10 +1,12 @@
 // Reply bodies as the service (or anything pretending to be it) may send them: the lenient
 // JSON reader and the client's body decoding must never crash, hang or blow the stack, must
-// read every document the strict reader accepts, and to the same value.
+// read every document the strict reader accepts, and to the same value; the envelope read from
+// whatever they decode must hold together.
 #include "fuzzsupport.h"
 
 #include "foundation/service/lenientjson.h"
 #include "foundation/service/netserviceengine.h"
+#include "foundation/service/serviceenvelope.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -143,6 +145,22 @@ void checkAgainstStrictReader(const QByteArray &body, const JsonDecodeResult &le
     FUZZ_CHECK(sameValue(reread.value, root, where), QStringLiteral("canonical JSON read differently at ") + where);
 }
 
+// What a handler reads from the envelope must agree with itself whatever was decoded.
+void checkEnvelope(const QVariant &decoded)
+{
+    const ServiceEnvelope reply(decoded);
+    const bool object = decoded.typeId() == QMetaType::QVariantMap;
+    FUZZ_CHECK(object == (reply.kind() != ServiceEnvelope::Kind::NoObject), QStringLiteral("kind of a non-object"));
+    FUZZ_CHECK(reply.isEnvelope() || reply.code().isEmpty(), QStringLiteral("a code without an envelope"));
+    FUZZ_CHECK(!reply.isSuccess(ServiceEnvelope::Match::Exact) || reply.isSuccess(),
+               QStringLiteral("an exact success that is no lenient one"));
+    FUZZ_CHECK(!(reply.isSuccess() && reply.isForcedLogout()), QStringLiteral("success and forced logout at once"));
+    FUZZ_CHECK(!reply.hasMessage() || !reply.message().isEmpty(),
+               QStringLiteral("an empty message counted as present"));
+    FUZZ_CHECK(reply.dataObject().has_value() == (reply.data().typeId() == QMetaType::QVariantMap),
+               QStringLiteral("data object and data disagree"));
+}
+
 const char *const kContentTypes[] = {
     "application/json",
     "application/json;charset=utf-8",
@@ -181,5 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(reply.ok() == lenient.ok() && reply.value == lenient.value,
                    QStringLiteral("body decoding differs from the reader for %1").arg(QLatin1String(contentType)));
     }
+    if (reply.ok())
+        checkEnvelope(reply.value);
     return 0;
 }

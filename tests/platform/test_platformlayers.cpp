@@ -11,51 +11,18 @@
 #include "platform/shareservice.h"
 #include "platform/usageanalyticsclient.h"
 #include "platform/wechatsdk.h"
+#include "support/logcapture.h"
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QTcpServer>
 #include <QWidget>
 
 #include <atomic>
 
 namespace {
-
-// Collects what the platform layers write to the log, with their info messages switched on
-// whatever the environment's rules say.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_lines.clear();
-        m_previousHandler = qInstallMessageHandler(&LogCapture::handle);
-        s_previousFilter = QLoggingCategory::installFilter(&LogCapture::filter);
-    }
-    ~LogCapture()
-    {
-        QLoggingCategory::installFilter(s_previousFilter);
-        qInstallMessageHandler(m_previousHandler);
-    }
-    QString text() const { return s_lines.join(QLatin1Char('\n')); }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message) { s_lines.append(message); }
-    static void filter(QLoggingCategory *category)
-    {
-        if (s_previousFilter)
-            s_previousFilter(category);
-        if (qstrncmp(category->categoryName(), "twk.", 4) == 0)
-            category->setEnabled(QtInfoMsg, true);
-    }
-
-    static inline QStringList s_lines;
-    static inline QLoggingCategory::CategoryFilter s_previousFilter = nullptr;
-    QtMessageHandler m_previousHandler = nullptr;
-};
 
 class PlatformLayers : public ::testing::Test
 {

@@ -7,7 +7,7 @@
 #include "foundation/service/netserviceengine.h"
 #include "platform/config.h"
 #include "platform/settingsfile.h"
-#include "support/testenvironment.h"
+#include "support/servicetesting.h"
 
 #include <gtest/gtest.h>
 
@@ -195,11 +195,10 @@ void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyR
         << "a handler declares its path, trigger and expectations";
     const std::string label = handler.name.toStdString() + " / " + row.name.toStdString();
 
+    useCleanStub();
+    if (::testing::Test::HasFatalFailure())
+        return;
     StubServer &stub = sharedStub();
-    ASSERT_TRUE(stub.isRunning());
-    ASSERT_TRUE(stub.reset());
-    Config::instance().clearOverrides();
-    stub.pointClientHere();
     Config::instance().setOverride(QLatin1String(Config::NetworkTimeout),
                                    QString::number(kMalformedReplyTimeoutSeconds));
     ensureKeyWindow();

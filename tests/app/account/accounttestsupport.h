@@ -5,8 +5,9 @@
 #include <QObject>
 #include <QStringList>
 
-// Records what the member state asks of the application shell, in order:
-// "showAnOtherLoginView", "badge:N", "error:TEXT", "dismiss".
+// Records what the member state and the login paths ask of the application shell, in order:
+// "showAnOtherLoginView", "badge:N", "error:TEXT", "dismiss", "mainViewAfter:SECONDS",
+// "extendOperation".
 class RecordingShell final : public AccountShell
 {
 public:
@@ -17,6 +18,11 @@ public:
     void setMessageBadge(int count) override { calls.append(QStringLiteral("badge:%1").arg(count)); }
     void showErrorWithStatus(const QString &text) override { calls.append(QStringLiteral("error:") + text); }
     void dismissStatusOverlay() override { calls.append(QStringLiteral("dismiss")); }
+    void setCurrentMainViewDisplayAfter(double seconds) override
+    {
+        calls.append(QStringLiteral("mainViewAfter:%1").arg(seconds));
+    }
+    void excuteExtendOperationWhileLoginSuccess() override { calls.append(QStringLiteral("extendOperation")); }
 
     QStringList calls;
 };

@@ -1,7 +1,5 @@
-#include "foundation/service/netserviceengine.h"
 #include "foundation/service/requestsigner.h"
-#include "platform/config.h"
-#include "support/testenvironment.h"
+#include "support/servicetesting.h"
 
 #include <gtest/gtest.h>
 
@@ -10,35 +8,14 @@
 namespace {
 
 // The service's login routes as the application's own client meets them.
-class LoginRoutes : public ::testing::Test
+class LoginRoutes : public StubServiceTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(sharedStub().isRunning());
-        ASSERT_TRUE(sharedStub().reset());
-        sharedStub().pointClientHere();
-    }
-    void TearDown() override { Config::instance().clearOverrides(); }
-
     static QVariantMap post(const QString &path, QVariantMap parameters, bool sign = true)
     {
         if (sign)
             md5(parameters);
-        QVariantMap reply;
-        bool done = false;
-        NetServiceEngine::sharedInstance()->postPath(
-            path, parameters,
-            [&](const ServiceOperation &, const QVariant &r) {
-                reply = r.toMap();
-                done = true;
-            },
-            [&](const ServiceOperation &, const ServiceError &e) {
-                reply = {{"transport", e.toString()}};
-                done = true;
-            });
-        EXPECT_TRUE(waitUntil([&] { return done; }, 10000)) << path.toStdString();
-        return reply;
+        return postAndWait(path, parameters);
     }
 };
 

@@ -2,10 +2,10 @@
 
 #include "app/account/loginrecord.h"
 #include "app/account/loginsession.h"
+#include "app/account/userinfo.h"
 #include "foundation/util/operatorcenter.h"
-#include "platform/config.h"
 #include "platform/credentialstore.h"
-#include "support/testenvironment.h"
+#include "support/servicetesting.h"
 
 #include <gtest/gtest.h>
 
@@ -13,41 +13,41 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
-class LoginSessionTest : public ::testing::Test
+class LoginSessionTest : public StubServiceTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sharedStub().isRunning());
-        ASSERT_TRUE(sharedStub().reset());
-        sharedStub().pointClientHere();
+        StubServiceTest::SetUp();
         CredentialStore::setShared(std::make_unique<MemoryCredentialStore>());
     }
     void TearDown() override
     {
-        Config::instance().clearOverrides();
         CredentialStore::setShared(nullptr);
+        StubServiceTest::TearDown();
     }
 };
 
 TEST_F(LoginSessionTest, TheLoginCarriesTheNumberAndPasswordSignedAndCallsBackOnTheMainThread)
 {
     QObject context;
-    QVariant reply;
+    std::optional<ServiceEnvelope> reply;
     bool onMain = false;
     LoginSession::postLogin(
-        "13800138000", "demo1234", &context,
-        [&](const QVariant &r) {
+        &context, "13800138000", "demo1234",
+        [&](const ServiceEnvelope &r) {
             reply = r;
             onMain = QThread::currentThread() == qApp->thread();
         },
         [](const ServiceError &) {});
-    ASSERT_TRUE(waitUntil([&] { return reply.isValid(); }));
+    ASSERT_TRUE(waitUntil([&] { return reply.has_value(); }));
     EXPECT_TRUE(onMain);
-    EXPECT_EQ(reply.toMap().value("code").toString(), "0000");
-    EXPECT_EQ(LoginSession::userIdFromReply(reply), "10086");
+    EXPECT_EQ(reply->code(), "0000");
+    EXPECT_EQ(LoginSession::userIdFromReply(*reply), "10086");
     const QJsonObject sent = sharedStub().lastRequest("userreg/login").value("params").toObject();
     EXPECT_EQ(sent.value("phone_num").toString(), "13800138000");
     EXPECT_EQ(sent.value("password").toString(), "demo1234");
@@ -59,7 +59,7 @@ TEST_F(LoginSessionTest, NoCallbackOnceTheScreenIsGone)
     bool called = false;
     auto *context = new QObject;
     LoginSession::postLogin(
-        "13800138000", "demo1234", context, [&](const QVariant &) { called = true; },
+        context, "13800138000", "demo1234", [&](const ServiceEnvelope &) { called = true; },
         [&](const ServiceError &) { called = true; });
     delete context;
     ASSERT_TRUE(waitUntil([&] { return sharedStub().requests("userreg/login").size() == 1; }));
@@ -88,9 +88,10 @@ TEST(LoginSessionReply, TheMemberIdIsReadAsText)
         if (c.userId.isValid())
             data.insert("user_id", c.userId);
         const QVariant reply = QVariantMap{{"code", "0000"}, {"data", data}};
-        EXPECT_EQ(LoginSession::userIdFromReply(reply), c.expected) << c.userId.toString().toStdString();
+        EXPECT_EQ(LoginSession::userIdFromReply(ServiceEnvelope(reply)), c.expected)
+            << c.userId.toString().toStdString();
     }
-    EXPECT_EQ(LoginSession::userIdFromReply(QVariant("not a map")), "");
+    EXPECT_EQ(LoginSession::userIdFromReply(ServiceEnvelope(QVariant("not a map"))), "");
 }
 
 // The single-device check: any answer but "0000" is a forced logout; no answer (nor a reply
@@ -148,6 +149,63 @@ TEST_F(LoginSessionTest, TheSingleDeviceCheckLogsOutOnAnyOtherAnswer)
     EXPECT_EQ(sent.value("phone_id").toString(), OperatorCenter::shareInstance()->udid());
     EXPECT_EQ(sent.value("platform").toString(), "ios");
     EXPECT_EQ(sent.value("app_version").toString(), QCoreApplication::applicationVersion());
+}
+
+// Every login path takes the member in by the same steps; what differs is how it saves, when the
+// main interface follows and what it shows for a check without answer.
+TEST_F(LoginSessionTest, AdoptingALoginTakesTheMemberIn)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<double> mainViewDelay;
+        QJsonObject checkFault;
+        QStringList shellCalls;
+        bool unanswered;
+    };
+    const Case cases[] = {
+        {"the form", 1.0, {}, {"saved", "mainViewAfter:1", "extendOperation"}, false},
+        {"the start screen", 0.1, {}, {"saved", "mainViewAfter:0.1", "extendOperation"}, false},
+        {"a path that switches itself", std::nullopt, {}, {"saved", "extendOperation"}, false},
+        {"a check without answer", 1.0, {{"action", "reset"}}, {"saved", "mainViewAfter:1", "extendOperation"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sharedStub().reset());
+        if (!c.checkFault.isEmpty())
+            sharedStub().setFault("/userreg/check_login_log", c.checkFault);
+        UserInfo *member = UserInfo::shareInstance();
+        member->stopEngines();
+        member->setUserId("10010");
+        member->setPhoneNum("13900139000");
+        RecordingShell shell;
+        bool unanswered = false;
+        LoginSession::adoptLogin({
+            .userId = "10086",
+            .phoneNumber = "13800138000",
+            .saveLoginInfo = [&] { shell.calls.append("saved"); },
+            .checkUnanswered = [&] { unanswered = true; },
+            .mainViewDelay = c.mainViewDelay,
+        });
+        EXPECT_EQ(member->userId(), "10086");
+        EXPECT_EQ(member->phoneNum(), "13800138000");
+        EXPECT_EQ(shell.calls, c.shellCalls);
+        EXPECT_TRUE(member->isUserAgentEngineActive());
+        // The web key is fetched twice (once directly, once by the hourly refresh's start) and
+        // the device checked (a reset connection may be tried twice), all for the new member.
+        ASSERT_TRUE(waitUntil([] {
+            return sharedStub().requests("userreg/get_auth_code").size() == 2
+                   && !sharedStub().requests("userreg/check_login_log").isEmpty();
+        }));
+        for (const QJsonValue &request : sharedStub().requests("userreg/get_auth_code"))
+            EXPECT_EQ(request.toObject().value("params").toObject().value("userid").toString(), "10086");
+        EXPECT_EQ(
+            sharedStub().lastRequest("userreg/check_login_log").value("params").toObject().value("userid").toString(),
+            "10086");
+        EXPECT_EQ(waitUntil([&] { return unanswered; }, c.unanswered ? 5000 : 300), c.unanswered);
+        EXPECT_FALSE(shell.calls.contains("showAnOtherLoginView"));
+        member->stopEngines();
+    }
 }
 
 } // namespace

@@ -1,43 +1,11 @@
-#include "foundation/service/netserviceengine.h"
 #include "foundation/service/requestsigner.h"
-#include "platform/config.h"
-#include "support/testenvironment.h"
+#include "support/servicetesting.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Reply
-{
-    bool done = false;
-    QVariantMap body;
-};
-
-QVariantMap post(const QString &path, QVariantMap parameters)
-{
-    auto reply = std::make_shared<Reply>();
-    NetServiceEngine::sharedInstance()->postPath(
-        path, parameters,
-        [reply](const ServiceOperation &, const QVariant &decoded) {
-            reply->done = true;
-            reply->body = decoded.toMap();
-        },
-        [reply](const ServiceOperation &, const ServiceError &) { reply->done = true; });
-    EXPECT_TRUE(waitUntil([&] { return reply->done; }, 10000)) << path.toStdString();
-    return reply->body;
-}
-
-class MemberRoutesTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(sharedStub().isRunning());
-        ASSERT_TRUE(sharedStub().reset());
-        sharedStub().pointClientHere();
-    }
-    void TearDown() override { Config::instance().clearOverrides(); }
-};
+using MemberRoutesTest = StubServiceTest;
 
 } // namespace
 
@@ -57,18 +25,18 @@ TEST_F(MemberRoutesTest, AnswerTheMemberOnly)
     };
     for (const Case &c : cases) {
         QVariantMap member{{"userid", "10086"}, {"phone_id", "ab12"}};
-        QVariantMap answer = post(c.path, md5(member));
+        QVariantMap answer = postAndWait(c.path, md5(member));
         EXPECT_EQ(answer.value("code").toString(), "0000") << c.path.toStdString();
         EXPECT_TRUE(answer.value("data").toMap().contains(c.dataKey)) << c.path.toStdString();
 
         QVariantMap stranger{{"userid", "999"}, {"phone_id", "ab12"}};
-        answer = post(c.path, md5(stranger));
+        answer = postAndWait(c.path, md5(stranger));
         EXPECT_EQ(answer.value("code").toString(), "2001") << c.path.toStdString();
 
         QVariantMap unsignedMember{{"userid", "10086"}, {"phone_id", "ab12"}};
         md5(unsignedMember);
         unsignedMember.insert("late", "x"); // added after signing: the signature no longer holds
-        answer = post(c.path, unsignedMember);
+        answer = postAndWait(c.path, unsignedMember);
         EXPECT_EQ(answer.value("code").toString(), "1001") << c.path.toStdString();
     }
 }
@@ -77,7 +45,7 @@ TEST_F(MemberRoutesTest, StateReplacesPartsOfTheMember)
 {
     sharedStub().setState({{"member", QJsonObject{{"isnoread_num", "0"}, {"user_id", "77"}}}});
     QVariantMap parameters{{"userid", "77"}};
-    const QVariantMap answer = post("/message/query_noread_message", md5(parameters));
+    const QVariantMap answer = postAndWait("/message/query_noread_message", md5(parameters));
     EXPECT_EQ(answer.value("code").toString(), "0000");
     EXPECT_EQ(answer.value("data").toMap().value("isnoread_num").toString(), "0");
 }

@@ -2,14 +2,15 @@
 
 #include "app/account/forcedlogout.h"
 #include "app/account/loginrecord.h"
+#include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
-#include "foundation/screenkit/webview.h"
+#include "foundation/service/serviceuseragent.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/config.h"
 #include "platform/credentialstore.h"
 #include "platform/settingsfile.h"
 #include "platform/userdefaults.h"
-#include "support/testenvironment.h"
+#include "support/servicetesting.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +41,6 @@ quint16 closedPort()
     return port;
 }
 
-QString hostPort(const QUrl &url)
-{
-    return url.host() + QLatin1Char(':') + QString::number(url.port());
-}
-
 QString envelope(const QJsonValue &code, const QJsonValue &message, const QJsonValue &data)
 {
     QJsonObject object{{"code", code}, {"message", message}};
@@ -67,12 +63,11 @@ struct Answer
     static Answer noNetwork() { return {Kind::NoNetwork, {}}; }
 };
 
-class UserInfoTest : public ::testing::Test
+class UserInfoTest : public StubServiceTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(stub().isRunning());
         freshCase();
         user()->stopEngines();
         user()->setRefreshInterval(1h);
@@ -89,18 +84,15 @@ protected:
         user()->stopEngines();
         user()->setRefreshInterval(1h);
         QTest::qWait(50); // replies still on their way land before the next test
-        Config::instance().clearOverrides();
+        StubServiceTest::TearDown();
     }
 
-    static StubServer &stub() { return sharedStub(); }
     static UserInfo *user() { return UserInfo::shareInstance(); }
 
     // A clean stub that the client and the network probe point at, nothing recorded yet.
     void freshCase()
     {
-        ASSERT_TRUE(stub().reset());
-        stub().pointClientHere();
-        Config::instance().setOverride(QLatin1String(Config::ProbeHost), hostPort(stub().baseUrl()));
+        useCleanStub();
         shell.calls.clear();
         notifications.names.clear();
     }
@@ -604,7 +596,7 @@ TEST_F(UserInfoTest, AuthKeyBecomesTheUserAgentInMemoryOnly)
     user()->getUserAgent();
     ASSERT_TRUE(waitUntil([] { return user()->userAgent() == "first-key"; }));
     EXPECT_EQ(UserDefaults::standard().stringForKey(kUserAgentDefaultsKey), "first-key");
-    EXPECT_EQ(WebView::serviceUserAgent(), "first-key") << "web views send it to the service";
+    EXPECT_EQ(serviceUserAgent(), "first-key") << "web views send it to the service";
 
     struct Case
     {
@@ -626,7 +618,7 @@ TEST_F(UserInfoTest, AuthKeyBecomesTheUserAgentInMemoryOnly)
         user()->getUserAgent();
         settle({}, 400);
         EXPECT_EQ(user()->userAgent(), "first-key");
-        EXPECT_EQ(WebView::serviceUserAgent(), "first-key");
+        EXPECT_EQ(serviceUserAgent(), "first-key");
     }
     EXPECT_TRUE(shell.calls.isEmpty());
 
@@ -738,7 +730,7 @@ TEST(ForcedLogoutCode, OnlyTheTextCode5000)
         {QVariant(), false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(isForcedLogoutReply(c.reply), c.forced) << c.reply.toString().toStdString();
+        EXPECT_EQ(ServiceEnvelope(c.reply).isForcedLogout(), c.forced) << c.reply.toString().toStdString();
 }
 
 // Without a registered shell the forced logout still erases the password.
@@ -749,4 +741,16 @@ TEST(ForcedLogoutWithoutShell, StillErasesThePassword)
     CredentialStore::shared().setPassword(LoginRecord::PasswordKey, QStringLiteral("pw"));
     runForcedLogout();
     EXPECT_TRUE(waitUntil([] { return CredentialStore::shared().password(LoginRecord::PasswordKey).isEmpty(); }));
+}
+
+TEST(MemberShortcuts, ReadTheMemberState)
+{
+    UserInfo *info = UserInfo::shareInstance();
+    info->setUserId(QStringLiteral("10086"));
+    info->setPhoneNum(QStringLiteral("13800138000"));
+    info->setMoney(12.5);
+    EXPECT_EQ(userInfo(), info);
+    EXPECT_EQ(userID(), QStringLiteral("10086"));
+    EXPECT_EQ(phoneNum(), QStringLiteral("13800138000"));
+    EXPECT_DOUBLE_EQ(money(), 12.5);
 }

@@ -1,4 +1,3 @@
-#include "app/account/userinfo.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/formtextfield.h"
@@ -123,18 +122,6 @@ TEST_F(CustomViewControllerTest, CompletionHandOver)
     EXPECT_EQ(done, 1);
     child->setUsuaBlock({});
     EXPECT_FALSE(child->usuaBlock());
-}
-
-TEST_F(CustomViewControllerTest, ShortcutsReadTheMemberState)
-{
-    UserInfo *info = UserInfo::shareInstance();
-    info->setUserId(QStringLiteral("10086"));
-    info->setPhoneNum(QStringLiteral("13800138000"));
-    info->setMoney(12.5);
-    EXPECT_EQ(root->userInfo(), info);
-    EXPECT_EQ(root->userID(), QStringLiteral("10086"));
-    EXPECT_EQ(root->phoneNum(), QStringLiteral("13800138000"));
-    EXPECT_DOUBLE_EQ(root->money(), 12.5);
 }
 
 TEST_F(CustomViewControllerTest, QueuesRunWorkWhereTheySay)

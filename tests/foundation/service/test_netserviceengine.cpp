@@ -3,7 +3,7 @@
 #include "platform/config.h"
 #include "platform/dispatch.h"
 #include "platform/notificationcenter.h"
-#include "support/testenvironment.h"
+#include "support/servicetesting.h"
 
 #include <gtest/gtest.h>
 
@@ -14,64 +14,14 @@
 #include <QTest>
 #include <QThread>
 
+#include <optional>
+
 namespace {
 
-// One request's outcome as the caller sees it.
-struct Outcome
-{
-    bool done = false;
-    bool succeeded = false;
-    bool onMainThread = false;
-    QVariant reply;
-    ServiceOperation operation;
-    ServiceError error;
-};
-
-class NetServiceEngineTest : public ::testing::Test
+class NetServiceEngineTest : public StubServiceTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(stub().isRunning());
-        ASSERT_TRUE(stub().reset());
-        stub().pointClientHere();
-    }
-    void TearDown() override { Config::instance().clearOverrides(); }
-
-    static StubServer &stub() { return sharedStub(); }
-
-    static std::shared_ptr<Outcome> send(const QString &method, const QString &path, const QVariantMap &parameters = {})
-    {
-        auto outcome = std::make_shared<Outcome>();
-        auto success = [outcome](const ServiceOperation &operation, const QVariant &reply) {
-            outcome->done = outcome->succeeded = true;
-            outcome->onMainThread = isMainThread();
-            outcome->operation = operation;
-            outcome->reply = reply;
-        };
-        auto failure = [outcome](const ServiceOperation &operation, const ServiceError &error) {
-            outcome->done = true;
-            outcome->onMainThread = isMainThread();
-            outcome->operation = operation;
-            outcome->error = error;
-        };
-        auto *engine = NetServiceEngine::sharedInstance();
-        if (method == QLatin1String("GET"))
-            engine->getPath(path, parameters, success, failure);
-        else
-            engine->postPath(path, parameters, success, failure);
-        return outcome;
-    }
-
-    static std::shared_ptr<Outcome> sendAndWait(const QString &method, const QString &path,
-                                                const QVariantMap &parameters = {}, int timeoutMs = 10000)
-    {
-        auto outcome = send(method, path, parameters);
-        EXPECT_TRUE(waitUntil([&] { return outcome->done; }, timeoutMs)) << path.toStdString();
-        return outcome;
-    }
-
-    static QVariantMap echoed(const std::shared_ptr<Outcome> &outcome)
+    static QVariantMap echoed(const std::shared_ptr<ServiceOutcome> &outcome)
     {
         EXPECT_TRUE(outcome->succeeded) << outcome->error.toString().toStdString();
         return outcome->reply.toMap().value("data").toMap();
@@ -81,7 +31,7 @@ protected:
 TEST_F(NetServiceEngineTest, PathsResolveAgainstTheHostRoot)
 {
     for (const QString &path : {QStringLiteral("__echo"), QStringLiteral("/__echo")}) {
-        const QVariantMap data = echoed(sendAndWait("POST", path));
+        const QVariantMap data = echoed(requestAndWait("POST", path));
         EXPECT_EQ(data.value("path").toString(), "__echo") << path.toStdString();
         EXPECT_EQ(data.value("method").toString(), "POST");
     }
@@ -106,7 +56,7 @@ TEST_F(NetServiceEngineTest, PostSendsFormBodyInCaseInsensitiveKeyOrder)
         {{}, ""},
     };
     for (const Case &c : cases) {
-        const QVariantMap data = echoed(sendAndWait("POST", "__echo", c.parameters));
+        const QVariantMap data = echoed(requestAndWait("POST", "__echo", c.parameters));
         EXPECT_EQ(data.value("body").toString(), c.body);
         EXPECT_EQ(data.value("headers").toMap().value("content-type").toString(),
                   "application/x-www-form-urlencoded; charset=utf-8");
@@ -115,12 +65,12 @@ TEST_F(NetServiceEngineTest, PostSendsFormBodyInCaseInsensitiveKeyOrder)
 
 TEST_F(NetServiceEngineTest, GetAppendsTheQuery)
 {
-    QVariantMap data = echoed(sendAndWait("GET", "__echo", {{"b", "2"}, {"A", "1"}}));
+    QVariantMap data = echoed(requestAndWait("GET", "__echo", {{"b", "2"}, {"A", "1"}}));
     EXPECT_EQ(data.value("method").toString(), "GET");
     EXPECT_EQ(data.value("query").toString(), "A=1&b=2");
     EXPECT_EQ(data.value("body").toString(), "");
 
-    data = echoed(sendAndWait("GET", "__echo?x=1", {{"a", "1"}}));
+    data = echoed(requestAndWait("GET", "__echo?x=1", {{"a", "1"}}));
     EXPECT_EQ(data.value("query").toString(), "x=1&a=1");
 
     const BuiltRequest empty = NetServiceEngine::sharedInstance()->requestWithMethod("GET", "web/load_ad", {});
@@ -130,7 +80,7 @@ TEST_F(NetServiceEngineTest, GetAppendsTheQuery)
 
 TEST_F(NetServiceEngineTest, DefaultHeaders)
 {
-    const QVariantMap headers = echoed(sendAndWait("POST", "__echo")).value("headers").toMap();
+    const QVariantMap headers = echoed(requestAndWait("POST", "__echo")).value("headers").toMap();
     const QString language = headers.value("accept-language").toString();
     EXPECT_TRUE(language.startsWith(QLocale::system().uiLanguages().value(0) + ";q=1")) << language.toStdString();
     EXPECT_LE(language.count(QLatin1Char(',')), 5);
@@ -150,11 +100,11 @@ TEST_F(NetServiceEngineTest, SignedRequestPassesTheServiceCheck)
                            {"note", QString::fromUtf8("a=b&c 中文")}};
     md5(parameters);
     parameters.insert("late", "added after signing");
-    auto outcome = sendAndWait("POST", "__signed_echo", parameters);
+    auto outcome = requestAndWait("POST", "__signed_echo", parameters);
     EXPECT_EQ(outcome->reply.toMap().value("code").toString(), "0000");
 
     parameters.insert("userid", "13"); // tampered after signing
-    outcome = sendAndWait("POST", "__signed_echo", parameters);
+    outcome = requestAndWait("POST", "__signed_echo", parameters);
     EXPECT_EQ(outcome->reply.toMap().value("code").toString(), "1001");
     EXPECT_FALSE(outcome->reply.toMap().value("message").toString().isEmpty());
 }
@@ -185,7 +135,7 @@ TEST_F(NetServiceEngineTest, AcceptanceByStatusAndContentType)
     for (const Case &c : cases) {
         ASSERT_TRUE(stub().setFault(
             "__echo", {{"status", c.status}, {"contentType", c.contentType}, {"body", R"({"code":"0000"})"}}));
-        const auto outcome = sendAndWait("POST", "__echo");
+        const auto outcome = requestAndWait("POST", "__echo");
         const std::string label = std::to_string(c.status) + " " + c.contentType.toString().toStdString();
         EXPECT_EQ(outcome->succeeded, c.accepted) << label;
         if (c.accepted) {
@@ -216,7 +166,7 @@ TEST_F(NetServiceEngineTest, BodiesThatDecodeToNothingOrFail)
     for (const Case &c : cases) {
         ASSERT_TRUE(stub().setFault(
             "__echo", {{"contentType", "text/html"}, {"bodyBase64", QString::fromLatin1(c.body.toBase64())}}));
-        const auto outcome = sendAndWait("POST", "__echo");
+        const auto outcome = requestAndWait("POST", "__echo");
         EXPECT_EQ(outcome->succeeded, c.succeeded) << c.body.constData();
         EXPECT_EQ(outcome->reply.isValid(), c.hasValue) << c.body.constData();
         if (!c.succeeded) {
@@ -230,7 +180,7 @@ TEST_F(NetServiceEngineTest, BodyIsReadInTheNamedCharset)
     QByteArray latin1 = "{\"code\":\"caf\xE9\"}";
     ASSERT_TRUE(stub().setFault("__echo", {{"contentType", "text/plain; charset=ISO-8859-1"},
                                            {"bodyBase64", QString::fromLatin1(latin1.toBase64())}}));
-    EXPECT_EQ(sendAndWait("POST", "__echo")->reply.toMap().value("code").toString(), QString::fromUtf8("café"));
+    EXPECT_EQ(requestAndWait("POST", "__echo")->reply.toMap().value("code").toString(), QString::fromUtf8("café"));
 }
 
 TEST_F(NetServiceEngineTest, ResultThousandIsSwallowedWithANotification)
@@ -253,7 +203,7 @@ TEST_F(NetServiceEngineTest, ResultThousandIsSwallowedWithANotification)
     for (const Case &c : cases) {
         posted = 0;
         ASSERT_TRUE(stub().setFault("__echo", {{"body", c.body}}));
-        auto outcome = send("POST", "__echo");
+        auto outcome = startRequest("POST", "__echo");
         if (c.callback) {
             EXPECT_TRUE(waitUntil([&] { return outcome->done; })) << c.body.toStdString();
             EXPECT_EQ(posted, 0);
@@ -269,17 +219,17 @@ TEST_F(NetServiceEngineTest, TransportFailures)
 {
     Config::instance().setOverride(QLatin1String(Config::NetworkTimeout), "0.5");
     ASSERT_TRUE(stub().setFault("__echo", {{"action", "hang"}}));
-    auto outcome = sendAndWait("POST", "__echo");
+    auto outcome = requestAndWait("POST", "__echo");
     EXPECT_FALSE(outcome->succeeded);
     EXPECT_EQ(int(outcome->error.kind), int(ServiceError::Kind::Timeout));
 
     ASSERT_TRUE(stub().setFault("__echo", {{"action", "reset"}}));
-    outcome = sendAndWait("POST", "__echo");
+    outcome = requestAndWait("POST", "__echo");
     EXPECT_FALSE(outcome->succeeded);
     EXPECT_EQ(int(outcome->error.kind), int(ServiceError::Kind::Transport));
 
     Config::instance().setOverride(QLatin1String(Config::ApiBase), "http://127.0.0.1:1/");
-    outcome = sendAndWait("POST", "__echo");
+    outcome = requestAndWait("POST", "__echo");
     EXPECT_FALSE(outcome->succeeded);
     EXPECT_EQ(int(outcome->error.kind), int(ServiceError::Kind::Transport));
     EXPECT_TRUE(outcome->onMainThread);
@@ -287,11 +237,11 @@ TEST_F(NetServiceEngineTest, TransportFailures)
 
 TEST_F(NetServiceEngineTest, RequestsFromTheGlobalQueueCallBackOnTheMainThread)
 {
-    std::vector<std::shared_ptr<Outcome>> outcomes;
+    std::vector<std::shared_ptr<ServiceOutcome>> outcomes;
     QMutex mutex;
     for (int i = 0; i < 8; ++i) {
         dispatchGlobal([&, i] {
-            auto outcome = send("POST", "__echo", {{"i", QString::number(i)}});
+            auto outcome = startRequest("POST", "__echo", {{"i", QString::number(i)}});
             QMutexLocker lock(&mutex);
             outcomes.push_back(outcome);
         });
@@ -310,9 +260,79 @@ TEST_F(NetServiceEngineTest, RequestsFromTheGlobalQueueCallBackOnTheMainThread)
 TEST_F(NetServiceEngineTest, LargeReplyDecodes)
 {
     ASSERT_TRUE(stub().setFault("__echo", {{"bodySize", 1024 * 1024}}));
-    const auto outcome = sendAndWait("POST", "__echo");
+    const auto outcome = requestAndWait("POST", "__echo");
     ASSERT_TRUE(outcome->succeeded);
     EXPECT_GT(outcome->reply.toMap().value("data").toMap().value("items").toList().size(), 1000);
+}
+
+// The call screens make: started off the main thread, its envelope comes back on it.
+TEST_F(NetServiceEngineTest, BoundRequestsHandTheEnvelopeToTheMainThread)
+{
+    for (const QString method : {"POST", "GET"}) {
+        SCOPED_TRACE(method.toStdString());
+        QObject context;
+        std::optional<ServiceEnvelope> reply;
+        bool onMainThread = false;
+        const QVariantMap parameters{{"userid", "12"}};
+        auto success = [&](const ServiceEnvelope &r) {
+            reply = r;
+            onMainThread = isMainThread();
+        };
+        auto failure = [](const ServiceError &error) { ADD_FAILURE() << error.toString().toStdString(); };
+        if (method == "GET")
+            NetServiceEngine::sharedInstance()->getPath(&context, "__echo", parameters, success, failure);
+        else
+            NetServiceEngine::sharedInstance()->postPath(&context, "__echo", parameters, success, failure);
+        ASSERT_TRUE(waitUntil([&] { return reply.has_value(); }));
+        EXPECT_TRUE(onMainThread);
+        EXPECT_TRUE(reply->isSuccess(ServiceEnvelope::Match::Exact));
+        const QVariantMap echo = reply->dataObject().value_or(QVariantMap());
+        EXPECT_EQ(echo.value("method").toString(), method);
+        EXPECT_EQ(echo.value(method == "GET" ? "query" : "body").toString(), "userid=12");
+    }
+}
+
+// A screen that is gone by the time its reply comes hears nothing: neither callback runs,
+// whether the context goes before the request leaves or while the slowed stub holds it.
+TEST_F(NetServiceEngineTest, BoundCallbacksAreDroppedOnceTheContextIsGone)
+{
+    enum class Death { BeforeTheRequestLeaves, WhileTheReplyIsOnItsWay, Never };
+    struct Case
+    {
+        const char *name;
+        QJsonObject fault;
+        Death death;
+        const char *heard; // "success", "failure" or "" for nothing
+    };
+    const QJsonObject slowSuccess{{"delayMs", 600}};
+    const QJsonObject slowFailure{{"delayMs", 600}, {"status", 500}};
+    const Case cases[] = {
+        {"success, context gone at once", slowSuccess, Death::BeforeTheRequestLeaves, ""},
+        {"success, context gone in flight", slowSuccess, Death::WhileTheReplyIsOnItsWay, ""},
+        {"failure, context gone in flight", slowFailure, Death::WhileTheReplyIsOnItsWay, ""},
+        {"success, context alive", slowSuccess, Death::Never, "success"},
+        {"failure, context alive", slowFailure, Death::Never, "failure"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(stub().reset());
+        ASSERT_TRUE(stub().setFault("__echo", c.fault));
+        auto context = std::make_unique<QObject>();
+        QString heard;
+        NetServiceEngine::sharedInstance()->postPath(
+            context.get(), "__echo", {{"screen", "gone"}}, [&](const ServiceEnvelope &) { heard += "success"; },
+            [&](const ServiceError &) { heard += "failure"; });
+        if (c.death == Death::BeforeTheRequestLeaves)
+            context.reset();
+        ASSERT_TRUE(waitUntil([&] { return stub().requests("__echo").size() == 1; }));
+        if (c.death == Death::WhileTheReplyIsOnItsWay)
+            context.reset();
+        EXPECT_TRUE(waitUntil([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }, 5000));
+        QTest::qWait(150); // the decoded reply's hand-over comes now
+        EXPECT_EQ(heard, QString::fromLatin1(c.heard));
+        EXPECT_EQ(stub().lastRequest("__echo").value("params").toObject().value("screen").toString(), "gone")
+            << "the request went out";
+    }
 }
 
 TEST(RequestLog, SecretsAreMaskedAndPicturesShownBySize)

@@ -2,7 +2,7 @@
 
 #include "foundation/util/operatorcenter.h"
 #include "platform/config.h"
-#include "support/testenvironment.h"
+#include "support/servicetesting.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +28,14 @@ struct UploadOutcome
     QStringList progressTexts;
 };
 
-class FileUploadTest : public ::testing::Test
+class FileUploadTest : public StubServiceTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sharedStub().isRunning());
-        ASSERT_TRUE(sharedStub().reset());
-        Config::instance().setOverride(QLatin1String(Config::UploadBase), sharedStub().baseUrl().toString());
+        StubServiceTest::SetUp();
+        Config::instance().setOverride(QLatin1String(Config::UploadBase), stub().baseUrl().toString());
     }
-    void TearDown() override { Config::instance().clearOverrides(); }
 
     // Starts the prepared operation and waits for its end.
     static std::shared_ptr<UploadOutcome> run(FileUpload &upload)

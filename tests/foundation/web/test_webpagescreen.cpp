@@ -12,7 +12,7 @@
 #include "platform/config.h"
 #include "platform/launcher.h"
 #include "support/modaltesting.h"
-#include "support/testenvironment.h"
+#include "support/servicetesting.h"
 #include "support/webtesting.h"
 
 #include <gtest/gtest.h>
@@ -27,14 +27,14 @@ namespace {
 using namespace webtest;
 
 // A window whose root is a navigation controller over a plain first screen.
-class WebPageScreenTest : public ::testing::Test
+class WebPageScreenTest : public StubServiceTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(stub().isRunning());
-        ASSERT_TRUE(stub().reset());
-        stub().pointClientHere();
+        StubServiceTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Launcher::setShared(std::make_unique<RecordingLauncher>());
         TWKCustemWebViewController::setChatWithCustomerService([this](const QString &number) { chats.append(number); });
         window = std::make_unique<PhoneWindow>();
@@ -53,10 +53,9 @@ protected:
         spin(50);
         TWKCustemWebViewController::setChatWithCustomerService({});
         Launcher::setShared(std::make_unique<RecordingLauncher>());
-        Config::instance().clearOverrides();
+        StubServiceTest::TearDown();
     }
 
-    static StubServer &stub() { return sharedStub(); }
     QUrl base() const { return stub().baseUrl(); }
 
     // Pushes a page screen and waits until its first page is shown.

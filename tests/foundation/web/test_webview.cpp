@@ -1,6 +1,7 @@
 #include "foundation/screenkit/webview.h"
+#include "foundation/service/serviceuseragent.h"
 #include "platform/config.h"
-#include "support/testenvironment.h"
+#include "support/servicetesting.h"
 #include "support/webtesting.h"
 
 #include <gtest/gtest.h>
@@ -22,15 +23,15 @@ namespace {
 
 using namespace webtest;
 
-class WebViewTest : public ::testing::Test
+class WebViewTest : public StubServiceTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(stub().isRunning());
-        ASSERT_TRUE(stub().reset());
-        stub().pointClientHere();
-        WebView::setServiceUserAgent(QString());
+        StubServiceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        setServiceUserAgent(QString());
         view = std::make_unique<WebView>();
         view->resize(375, 601);
         view->setDelegate(&owner);
@@ -39,11 +40,10 @@ protected:
     void TearDown() override
     {
         view.reset();
-        WebView::setServiceUserAgent(QString());
-        Config::instance().clearOverrides();
+        setServiceUserAgent(QString());
+        StubServiceTest::TearDown();
     }
 
-    static StubServer &stub() { return sharedStub(); }
     QUrl base() const { return stub().baseUrl(); }
 
     // Loads a page and waits until it is shown.
@@ -364,7 +364,7 @@ TEST_F(WebViewTest, AHangingPageTimesOutOnceWhenIdle)
 TEST_F(WebViewTest, UserAgentKeyGoesToServiceHostsOnly)
 {
     const QString key = QStringLiteral("TWK-7f3a9c2e41d8b6");
-    WebView::setServiceUserAgent(key);
+    setServiceUserAgent(key);
     // A service page framing an outside page: each request is judged by its own host.
     const QString page = linksPage(base(), QStringLiteral("objc://YQ??"), QStringLiteral("frame"))
                          + QStringLiteral("&framebase=")
@@ -389,7 +389,7 @@ TEST_F(WebViewTest, UserAgentKeyGoesToServiceHostsOnly)
     }
 
     // Without a key every host gets the engine's own.
-    WebView::setServiceUserAgent(QString());
+    setServiceUserAgent(QString());
     open(plainPage(base(), QStringLiteral("no key")));
     EXPECT_TRUE(
         header(stub().lastRequest(QStringLiteral("web/page")), "user-agent").contains(QLatin1String("Mozilla")));

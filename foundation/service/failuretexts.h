@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Texts that many screens show when a request fails or finds no network, written once here.
+namespace FailureTexts {
+
+// The usual text for a request that failed or whose answer cannot be used.
+inline const QString PoorNetwork = QStringLiteral("网络环境不佳，请稍候重试！");
+// The member state's loaders, when the network probe finds no network.
+inline const QString NoNetwork = QStringLiteral("网络不佳");
+
+} // namespace FailureTexts

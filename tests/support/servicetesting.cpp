@@ -1,0 +1,62 @@
+#include "support/servicetesting.h"
+
+#include "platform/config.h"
+#include "platform/dispatch.h"
+
+void useCleanStub()
+{
+    StubServer &stub = sharedStub();
+    ASSERT_TRUE(stub.isRunning());
+    ASSERT_TRUE(stub.reset());
+    Config::instance().clearOverrides();
+    stub.pointClientHere();
+}
+
+void StubServiceTest::SetUp()
+{
+    useCleanStub();
+}
+
+void StubServiceTest::TearDown()
+{
+    Config::instance().clearOverrides();
+}
+
+std::shared_ptr<ServiceOutcome> startRequest(const QString &method, const QString &path, const QVariantMap &parameters)
+{
+    auto outcome = std::make_shared<ServiceOutcome>();
+    auto success = [outcome](const ServiceOperation &operation, const QVariant &reply) {
+        outcome->done = outcome->succeeded = true;
+        outcome->onMainThread = isMainThread();
+        outcome->operation = operation;
+        outcome->reply = reply;
+    };
+    auto failure = [outcome](const ServiceOperation &operation, const ServiceError &error) {
+        outcome->done = true;
+        outcome->onMainThread = isMainThread();
+        outcome->operation = operation;
+        outcome->error = error;
+    };
+    NetServiceEngine *engine = NetServiceEngine::sharedInstance();
+    if (method == QLatin1String("GET"))
+        engine->getPath(path, parameters, success, failure);
+    else
+        engine->postPath(path, parameters, success, failure);
+    return outcome;
+}
+
+std::shared_ptr<ServiceOutcome> requestAndWait(const QString &method, const QString &path,
+                                               const QVariantMap &parameters, int timeoutMs)
+{
+    auto outcome = startRequest(method, path, parameters);
+    EXPECT_TRUE(waitUntil([&] { return outcome->done; }, timeoutMs))
+        << method.toStdString() << ' ' << path.toStdString() << ": no callback";
+    return outcome;
+}
+
+QVariantMap postAndWait(const QString &path, const QVariantMap &parameters)
+{
+    const auto outcome = requestAndWait(QStringLiteral("POST"), path, parameters);
+    EXPECT_TRUE(outcome->succeeded) << path.toStdString() << ": " << outcome->error.toString().toStdString();
+    return outcome->body();
+}
