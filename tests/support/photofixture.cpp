@@ -61,9 +61,6 @@ void PhotoFixture::install(const QString &access, const QString &answer) const
 
 void PhotoFixture::uninstall()
 {
-    // Overrides cannot be removed one by one: set back the defaults.
-    Config &config = Config::instance();
-    for (const char *key : {Config::PhotoLibraryFolder, Config::PhotoLibraryAccess, Config::PhotoLibraryAccessAnswer})
-        config.setOverride(QLatin1String(key), config.defaultValue(QLatin1String(key)));
+    Config::instance().clearOverrides();
     PhotoLibrary::setShared(std::make_unique<PhotoLibrary>());
 }

@@ -23,7 +23,7 @@ public:
     // request gets.
     void install(const QString &access = QStringLiteral("authorized"),
                  const QString &answer = QStringLiteral("granted")) const;
-    // Clears the settings install() made.
+    // Drops every setting override and the library's state.
     static void uninstall();
 
 private:

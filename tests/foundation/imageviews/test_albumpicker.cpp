@@ -33,7 +33,6 @@ protected:
     {
         window.reset();
         PhotoFixture::uninstall();
-        Config::instance().setOverride(QLatin1String(Config::ScreenSize), QStringLiteral("375x667"));
     }
 
     void open(const QString &access = QStringLiteral("authorized"), const QString &answer = QStringLiteral("granted"),

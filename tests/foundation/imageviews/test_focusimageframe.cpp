@@ -5,6 +5,7 @@
 #include "foundation/screenkit/rzimageview.h"
 #include "foundation/screenkit/scrollsurface.h"
 #include "support/gestures.h"
+#include "support/servicetesting.h"
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>
@@ -32,13 +33,14 @@ public:
     QStringList events;
 };
 
-class FocusImageFrameTest : public ::testing::Test
+class FocusImageFrameTest : public StubServiceTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sharedStub().isRunning() || sharedStub().start());
-        sharedStub().reset();
+        StubServiceTest::SetUp();
+        if (HasFatalFailure())
+            return;
         RemoteImageLoader::shared().clearMemory();
         window.show();
     }

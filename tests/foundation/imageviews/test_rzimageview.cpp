@@ -4,6 +4,7 @@
 #include "foundation/util/imagecache.h"
 #include "platform/notificationcenter.h"
 #include "support/gestures.h"
+#include "support/servicetesting.h"
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>
@@ -44,13 +45,14 @@ public:
     QList<QVariantMap> taps;
 };
 
-class RZImageViewTest : public ::testing::Test
+class RZImageViewTest : public StubServiceTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sharedStub().isRunning() || sharedStub().start());
-        sharedStub().reset();
+        StubServiceTest::SetUp();
+        if (HasFatalFailure())
+            return;
         RemoteImageLoader::shared().clearMemory();
         RemoteImageLoader::shared().clearDisk();
         window.show();
