@@ -33,7 +33,8 @@ RemoteImageLoader::RemoteImageLoader()
     : m_network(new QNetworkAccessManager(this)), m_diskCache(new QNetworkDiskCache(this))
 {
     m_memory.setMaxCost(kMemoryBudgetKb);
-    m_diskCache->setCacheDirectory(diskCacheFolder());
+    setDiskCacheFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                       + QStringLiteral("/remote-images"));
     m_diskCache->setMaximumCacheSize(kDiskBudget);
     m_network->setCache(m_diskCache);
     // A redirect may only keep or raise the scheme's safety (never towards file: or data:).
@@ -41,9 +42,10 @@ RemoteImageLoader::RemoteImageLoader()
     connect(m_network, &QNetworkAccessManager::finished, this, &RemoteImageLoader::finished);
 }
 
-QString RemoteImageLoader::diskCacheFolder() const
+void RemoteImageLoader::setDiskCacheFolder(const QString &folder)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/remote-images");
+    m_diskCacheFolder = folder;
+    m_diskCache->setCacheDirectory(folder);
 }
 
 bool RemoteImageLoader::isLoadable(const QUrl &url)

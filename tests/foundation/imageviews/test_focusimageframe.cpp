@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -71,10 +70,11 @@ protected:
     static QList<int> restingPages(PVFocusImageFrame *frame, int turns, int timeoutMs)
     {
         QList<int> pages;
-        QObject::connect(
+        const QMetaObject::Connection watch = QObject::connect(
             frame->scrollView(), &ScrollSurface::scrollViewDidEndScrollingAnimation, frame,
             [&pages](ScrollSurface *strip) { pages.append(qRound(strip->contentOffset().x() / strip->width())); });
         waitUntil([&] { return pages.size() >= turns; }, timeoutMs);
+        QObject::disconnect(watch);
         return pages;
     }
 
@@ -139,11 +139,11 @@ TEST_F(FocusImageFrameTest, TheInitialisersSetDotsPicturesAndTheFirstTurn)
 TEST_F(FocusImageFrameTest, PagesTurnOnAndBackToTheFirst)
 {
     PVFocusImageFrame *frame = make(3);
-    frame->setSwitchTimeInterval(0.4);
-    frame->setAutoScrolling(true);
     // Each picture shows its own; until it arrives, the drawn placeholder.
     ASSERT_TRUE(waitUntil([&] { return !frame->imageViews().at(1)->isLoading(); }));
     saveGallery(&window, QStringLiteral("focus_image_frame"));
+    frame->setSwitchTimeInterval(0.4);
+    frame->setAutoScrolling(true);
     EXPECT_EQ(restingPages(frame, 3, 5000), (QList<int>{1, 2, 0}));
     EXPECT_EQ(frame->pageControl()->currentPage(), 0);
 
@@ -184,12 +184,12 @@ TEST_F(FocusImageFrameTest, ATapOnTheDotsMovesAndSchedulesTheNextTurn)
     // With turning on, a tap starts the wait for the next turn again.
     frame->setAutoScrolling(true);
     QTest::qWait(300);
-    QElapsedTimer sinceTap;
+    QTimer *turn = frame->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(turn);
+    ASSERT_LT(turn->remainingTime(), 300);
     QTest::mouseClick(dots, Qt::LeftButton, {}, QPoint(10, 10));
-    sinceTap.start();
-    const QList<int> pages = restingPages(frame, 2, 3000);
-    EXPECT_EQ(pages, (QList<int>{1, 2}));
-    EXPECT_GE(sinceTap.elapsed(), 500) << "the next turn waited a full interval after the tap";
+    EXPECT_GT(turn->remainingTime(), 400) << "the next turn waits a full interval from the tap";
+    EXPECT_EQ(restingPages(frame, 2, 3000), (QList<int>{1, 2}));
 }
 
 TEST_F(FocusImageFrameTest, ATapReportsTheItemShownAndADragDoesNot)

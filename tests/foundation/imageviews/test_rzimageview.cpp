@@ -53,6 +53,9 @@ protected:
         StubServiceTest::SetUp();
         if (HasFatalFailure())
             return;
+        // A disk cache of this process's own: other test programs clear theirs meanwhile.
+        RemoteImageLoader::shared().setDiskCacheFolder(TestEnvironment::temporaryPath()
+                                                       + QStringLiteral("/remote-images"));
         RemoteImageLoader::shared().clearMemory();
         RemoteImageLoader::shared().clearDisk();
         window.show();
