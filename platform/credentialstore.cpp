@@ -1,18 +1,16 @@
 #include "platform/credentialstore.h"
 
 #include "platform/dispatch.h"
+#include "platform/logging.h"
 #include "platform/platformrecorder.h"
 #include "platform/sharedinstance.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
-
-Q_LOGGING_CATEGORY(lcCredentials, "twk.credentials")
 
 namespace {
 

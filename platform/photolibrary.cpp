@@ -2,6 +2,7 @@
 
 #include "platform/config.h"
 #include "platform/dispatch.h"
+#include "platform/logging.h"
 #include "platform/platformrecorder.h"
 #include "platform/settingsfile.h"
 #include "platform/sharedinstance.h"
@@ -11,15 +12,12 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLocale>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
-
-Q_LOGGING_CATEGORY(lcPhotoLibrary, "twk.platform.photos")
 
 namespace {
 

@@ -2,12 +2,10 @@
 
 #include "platform/config.h"
 #include "platform/dispatch.h"
+#include "platform/logging.h"
 
 #include <QJsonDocument>
-#include <QLoggingCategory>
 #include <QUrl>
-
-Q_LOGGING_CATEGORY(lcPlatform, "twk.platform")
 
 namespace {
 

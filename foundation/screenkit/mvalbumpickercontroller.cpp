@@ -2,6 +2,7 @@
 
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/bundleimage.h"
+#include "foundation/screenkit/logging.h"
 #include "foundation/screenkit/mvalbumgriditem.h"
 #include "foundation/screenkit/mvalbumreviewcontroller.h"
 #include "foundation/screenkit/navigationcontroller.h"
@@ -12,10 +13,7 @@
 #include "platform/notificationcenter.h"
 
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QPointer>
-
-Q_LOGGING_CATEGORY(lcAlbumPicker, "twk.screenkit.albumpicker")
 
 namespace {
 

@@ -1,18 +1,16 @@
 #include "foundation/screenkit/mvalbumreviewcontroller.h"
 
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
+#include "foundation/screenkit/logging.h"
 #include "foundation/screenkit/mvalbumpickercontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/statebutton.h"
 #include "platform/notificationcenter.h"
 
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcAlbumGrid, "twk.screenkit.albumpicker")
 
 namespace {
 
@@ -167,7 +165,7 @@ void MVAlbumReviewController::loadAssets()
                 self->showAssets(photos);
         },
         [self](const PhotoLibraryError &error) {
-            qCWarning(lcAlbumGrid).noquote() << QStringLiteral("A problem occured. Error: %1").arg(error.description);
+            qCWarning(lcAlbumPicker).noquote() << QStringLiteral("A problem occured. Error: %1").arg(error.description);
             if (self)
                 self->m_loaded = true;
         });

@@ -1,10 +1,9 @@
 #include "foundation/screenkit/navigationcontroller.h"
 
-#include <QLoggingCategory>
+#include "foundation/screenkit/logging.h"
+
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
-
-Q_DECLARE_LOGGING_CATEGORY(lcScreens)
 
 NavigationController::NavigationController(QWidget *parent) : ViewController(parent) {}
 

@@ -1,17 +1,15 @@
 #include "foundation/screenkit/remoteimageloader.h"
 
+#include "foundation/screenkit/logging.h"
 #include "platform/config.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QStandardPaths>
-
-Q_LOGGING_CATEGORY(lcRemoteImage, "twk.screenkit")
 
 namespace {
 constexpr int kMemoryBudgetKb = 32 * 1024;

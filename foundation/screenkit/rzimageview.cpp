@@ -1,5 +1,6 @@
 #include "foundation/screenkit/rzimageview.h"
 
+#include "foundation/screenkit/logging.h"
 #include "foundation/screenkit/remoteimageloader.h"
 #include "foundation/util/imagecache.h"
 #include "platform/config.h"
@@ -7,14 +8,11 @@
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
-#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
-
-Q_LOGGING_CATEGORY(lcRZImageView, "twk.screenkit.images")
 
 namespace {
 
@@ -166,7 +164,7 @@ void RZImageView::loadImageFromURL(const QUrl &url)
     m_imageDownLoadURL = url;
     // As the remote-image loader: a reply must never make the application read a local file.
     if (!RemoteImageLoader::isLoadable(url)) {
-        qCInfo(lcRZImageView) << "not downloading a picture from" << url.scheme() << "address";
+        qCInfo(lcRemoteImage) << "not downloading a picture from" << url.scheme() << "address";
         return;
     }
     QNetworkRequest request(url);
@@ -188,7 +186,7 @@ void RZImageView::connectionDidFinishLoading(QNetworkReply *reply)
     m_connection = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-        qCInfo(lcRZImageView) << "picture download failed:" << m_imageDownLoadURL.toDisplayString()
+        qCInfo(lcRemoteImage) << "picture download failed:" << m_imageDownLoadURL.toDisplayString()
                               << reply->errorString();
         m_imageData.clear();
         return;
@@ -201,7 +199,7 @@ void RZImageView::connectionDidFinishLoading(QNetworkReply *reply)
         image = QImage::fromData(m_imageData);
         if (image.isNull()) {
             // An error page or a broken file must not be kept as this address's picture.
-            qCInfo(lcRZImageView) << "not a picture:" << m_imageDownLoadURL.toDisplayString() << m_imageData.size()
+            qCInfo(lcRemoteImage) << "not a picture:" << m_imageDownLoadURL.toDisplayString() << m_imageData.size()
                                   << "bytes";
             m_imageData.clear();
             return;

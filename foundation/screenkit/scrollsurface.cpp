@@ -1,7 +1,8 @@
 #include "foundation/screenkit/scrollsurface.h"
 
+#include "foundation/screenkit/logging.h"
+
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QTimer>
@@ -11,8 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
-
-Q_LOGGING_CATEGORY(lcScroll, "twk.scroll")
 
 namespace {
 

@@ -1,17 +1,15 @@
 #include "foundation/util/ciphers.h"
 
+#include "foundation/util/logging.h"
 #include "platform/config.h"
 
 #include <QCryptographicHash>
-#include <QLoggingCategory>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <openssl/evp.h>
 
 #include <memory>
-
-Q_LOGGING_CATEGORY(lcCipher, "twk.util.cipher")
 
 namespace {
 

@@ -1,13 +1,11 @@
 #include "foundation/util/emojiconverter.h"
 
+#include "foundation/util/logging.h"
 #include "foundation/util/propertylist.h"
 
 #include <QHash>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
-
-Q_LOGGING_CATEGORY(lcEmoji, "twk.emoji")
 
 namespace {
 

@@ -1,13 +1,12 @@
 #include "foundation/util/imageroutines.h"
 
-#include <QLoggingCategory>
+#include "foundation/util/logging.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
 
 #include <vector>
-
-Q_LOGGING_CATEGORY(lcImage, "twk.util.image")
 
 namespace {
 

@@ -1,15 +1,13 @@
 // The picture parts of OperatorCenter.
 #include "foundation/util/dataadditions.h"
+#include "foundation/util/logging.h"
 #include "foundation/util/operatorcenter.h"
 
 #include <QBuffer>
 #include <QImageWriter>
-#include <QLoggingCategory>
 #include <QPainter>
 
 #include <cmath>
-
-Q_DECLARE_LOGGING_CATEGORY(lcUtil)
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include "foundation/util/stringadditions.h"
 
+#include "foundation/util/logging.h"
+
 #include <QCryptographicHash>
-#include <QLoggingCategory>
 #include <QMutex>
 
 #include <unicode/translit.h>
@@ -9,8 +10,6 @@
 
 #include <limits>
 #include <memory>
-
-Q_LOGGING_CATEGORY(lcText, "twk.util.text")
 
 bool isWhitespaceOrNewline(QChar c)
 {

@@ -1,17 +1,15 @@
 #include "stubservice.h"
 
 #include "foundation/service/requestsigner.h"
+#include "logging.h"
 
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QJsonDocument>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
-
-Q_LOGGING_CATEGORY(lcStub, "twk.stub")
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
-#include "foundation/screenkit/qvtabbarcontroller.h"
-#include "foundation/screenkit/qvtabbaritem.h"
 #include "foundation/screenkit/scrollsurface.h"
+#include "foundation/screenkit/tabbar/qvtabbarcontroller.h"
+#include "foundation/screenkit/tabbar/qvtabbaritem.h"
 #include "support/gestures.h"
 #include "support/testenvironment.h"
 

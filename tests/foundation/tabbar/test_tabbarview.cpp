@@ -1,6 +1,6 @@
 #include "foundation/screenkit/badgeview.h"
-#include "foundation/screenkit/qvtabbaritem.h"
-#include "foundation/screenkit/qvtabbarview.h"
+#include "foundation/screenkit/tabbar/qvtabbaritem.h"
+#include "foundation/screenkit/tabbar/qvtabbarview.h"
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>

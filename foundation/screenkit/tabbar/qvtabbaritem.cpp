@@ -1,4 +1,4 @@
-#include "foundation/screenkit/qvtabbaritem.h"
+#include "foundation/screenkit/tabbar/qvtabbaritem.h"
 
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/util/fonts.h"
