@@ -8,7 +8,6 @@
 #include "foundation/screenkit/statebutton.h"
 #include "platform/notificationcenter.h"
 
-
 #include <algorithm>
 #include <cmath>
 
