@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kWidth = 375;
@@ -47,12 +49,12 @@ protected:
     // Items as the home page makes them: title "title1", the advertisement's address, 666 + i.
     QList<PVFocusImageItem> items(int count) const
     {
-        const QStringList pictures = {QStringLiteral("red.png"), QStringLiteral("blue.png"), QStringLiteral("red.png")};
+        // The stub's advertisement banners.
         QList<PVFocusImageItem> list;
-        for (int i = 0; i < count; ++i)
-            list.append(PVFocusImageItem(QStringLiteral("title1"),
-                                         sharedStub().url(QStringLiteral("__images/") + pictures.at(i % 3)).toString(),
-                                         666 + i));
+        for (int i = 0; i < count; ++i) {
+            const QUrl banner = sharedStub().url(QStringLiteral("images/ad_%1.png").arg(i % 3 + 1));
+            list.append(PVFocusImageItem(QStringLiteral("title1"), banner.toString(), 666 + i));
+        }
         return list;
     }
 
@@ -140,7 +142,10 @@ TEST_F(FocusImageFrameTest, PagesTurnOnAndBackToTheFirst)
 {
     PVFocusImageFrame *frame = make(3);
     // Each picture shows its own; until it arrives, the drawn placeholder.
-    ASSERT_TRUE(waitUntil([&] { return !frame->imageViews().at(1)->isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<RZImageView *> pages = frame->imageViews();
+        return std::none_of(pages.cbegin(), pages.cend(), [](RZImageView *page) { return page->isLoading(); });
+    }));
     saveGallery(&window, QStringLiteral("focus_image_frame"));
     frame->setSwitchTimeInterval(0.4);
     frame->setAutoScrolling(true);

@@ -1,6 +1,7 @@
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/remoteimageloader.h"
 #include "foundation/screenkit/rzimageview.h"
+#include "foundation/service/requestsigner.h"
 #include "foundation/util/imagecache.h"
 #include "platform/notificationcenter.h"
 #include "support/gestures.h"
@@ -320,6 +321,41 @@ TEST_F(RZImageViewTest, TheDiskCacheSizeCountsTheDownloadsUntilCleared)
     ASSERT_TRUE(waitUntil([&] { return loader.diskCacheSize() > one; }));
     loader.clearDisk();
     EXPECT_EQ(loader.diskCacheSize(), 0);
+}
+
+// Every picture the demo member's home data names is served, so the screens show them in a run.
+TEST_F(RZImageViewTest, EveryPictureOfTheDemoMemberLoads)
+{
+    QVariantMap member{{"userid", "10086"}, {"phone_id", "ab12"}};
+    const QVariantMap answer = postAndWait(QStringLiteral("user/load_home"), md5(member));
+    QStringList addresses;
+    const std::function<void(const QVariant &)> collect = [&](const QVariant &value) {
+        if (value.typeId() == QMetaType::QVariantMap) {
+            for (const QVariant &each : value.toMap())
+                collect(each);
+        } else if (value.typeId() == QMetaType::QVariantList) {
+            for (const QVariant &each : value.toList())
+                collect(each);
+        } else if (value.toString().contains(QLatin1String("/images/"))) {
+            addresses.append(value.toString());
+        }
+    };
+    collect(answer.value(QStringLiteral("data")));
+    QStringList names;
+    for (const QString &address : std::as_const(addresses))
+        names.append(QUrl(address).fileName());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"auth_301.png", "auth_303.png", "head_10086.png", "idc_1.png", "idc_2.png",
+                                  "lev_301.png", "lev_303.png"}));
+    for (const QString &address : std::as_const(addresses)) {
+        SCOPED_TRACE(address.toStdString());
+        RZImageView one(QRect(0, 0, 60, 60));
+        QSignalSpy loaded(&one, &ImageView::imageLoaded);
+        one.setImageWithMVURL(QUrl(address), placeholder);
+        ASSERT_TRUE(waitUntil([&] { return loaded.size() == 1; }));
+        EXPECT_TRUE(loaded.first().at(1).toBool());
+        EXPECT_NE(one.image().cacheKey(), placeholder.cacheKey());
+    }
 }
 
 } // namespace
