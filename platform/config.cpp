@@ -37,6 +37,7 @@ constexpr Entry kEntries[] = {
     {Config::WebLoadTimeout, "15", false},
     {Config::QQGroupChatHost, "shang.qq.com", false},
     {Config::UploadBase, "http://upload.twk.example/", false},
+    {Config::AgreementHost, "http://www.twk.example/", false},
 };
 
 const Entry *findEntry(const QString &key)

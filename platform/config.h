@@ -37,6 +37,8 @@ public:
     static constexpr const char *WebLoadTimeout = "web/loadTimeout";
     static constexpr const char *QQGroupChatHost = "qq/groupChatHost";
     static constexpr const char *UploadBase = "upload/base";
+    // The sibling site that serves the registration agreement.
+    static constexpr const char *AgreementHost = "web/agreementHost";
 
     QString value(const QString &key) const;
     QString defaultValue(const QString &key) const;
