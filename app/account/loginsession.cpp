@@ -2,6 +2,7 @@
 
 #include "app/account/accountshell.h"
 #include "app/account/forcedlogout.h"
+#include "app/account/logging.h"
 #include "app/account/loginrecord.h"
 #include "app/account/userinfo.h"
 #include "foundation/screenkit/alertview.h"
@@ -13,9 +14,6 @@
 #include "platform/notificationcenter.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcLogin, "twk.account.login")
 
 namespace LoginSession {
 

@@ -2,6 +2,7 @@
 
 #include "app/account/accountform.h"
 #include "app/account/accountstyle.h"
+#include "app/account/logging.h"
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statebutton.h"
@@ -12,11 +13,8 @@
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
-
-Q_LOGGING_CATEGORY(lcSmsCode, "twk.account.smscode")
 
 namespace {
 

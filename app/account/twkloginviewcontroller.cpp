@@ -6,7 +6,6 @@
 #include "app/account/twkregisterviewcontoller.h"
 #include "app/account/twkresetpwdstep1viewcontroller.h"
 #include "foundation/screenkit/alertview.h"
-#include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"

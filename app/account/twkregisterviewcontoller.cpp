@@ -1,13 +1,14 @@
 #include "app/account/twkregisterviewcontoller.h"
 
 #include "app/account/accountshell.h"
+#include "app/account/logging.h"
 #include "app/account/loginsession.h"
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
-#include "foundation/screenkit/twkcustemwebviewcontroller.h"
+#include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
 #include "foundation/service/failuretexts.h"
 #include "foundation/service/netserviceengine.h"
 #include "foundation/service/requestsigner.h"
@@ -15,10 +16,6 @@
 #include "platform/config.h"
 #include "platform/notificationcenter.h"
 #include "platform/usageanalyticsclient.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcRegister, "twk.account.register")
 
 TWKRegisterViewContoller::TWKRegisterViewContoller(QWidget *parent)
     : SmsCodeFormViewController(CountdownLook::Greyed, QStringLiteral("1"), parent)

@@ -2,6 +2,7 @@
 
 #include "app/account/accountform.h"
 #include "app/account/accountstyle.h"
+#include "app/account/logging.h"
 #include "app/account/loginrecord.h"
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
@@ -14,10 +15,7 @@
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
 
-#include <QLoggingCategory>
 #include <QPropertyAnimation>
-
-Q_LOGGING_CATEGORY(lcPasswordChange, "twk.account.passwordchange")
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "app/account/twkresetpwdstep1viewcontroller.h"
+#include "app/account/logging.h"
 
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/phonewindow.h"
@@ -8,10 +9,7 @@
 #include "foundation/service/netserviceengine.h"
 #include "foundation/service/requestsigner.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
-
-Q_LOGGING_CATEGORY(lcRecovery, "twk.account.recovery")
 
 TWKResetPwdStep1ViewController::TWKResetPwdStep1ViewController(QWidget *parent)
     : SmsCodeFormViewController(CountdownLook::KeepsColour, QStringLiteral("2"), parent)

@@ -11,7 +11,7 @@
 #include "foundation/screenkit/qvtouchscrollview.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
-#include "foundation/screenkit/twkcustemwebviewcontroller.h"
+#include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/config.h"
 #include "platform/notificationcenter.h"
