@@ -40,6 +40,7 @@ constexpr Entry kEntries[] = {
     {Config::PhotoLibraryFolder, "", false},
     {Config::PhotoLibraryAccess, "notDetermined", false},
     {Config::PhotoLibraryAccessAnswer, "granted", false},
+    {Config::AgreementHost, "http://www.twk.example/", false},
 };
 
 const Entry *findEntry(const QString &key)

@@ -42,6 +42,8 @@ public:
     static constexpr const char *PhotoLibraryFolder = "photos/folder";
     static constexpr const char *PhotoLibraryAccess = "photos/access";
     static constexpr const char *PhotoLibraryAccessAnswer = "photos/accessAnswer";
+    // The sibling site that serves the registration agreement.
+    static constexpr const char *AgreementHost = "web/agreementHost";
 
     QString value(const QString &key) const;
     QString defaultValue(const QString &key) const;
