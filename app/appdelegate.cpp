@@ -7,12 +7,13 @@
 #include "app/account/twkstartviewcontoller.h"
 #include "app/account/userinfo.h"
 #include "app/documentsserver.h"
+#include "app/logging.h"
 #include "app/maininterface.h"
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statusoverlay.h"
-#include "foundation/screenkit/twkcustemwebviewcontroller.h"
+#include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/clock.h"
 #include "platform/config.h"
@@ -30,10 +31,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLoggingCategory>
 #include <QStandardPaths>
-
-Q_LOGGING_CATEGORY(lcApp, "twk.app")
 
 namespace {
 

@@ -1,10 +1,7 @@
 #pragma once
 
 #include "app/account/accountshell.h"
-// The tab bar keeps its items and badges in QPointers, which need the complete types.
-#include "foundation/screenkit/badgeview.h"
-#include "foundation/screenkit/qvtabbarcontroller.h"
-#include "foundation/screenkit/qvtabbaritem.h"
+#include "foundation/screenkit/tabbar/qvtabbarcontroller.h"
 #include "platform/applicationlifecycle.h"
 
 #include <QObject>

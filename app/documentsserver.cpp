@@ -1,17 +1,16 @@
 #include "app/documentsserver.h"
 
+#include "app/logging.h"
+
 #include <QAbstractHttpServer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
-#include <QLoggingCategory>
 #include <QMimeDatabase>
 #include <QTcpSocket>
 #include <QUrl>
-
-Q_LOGGING_CATEGORY(lcDocumentsServer, "twk.app.httpserver")
 
 namespace {
 

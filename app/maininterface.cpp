@@ -2,10 +2,8 @@
 
 #include "app/account/titledplaceholderviewcontroller.h"
 
-#include "foundation/screenkit/badgeview.h"
 #include "foundation/screenkit/navigationcontroller.h"
-#include "foundation/screenkit/qvtabbarcontroller.h"
-#include "foundation/screenkit/qvtabbaritem.h"
+#include "foundation/screenkit/tabbar/qvtabbarcontroller.h"
 
 namespace MainInterface {
 

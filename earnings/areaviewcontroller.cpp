@@ -2,6 +2,7 @@
 
 #include "earnings/bankreplies.h"
 #include "earnings/earningsscreen.h"
+#include "earnings/logging.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/statusoverlay.h"
@@ -10,9 +11,6 @@
 #include "foundation/util/arealist.h"
 
 #include <QLabel>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcCityPicker, "twk.earnings.citypicker")
 
 AreaViewController::AreaViewController(QWidget *parent) : CustomViewController(parent)
 {

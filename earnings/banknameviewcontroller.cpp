@@ -3,6 +3,7 @@
 #include "app/account/accountstyle.h"
 #include "earnings/bankreplies.h"
 #include "earnings/earningsscreen.h"
+#include "earnings/logging.h"
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
@@ -13,10 +14,7 @@
 #include "foundation/util/operatorcenter.h"
 
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QMouseEvent>
-
-Q_LOGGING_CATEGORY(lcBankPicker, "twk.earnings.bankpicker")
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "earnings/areaviewcontroller.h"
 #include "earnings/banknameviewcontroller.h"
 #include "earnings/earningsscreen.h"
+#include "earnings/logging.h"
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/bundleimage.h"
@@ -23,10 +24,7 @@
 #include "foundation/util/operatorcenter.h"
 
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QtMath>
-
-Q_LOGGING_CATEGORY(lcBankCard, "twk.earnings.bankcard")
 
 namespace {
 

@@ -1,10 +1,7 @@
 #include "platform/userdefaults.h"
 
+#include "platform/logging.h"
 #include "platform/settingsfile.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcDefaults, "twk.defaults")
 
 UserDefaults &UserDefaults::standard()
 {

@@ -1,12 +1,9 @@
 #include "app/account/accountshell.h"
 
+#include "app/account/logging.h"
 #include "foundation/screenkit/viewcontroller.h"
 
-#include <QLoggingCategory>
-
 #include <atomic>
-
-Q_LOGGING_CATEGORY(lcShell, "twk.account.shell")
 
 namespace {
 std::atomic<AccountShell *> g_shell{nullptr};

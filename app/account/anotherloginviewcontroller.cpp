@@ -2,7 +2,6 @@
 
 #include "app/account/accountshell.h"
 #include "app/account/accountstyle.h"
-#include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/statebutton.h"

@@ -1,15 +1,12 @@
 #include "app/account/forcedlogout.h"
 
 #include "app/account/accountshell.h"
+#include "app/account/logging.h"
 #include "app/account/loginrecord.h"
 #include "app/account/userinfo.h"
 #include "foundation/service/serviceenvelope.h"
 #include "platform/dispatch.h"
 #include "platform/userdefaults.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcLogout, "twk.account.logout")
 
 void eraseStoredPassword()
 {

@@ -2,14 +2,12 @@
 
 #include "app/account/accountshell.h"
 #include "app/account/forcedlogout.h"
+#include "app/account/logging.h"
 #include "app/account/userinfo.h"
 #include "foundation/service/requestsigner.h"
 #include "foundation/util/operatorcenter.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcLogin, "twk.account.login")
 
 namespace LoginSession {
 

@@ -1,7 +1,6 @@
 #include "app/account/titledplaceholderviewcontroller.h"
 
 #include "app/account/accountstyle.h"
-#include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"

@@ -5,7 +5,6 @@
 #include "app/account/loginsession.h"
 #include "app/account/titledplaceholderviewcontroller.h"
 #include "foundation/screenkit/alertview.h"
-#include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"

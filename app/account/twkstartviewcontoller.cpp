@@ -2,6 +2,7 @@
 
 #include "app/account/accountshell.h"
 #include "app/account/accountstyle.h"
+#include "app/account/logging.h"
 #include "app/account/loginrecord.h"
 #include "app/account/loginsession.h"
 #include "app/account/twkloginviewcontroller.h"
@@ -14,11 +15,8 @@
 #include "platform/dispatch.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QLoggingCategory>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
-
-Q_LOGGING_CATEGORY(lcStart, "twk.account.start")
 
 TWKStartViewContoller::TWKStartViewContoller(QWidget *parent) : CustomViewController(parent) {}
 

@@ -2,6 +2,7 @@
 
 #include "app/account/accountshell.h"
 #include "app/account/forcedlogout.h"
+#include "app/account/logging.h"
 #include "app/account/replyvalues.h"
 #include "foundation/service/failuretexts.h"
 #include "foundation/service/netserviceengine.h"
@@ -12,11 +13,7 @@
 #include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
 
-#include <QLoggingCategory>
-
 #include <climits>
-
-Q_LOGGING_CATEGORY(lcMember, "twk.account.member")
 
 namespace {
 

@@ -1,13 +1,12 @@
 #include "foundation/screenkit/bundleimage.h"
 
+#include "foundation/screenkit/logging.h"
+
 #include <QFile>
 #include <QHash>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
-
-Q_LOGGING_CATEGORY(lcBundleImage, "twk.screenkit")
 
 namespace {
 

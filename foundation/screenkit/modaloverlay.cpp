@@ -1,16 +1,14 @@
 #include "foundation/screenkit/modaloverlay.h"
 
+#include "foundation/screenkit/logging.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/util/fonts.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
-
-Q_LOGGING_CATEGORY(lcModal, "twk.screenkit")
 
 namespace {
 QList<QPointer<ModalOverlay>> &queue()

@@ -3,14 +3,12 @@
 #include "foundation/screenkit/activityindicatorview.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/imageview.h"
+#include "foundation/screenkit/logging.h"
 #include "foundation/util/fonts.h"
 
 #include <QLabel>
-#include <QLoggingCategory>
 
 #include <algorithm>
-
-Q_DECLARE_LOGGING_CATEGORY(lcRefresh)
 
 namespace {
 

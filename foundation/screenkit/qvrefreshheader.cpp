@@ -2,6 +2,7 @@
 
 #include "foundation/screenkit/activityindicatorview.h"
 #include "foundation/screenkit/bundleimage.h"
+#include "foundation/screenkit/logging.h"
 #include "foundation/screenkit/scrollsurface.h"
 #include "foundation/util/fonts.h"
 #include "platform/dispatch.h"
@@ -9,13 +10,10 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLocale>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QVariantAnimation>
 
 #include <algorithm>
-
-Q_LOGGING_CATEGORY(lcRefresh, "twk.refresh")
 
 namespace refreshdetail {
 
@@ -115,6 +113,11 @@ QVRefreshHeader::QVRefreshHeader(const QRectF &frame, ScrollSurface *refreshTabl
 }
 
 QVRefreshHeader::~QVRefreshHeader() = default;
+
+ScrollSurface *QVRefreshHeader::refreshContentView() const
+{
+    return m_refreshContentView.data();
+}
 
 QVRefreshHeaderDelegate *QVRefreshHeader::delegate() const
 {

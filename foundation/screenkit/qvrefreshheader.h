@@ -48,7 +48,7 @@ public:
     void setDelegate(QVRefreshHeaderDelegate *delegate);
 
     bool isHeader() const { return m_isHeader; }
-    ScrollSurface *refreshContentView() const { return m_refreshContentView.data(); }
+    ScrollSurface *refreshContentView() const;
     int state() const { return m_state; }
 
     void zelRefreshScrollViewDidScroll(ScrollSurface *scrollView);

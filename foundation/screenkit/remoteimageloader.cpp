@@ -1,15 +1,13 @@
 #include "foundation/screenkit/remoteimageloader.h"
 
+#include "foundation/screenkit/logging.h"
 #include "platform/config.h"
 
 #include <QDir>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QStandardPaths>
-
-Q_LOGGING_CATEGORY(lcRemoteImage, "twk.screenkit")
 
 namespace {
 constexpr int kMemoryBudgetKb = 32 * 1024;

@@ -1,16 +1,14 @@
 #include "foundation/screenkit/tableview.h"
 
+#include "foundation/screenkit/logging.h"
 #include "foundation/util/fonts.h"
 
 #include <QHash>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QPropertyAnimation>
 
 #include <algorithm>
-
-Q_LOGGING_CATEGORY(lcTable, "twk.table")
 
 namespace {
 

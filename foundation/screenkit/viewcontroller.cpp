@@ -1,12 +1,10 @@
 #include "foundation/screenkit/viewcontroller.h"
 
+#include "foundation/screenkit/logging.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 
-#include <QLoggingCategory>
 #include <QPropertyAnimation>
-
-Q_LOGGING_CATEGORY(lcScreens, "twk.screens")
 
 ViewController::ViewController(QWidget *parent) : QWidget(parent)
 {

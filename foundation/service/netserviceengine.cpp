@@ -1,6 +1,7 @@
 #include "foundation/service/netserviceengine.h"
 
 #include "foundation/service/lenientjson.h"
+#include "foundation/service/logging.h"
 #include "foundation/service/requestsigner.h"
 #include "platform/config.h"
 #include "platform/dispatch.h"
@@ -9,15 +10,12 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QScreen>
 #include <QStringDecoder>
 #include <QSysInfo>
-
-Q_LOGGING_CATEGORY(lcService, "twk.service")
 
 namespace {
 

@@ -1,13 +1,10 @@
 #include "foundation/util/arealist.h"
 
+#include "foundation/util/logging.h"
 #include "foundation/util/propertylist.h"
-
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <optional>
-
-Q_LOGGING_CATEGORY(lcAreaList, "twk.util.area")
 
 namespace {
 
@@ -69,7 +66,7 @@ AreaList AreaList::bundle()
 {
     const PropertyListResult read = bundlePropertyList(QStringLiteral("area"));
     if (!read.ok()) {
-        qCWarning(lcAreaList).noquote() << "the province list cannot be read:" << read.error;
+        qCWarning(lcArea).noquote() << "the province list cannot be read:" << read.error;
         return {};
     }
     return AreaList(read.value);

@@ -1,16 +1,14 @@
 #include "foundation/util/fileupload.h"
 
+#include "foundation/util/logging.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/config.h"
 
 #include <QImage>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QUrl>
-
-Q_LOGGING_CATEGORY(lcUpload, "twk.upload")
 
 namespace {
 

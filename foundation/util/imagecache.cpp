@@ -1,5 +1,6 @@
 #include "foundation/util/imagecache.h"
 
+#include "foundation/util/logging.h"
 #include "platform/clock.h"
 #include "platform/notificationcenter.h"
 
@@ -7,12 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
-
-Q_LOGGING_CATEGORY(lcImageCache, "twk.imagecache")
 
 XQImageCacheObject::XQImageCacheObject(quint64 imageSize, const QImage &image, const QDateTime &now)
     : m_imageSize(imageSize), m_imageDate(now), m_image(image)

@@ -1,16 +1,14 @@
 #include "foundation/util/networkprobe.h"
 
+#include "foundation/util/logging.h"
 #include "platform/config.h"
 
-#include <QLoggingCategory>
 #include <QTcpSocket>
 #include <QThreadPool>
 #include <QUrl>
 
 #include <future>
 #include <memory>
-
-Q_LOGGING_CATEGORY(lcProbe, "twk.util.probe")
 
 namespace {
 

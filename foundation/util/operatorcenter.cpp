@@ -3,21 +3,19 @@
 #include "foundation/service/lenienttext.h"
 #include "foundation/util/emojiconverter.h"
 #include "foundation/util/fonts.h"
+#include "foundation/util/logging.h"
 #include "foundation/util/networkprobe.h"
 #include "foundation/util/stringadditions.h"
 #include "platform/settingsfile.h"
 
 #include <QCryptographicHash>
 #include <QFontMetricsF>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSequentialIterable>
 #include <QSysInfo>
 #include <QUuid>
 
 #include <algorithm>
-
-Q_LOGGING_CATEGORY(lcUtil, "twk.util")
 
 namespace {
 

@@ -1,17 +1,15 @@
 // The device, network and address parts of OperatorCenter.
 #include "foundation/service/requestsigner.h"
+#include "foundation/util/logging.h"
 #include "foundation/util/networkprobe.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/config.h"
 #include "platform/dispatch.h"
 
 #include <QHash>
-#include <QLoggingCategory>
 #include <QNetworkInformation>
 #include <QSysInfo>
 #include <QUrl>
-
-Q_DECLARE_LOGGING_CATEGORY(lcUtil)
 
 namespace {
 

@@ -1,19 +1,17 @@
 // The picture parts of OperatorCenter.
 #include "foundation/util/dataadditions.h"
+#include "foundation/util/logging.h"
 #include "foundation/util/operatorcenter.h"
 
 #include <QBuffer>
 #include <QImageWriter>
-#include <QLoggingCategory>
 #include <QPainter>
 
 #include <cmath>
 
-Q_DECLARE_LOGGING_CATEGORY(lcUtil)
-
 namespace {
 
-QByteArray encoded(const QImage &image, const char *format, int quality = -1)
+QByteArray encodedImage(const QImage &image, const char *format, int quality = -1)
 {
     if (image.isNull())
         return {};
@@ -37,9 +35,9 @@ struct UploadEncoding
 
 UploadEncoding uploadEncoding(const QImage &image)
 {
-    if (QByteArray jpeg = encoded(image, "jpeg", 50); !jpeg.isEmpty())
+    if (QByteArray jpeg = encodedImage(image, "jpeg", 50); !jpeg.isEmpty())
         return {jpeg, QStringLiteral("jpg")};
-    if (QByteArray png = encoded(image, "png"); !png.isEmpty())
+    if (QByteArray png = encodedImage(image, "png"); !png.isEmpty())
         return {png, QStringLiteral("png")};
     return {{}, QStringLiteral("unknow")};
 }

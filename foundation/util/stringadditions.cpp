@@ -1,7 +1,8 @@
 #include "foundation/util/stringadditions.h"
 
+#include "foundation/util/logging.h"
+
 #include <QCryptographicHash>
-#include <QLoggingCategory>
 #include <QMutex>
 
 #include <unicode/translit.h>
@@ -10,8 +11,6 @@
 #include <limits>
 #include <memory>
 
-Q_LOGGING_CATEGORY(lcText, "twk.util.text")
-
 bool isWhitespaceOrNewline(QChar c)
 {
     if (isSpaceOrTab(c))
@@ -19,6 +18,25 @@ bool isWhitespaceOrNewline(QChar c)
     const char16_t u = c.unicode();
     return (u >= 0x0A && u <= 0x0D) || u == 0x85 || c.category() == QChar::Separator_Line
            || c.category() == QChar::Separator_Paragraph;
+}
+
+QString replacingUnpairedSurrogates(const QString &text)
+{
+    QString result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        // Copied only once the first unpaired one turns up: most texts have none.
+        if (result.isNull())
+            result = text;
+        result[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return result.isNull() ? text : result;
 }
 
 namespace {

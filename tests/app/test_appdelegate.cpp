@@ -7,7 +7,7 @@
 #include "app/account/userinfo.h"
 #include "foundation/screenkit/badgeview.h"
 #include "foundation/screenkit/phonewindow.h"
-#include "foundation/screenkit/twkcustemwebviewcontroller.h"
+#include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
 #include "platform/config.h"
 #include "platform/launcher.h"
 #include "platform/localnotifications.h"

@@ -1,6 +1,6 @@
 #include "appshellfixture.h"
 
-#include "foundation/screenkit/twkcustemwebviewcontroller.h"
+#include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
 #include "platform/launcher.h"
 #include "support/modaltesting.h"
 #include "support/testenvironment.h"

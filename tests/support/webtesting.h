@@ -3,7 +3,7 @@
 // For screens with a web view: a recording owner, a desktop-handler spy, the stub's link pages,
 // waits that keep the engine running at full speed, and real taps into the page.
 
-#include "foundation/screenkit/webview.h"
+#include "foundation/screenkit/web/webview.h"
 #include "support/testenvironment.h"
 
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "foundation/screenkit/webview.h"
+#include "foundation/screenkit/web/webview.h"
 #include "foundation/service/serviceuseragent.h"
 #include "platform/config.h"
 #include "support/servicetesting.h"

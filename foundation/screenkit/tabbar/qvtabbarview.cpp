@@ -1,15 +1,13 @@
-#include "foundation/screenkit/qvtabbarview.h"
+#include "foundation/screenkit/tabbar/qvtabbarview.h"
 
 #include "foundation/screenkit/badgeview.h"
-#include "foundation/screenkit/qvtabbaritem.h"
+#include "foundation/screenkit/tabbar/logging.h"
+#include "foundation/screenkit/tabbar/qvtabbaritem.h"
 
 #include <QEvent>
-#include <QLoggingCategory>
 #include <QPainter>
 
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcTabBar, "twk.tabbar")
 
 namespace {
 // Where a badge sits on its item: centred this far right of the item's centre and below its top.
@@ -70,6 +68,11 @@ void QVTabBarView::setTabs(const QList<QVTabBarItem *> &tabs)
         m_badgeViews.append(badge);
     }
     layoutTabs();
+}
+
+QVTabBarItem *QVTabBarView::selectedTab() const
+{
+    return m_selectedTab.data();
 }
 
 void QVTabBarView::setSelectedTab(QVTabBarItem *tab)

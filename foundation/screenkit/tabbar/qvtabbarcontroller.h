@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/screenkit/qvtabbarview.h"
+#include "foundation/screenkit/tabbar/qvtabbarview.h"
 #include "foundation/screenkit/viewcontroller.h"
 
 #include <QColor>

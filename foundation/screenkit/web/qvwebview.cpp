@@ -1,4 +1,4 @@
-#include "foundation/screenkit/qvwebview.h"
+#include "foundation/screenkit/web/qvwebview.h"
 
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/phonewindow.h"
@@ -6,7 +6,7 @@
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/screenkit/waitingview.h"
-#include "foundation/screenkit/webviewtoolbar.h"
+#include "foundation/screenkit/web/webviewtoolbar.h"
 #include "foundation/service/failuretexts.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/dispatch.h"

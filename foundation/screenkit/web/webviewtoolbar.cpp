@@ -1,9 +1,9 @@
-#include "foundation/screenkit/webviewtoolbar.h"
+#include "foundation/screenkit/web/webviewtoolbar.h"
 
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statebutton.h"
-#include "foundation/screenkit/webview.h"
+#include "foundation/screenkit/web/webview.h"
 
 #include <QPainter>
 

@@ -1,14 +1,12 @@
-#include "foundation/screenkit/qvtabbarcontroller.h"
+#include "foundation/screenkit/tabbar/qvtabbarcontroller.h"
 
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
-#include "foundation/screenkit/qvtabbaritem.h"
 #include "foundation/screenkit/scrollsurface.h"
+#include "foundation/screenkit/tabbar/logging.h"
+#include "foundation/screenkit/tabbar/qvtabbaritem.h"
 
-#include <QLoggingCategory>
 #include <QPropertyAnimation>
-
-Q_DECLARE_LOGGING_CATEGORY(lcTabBar)
 
 namespace {
 constexpr int kBarSlideMs = 350;

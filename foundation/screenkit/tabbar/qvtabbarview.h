@@ -33,7 +33,7 @@ public:
 
     QList<QVTabBarItem *> tabs() const;
     void setTabs(const QList<QVTabBarItem *> &tabs);
-    QVTabBarItem *selectedTab() const { return m_selectedTab.data(); }
+    QVTabBarItem *selectedTab() const;
     void setSelectedTab(QVTabBarItem *tab);
 
     void setTopEdgeColor(const QColor &color)

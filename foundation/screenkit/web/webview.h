@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QLoggingCategory>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -9,8 +8,6 @@
 #include <QWidget>
 
 #include <functional>
-
-Q_DECLARE_LOGGING_CATEGORY(lcWeb)
 
 class QTimer;
 class QWebChannel;

@@ -2,8 +2,8 @@
 
 #include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/qvnavigationbar.h"
-#include "foundation/screenkit/webview.h"
-#include "foundation/screenkit/webviewtoolbar.h"
+#include "foundation/screenkit/web/webview.h"
+#include "foundation/screenkit/web/webviewtoolbar.h"
 
 #include <QPointer>
 #include <QString>

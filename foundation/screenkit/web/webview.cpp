@@ -1,10 +1,10 @@
-#include "foundation/screenkit/webview.h"
+#include "foundation/screenkit/web/webview.h"
 
+#include "foundation/screenkit/web/logging.h"
 #include "foundation/service/serviceuseragent.h"
 #include "platform/config.h"
 
 #include <QFile>
-#include <QLoggingCategory>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWebChannel>
@@ -19,8 +19,6 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
-
-Q_LOGGING_CATEGORY(lcWeb, "twk.web")
 
 namespace {
 

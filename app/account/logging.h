@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The log categories of the member and account screens, one per area, named "twk.account.<area>" so that
+// QT_LOGGING_RULES can switch the whole library or one area.
+Q_DECLARE_LOGGING_CATEGORY(lcLogin)
+Q_DECLARE_LOGGING_CATEGORY(lcLogout)
+Q_DECLARE_LOGGING_CATEGORY(lcMember)
+Q_DECLARE_LOGGING_CATEGORY(lcShell)
+Q_DECLARE_LOGGING_CATEGORY(lcStart)

@@ -1,0 +1,3 @@
+#include "foundation/screenkit/tabbar/logging.h"
+
+Q_LOGGING_CATEGORY(lcTabBar, "twk.screenkit.tabbar")

@@ -1,0 +1,3 @@
+#include "foundation/screenkit/web/logging.h"
+
+Q_LOGGING_CATEGORY(lcWeb, "twk.screenkit.web")

@@ -1,0 +1,3 @@
+#include "foundation/service/logging.h"
+
+Q_LOGGING_CATEGORY(lcService, "twk.service.net")

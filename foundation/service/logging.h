@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The log categories of the service client, one per area, named "twk.service.<area>" so that
+// QT_LOGGING_RULES can switch the whole library or one area.
+Q_DECLARE_LOGGING_CATEGORY(lcService)
