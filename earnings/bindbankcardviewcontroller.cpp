@@ -111,6 +111,16 @@ BindBankCardViewController::BindBankCardViewController(QWidget *parent) : Custom
 
 BindBankCardViewController::~BindBankCardViewController() = default;
 
+BankNameViewController *BindBankCardViewController::bank() const
+{
+    return m_bank.data();
+}
+
+AreaViewController *BindBankCardViewController::area() const
+{
+    return m_area.data();
+}
+
 void BindBankCardViewController::changeBankCardState(StateBlock block)
 {
     if (block)

@@ -58,8 +58,8 @@ public:
     QString city() const { return m_city; }
     QString bank_id() const { return m_bank_id; }
     // The bank or branch picker opened last, and the city picker kept for the screen's life.
-    BankNameViewController *bank() const { return m_bank.data(); }
-    AreaViewController *area() const { return m_area.data(); }
+    BankNameViewController *bank() const;
+    AreaViewController *area() const;
     // True from a sent binding until its reply has been handled.
     bool isSaving() const { return m_saving; }
 
