@@ -37,6 +37,10 @@ constexpr Entry kEntries[] = {
     {Config::WebLoadTimeout, "15", false},
     {Config::QQGroupChatHost, "shang.qq.com", false},
     {Config::UploadBase, "http://upload.twk.example/", false},
+    {Config::PhotoLibraryFolder, "", false},
+    {Config::PhotoLibraryAccess, "notDetermined", false},
+    {Config::PhotoLibraryAccessAnswer, "granted", false},
+    {Config::AgreementHost, "http://www.twk.example/", false},
 };
 
 const Entry *findEntry(const QString &key)
