@@ -112,10 +112,15 @@ TEST_F(WebViewTest, ASchemeKeepsItsCaseWhereThePageWroteIt)
         {"anchor", written},
         {"blank", written},
         {"open", written},
+        {"frame", written},
         {"script", QStringLiteral("tsk://AbC")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.way);
+        // A view of its own for each: in a view that was tapped before, a tap on a later page's
+        // frame does not reach that page at all (no click event in either document) on this
+        // engine offscreen, whatever the link.
+        makeView();
         open(linksPage(base(), written, QString::fromLatin1(c.way)));
         ASSERT_TRUE(waitForTapBox(view.get()));
         owner.asked.clear();

@@ -20,6 +20,12 @@ protected:
         if (HasFatalFailure())
             return;
         setServiceUserAgent(QString());
+        makeView();
+    }
+    // A new, shown view in place of the one before.
+    void makeView()
+    {
+        view.reset();
         view = std::make_unique<WebView>();
         view->resize(375, 601);
         view->setDelegate(&owner);
