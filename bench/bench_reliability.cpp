@@ -14,6 +14,7 @@
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/tabbar/qvtabbarcontroller.h"
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
+#include "foundation/screenkit/web/webengine.h"
 #include "platform/credentialstore.h"
 #include "platform/launcher.h"
 #include "platform/localnotifications.h"
@@ -169,9 +170,11 @@ void ResidentMemory(benchmark::State &state, std::size_t index)
 int main(int argc, char **argv)
 {
     prepareTestProcess();
-    // The web pages' engine shares its GL contexts with the widgets, as in the application.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The web engine's GL context comes as in the application.
+    if constexpr (!kWebEngineMakesShareContext)
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    prepareWindowsForWebPages();
     TestEnvironment environment; // temporary settings, never the user's
     if (!sharedStub().isRunning())
         return 1;
