@@ -37,6 +37,9 @@ constexpr Entry kEntries[] = {
     {Config::WebLoadTimeout, "15", false},
     {Config::QQGroupChatHost, "shang.qq.com", false},
     {Config::UploadBase, "http://upload.twk.example/", false},
+    {Config::TaobaoItemHost, "item.taobao.com", false},
+    {Config::TaobaoSearchHost, "s.m.taobao.com", false},
+    {Config::HandledSchemes, "", false},
 };
 
 const Entry *findEntry(const QString &key)

@@ -37,6 +37,9 @@ public:
     static constexpr const char *WebLoadTimeout = "web/loadTimeout";
     static constexpr const char *QQGroupChatHost = "qq/groupChatHost";
     static constexpr const char *UploadBase = "upload/base";
+    static constexpr const char *TaobaoItemHost = "taobao/itemHost";
+    static constexpr const char *TaobaoSearchHost = "taobao/searchHost";
+    static constexpr const char *HandledSchemes = "launcher/handledSchemes";
 
     QString value(const QString &key) const;
     QString defaultValue(const QString &key) const;
