@@ -85,8 +85,9 @@ protected:
         list->setTaobao(account(QStringLiteral("55")));
         navigation->pushViewController(list, false);
         EXPECT_TRUE(list->mainWeb());
-        if (waitForBox && list->mainWeb())
+        if (waitForBox && list->mainWeb()) {
             EXPECT_TRUE(waitForTapBox(list->mainWeb()));
+        }
         EXPECT_TRUE(waitFor([&] { return settled(); }));
         return list;
     }
@@ -137,6 +138,7 @@ TEST_F(TaskScreenTest, TaskTakenPushesTheTaskPageAndSchedulesTheReminder)
     for (const char *way : {"anchor", "blank", "script", "open", "frame"}) {
         LocalNotifications::setShared(std::make_unique<RecordingLocalNotifications>());
         navigation->popToRootViewControllerAnimated(false);
+        StatusOverlay::dismiss();
         ASSERT_TRUE(waitFor([&] { return settled() && stackSize() == 1; })) << way;
         auto *list = pushList(linksPage(base(), link, QString::fromLatin1(way)));
         tap(list->mainWeb());
@@ -197,6 +199,7 @@ TEST_F(TaskScreenTest, ErrorAndAccountLinksShowTheirAlerts)
     UserInfo::shareInstance()->setAryTaskInfo({});
     for (const Case &c : cases) {
         navigation->popToRootViewControllerAnimated(false);
+        StatusOverlay::dismiss();
         ASSERT_TRUE(waitFor([&] { return settled() && stackSize() == 1; })) << c.name;
         auto *list = pushList(linksPage(base(), c.link, QStringLiteral("anchor")));
         tap(list->mainWeb());
@@ -362,10 +365,10 @@ TEST_F(TaskScreenTest, TaobaoMissingShowsTheAlertAndLeavesTheClipboard)
     for (const QString &link : {QStringLiteral("opengood://MTIz"), QStringLiteral("openkouling://YQ??"),
                                 QStringLiteral("opensearch://YQ??")}) {
         EXPECT_FALSE(page->shouldStartLoad(page->taskInfoWeb(), link, WebView::NavigationTypeLinkClicked, true));
-        ASSERT_TRUE(waitFor([] { return showingModal() != nullptr; })) << link;
-        EXPECT_EQ(showingModalText(), taobaoNotInstalledMessage()) << link;
+        ASSERT_TRUE(waitFor([] { return showingModal() != nullptr; })) << link.toStdString();
+        EXPECT_EQ(showingModalText(), taobaoNotInstalledMessage()) << link.toStdString();
         tapModalButton(0);
-        ASSERT_TRUE(waitFor([] { return showingModal() == nullptr; })) << link;
+        ASSERT_TRUE(waitFor([] { return showingModal() == nullptr; })) << link.toStdString();
     }
     EXPECT_TRUE(Launcher::shared().openedUrls().isEmpty());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
