@@ -2,6 +2,7 @@
 #include "app/appdelegate.h"
 #include "platform/config.h"
 #include "platform/credentialstore.h"
+#include "platform/logrules.h"
 
 #include <QApplication>
 
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "twk-client: %s\n", qPrintable(error));
         return 2;
     }
+    applyLogRules(Config::instance().verbose());
 
     // The real keychain for a real run; the stored password is read once, here.
     CredentialStore::setShared(

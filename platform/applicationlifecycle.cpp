@@ -6,13 +6,13 @@
 #include <QEvent>
 
 namespace {
-const QString kLayer = QStringLiteral("ApplicationLifecycle");
+const QString kApplicationLifecycleLayer = QStringLiteral("ApplicationLifecycle");
 }
 
 ApplicationLifecycle::ApplicationLifecycle(QObject *parent) : QObject(parent)
 {
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
-        PlatformRecorder::shared().record(kLayer, QStringLiteral("willTerminate"));
+        PlatformRecorder::shared().record(kApplicationLifecycleLayer, QStringLiteral("willTerminate"));
         Q_EMIT willTerminate();
     });
 }
@@ -54,7 +54,7 @@ void ApplicationLifecycle::update()
         if (background)
             return; // not shown yet
         m_state = State::Active;
-        PlatformRecorder::shared().record(kLayer, QStringLiteral("didBecomeActive"));
+        PlatformRecorder::shared().record(kApplicationLifecycleLayer, QStringLiteral("didBecomeActive"));
         Q_EMIT didBecomeActive();
         return;
     }
@@ -63,11 +63,11 @@ void ApplicationLifecycle::update()
         return;
     m_state = next;
     if (next == State::Background) {
-        PlatformRecorder::shared().record(kLayer, QStringLiteral("didEnterBackground"));
+        PlatformRecorder::shared().record(kApplicationLifecycleLayer, QStringLiteral("didEnterBackground"));
         Q_EMIT willResignActive();
         Q_EMIT didEnterBackground();
     } else {
-        PlatformRecorder::shared().record(kLayer, QStringLiteral("willEnterForeground"));
+        PlatformRecorder::shared().record(kApplicationLifecycleLayer, QStringLiteral("willEnterForeground"));
         Q_EMIT willEnterForeground();
         Q_EMIT didBecomeActive();
     }

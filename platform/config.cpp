@@ -151,7 +151,8 @@ bool Config::applyArguments(const QStringList &arguments, QString *error)
     const QCommandLineOption probeHost(QStringLiteral("probe-host"),
                                        QStringLiteral("Host whose answer means the network works"),
                                        QStringLiteral("HOST[:PORT]"));
-    parser.addOptions({apiBase, webHost, signKey, screen, settings, probeHost});
+    const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Debug output on the terminal"));
+    parser.addOptions({apiBase, webHost, signKey, screen, settings, probeHost, verbose});
     if (!parser.parse(arguments)) {
         if (error)
             *error = parser.errorText();
@@ -174,5 +175,13 @@ bool Config::applyArguments(const QStringList &arguments, QString *error)
         setOverride(QLatin1String(ScreenSize), parser.value(screen));
     if (parser.isSet(probeHost))
         setOverride(QLatin1String(ProbeHost), parser.value(probeHost));
+    QMutexLocker lock(&m_mutex);
+    m_verbose = parser.isSet(verbose);
     return true;
+}
+
+bool Config::verbose() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_verbose;
 }

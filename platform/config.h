@@ -50,8 +50,11 @@ public:
     void clearOverrides();
 
     // Reads the command-line options (--api-base, --web-host, --sign-key, --screen WxH,
-    // --settings FILE, --probe-host HOST[:PORT]) into overrides. False with a message on a malformed option.
+    // --settings FILE, --probe-host HOST[:PORT]) into overrides, and --verbose. False with a
+    // message on a malformed option.
     bool applyArguments(const QStringList &arguments, QString *error = nullptr);
+    // Whether the last arguments asked for the application's debug output on the terminal.
+    bool verbose() const;
 
     QString apiBase() const { return value(QLatin1String(ApiBase)); }
     QString webHost() const { return value(QLatin1String(WebHost)); }
@@ -70,4 +73,5 @@ private:
 
     mutable QMutex m_mutex;
     QHash<QString, QString> m_overrides;
+    bool m_verbose = false;
 };

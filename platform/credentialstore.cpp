@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kLayer = QStringLiteral("CredentialStore");
+const QString kCredentialStoreLayer = QStringLiteral("CredentialStore");
 
 } // namespace
 
@@ -52,7 +52,7 @@ void CredentialStore::load(const QStringList &keys)
             break;
         }
     }
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("load"),
+    PlatformRecorder::shared().record(kCredentialStoreLayer, QStringLiteral("load"),
                                       {{QStringLiteral("keys"), keys},
                                        {QStringLiteral("found"), found},
                                        {QStringLiteral("persistent"), isPersistent()}});
@@ -72,7 +72,7 @@ void CredentialStore::setPassword(const QString &key, const QString &password)
         m_cache.insert(key, password);
         persistent = m_persistent;
     }
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("setPassword"),
+    PlatformRecorder::shared().record(kCredentialStoreLayer, QStringLiteral("setPassword"),
                                       {{QStringLiteral("key"), key}, {QStringLiteral("persistent"), persistent}});
     // Without a keychain there is nowhere safe to put it; the cache keeps it for this run.
     if (persistent)
@@ -85,7 +85,8 @@ void CredentialStore::removePassword(const QString &key)
         QMutexLocker lock(&m_mutex);
         m_cache.remove(key);
     }
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("removePassword"), {{QStringLiteral("key"), key}});
+    PlatformRecorder::shared().record(kCredentialStoreLayer, QStringLiteral("removePassword"),
+                                      {{QStringLiteral("key"), key}});
     // Erased even when the keychain failed before: an old entry must not come back next start.
     erase(key);
 }
@@ -113,7 +114,8 @@ void CredentialStore::backendFailed(const QString &reason)
     qCWarning(lcCredentials).noquote() << "no keychain answers (" + reason
                                               + "): the password is kept for this run only and the next "
                                                 "start shows the login form";
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("persistenceLost"), {{QStringLiteral("reason"), reason}});
+    PlatformRecorder::shared().record(kCredentialStoreLayer, QStringLiteral("persistenceLost"),
+                                      {{QStringLiteral("reason"), reason}});
     if (isMainThread())
         Q_EMIT persistenceLost(reason);
     else

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kLayer = QStringLiteral("HostAvailability");
+const QString kHostAvailabilityLayer = QStringLiteral("HostAvailability");
 constexpr int kProbeTimeoutMs = 5000;
 
 HostAvailabilityNotifier::Status fromReachability(QNetworkInformation::Reachability reachability)
@@ -58,7 +58,8 @@ bool HostAvailabilityNotifier::startNotifier()
     if (m_running)
         return true;
     m_running = true;
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("startNotifier"), {{QStringLiteral("host"), m_hostName}});
+    PlatformRecorder::shared().record(kHostAvailabilityLayer, QStringLiteral("startNotifier"),
+                                      {{QStringLiteral("host"), m_hostName}});
 
     if (m_source == Source::SystemFirst
         && QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
@@ -123,7 +124,7 @@ void HostAvailabilityNotifier::setStatus(Status status)
         return;
     m_status = status;
     PlatformRecorder::shared().record(
-        kLayer, QStringLiteral("reachabilityChanged"),
+        kHostAvailabilityLayer, QStringLiteral("reachabilityChanged"),
         {{QStringLiteral("host"), m_hostName}, {QStringLiteral("status"), statusName(status)}});
     Q_EMIT reachabilityChanged(status);
 }

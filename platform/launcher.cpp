@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString kLayer = QStringLiteral("Launcher");
+const QString kLauncherLayer = QStringLiteral("Launcher");
 
 bool isWebScheme(const QString &scheme)
 {
@@ -39,11 +39,11 @@ bool Launcher::canOpenURL(const QUrl &url) const
 bool Launcher::openURL(const QUrl &url)
 {
     if (!canOpenURL(url)) {
-        PlatformRecorder::shared().record(kLayer, QStringLiteral("refused"), {{QStringLiteral("url"), url}});
+        PlatformRecorder::shared().record(kLauncherLayer, QStringLiteral("refused"), {{QStringLiteral("url"), url}});
         return false;
     }
     m_opened.append(url);
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("openURL"), {{QStringLiteral("url"), url}});
+    PlatformRecorder::shared().record(kLauncherLayer, QStringLiteral("openURL"), {{QStringLiteral("url"), url}});
     return openExternally(url);
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kLayer = QStringLiteral("LocalNotifications");
+const QString kLocalNotificationsLayer = QStringLiteral("LocalNotifications");
 
 } // namespace
 
@@ -43,7 +43,7 @@ void LocalNotifications::setShared(std::unique_ptr<LocalNotifications> instance)
 
 void LocalNotifications::registerUserNotificationSettings(UserNotificationTypes types)
 {
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("registerUserNotificationSettings"),
+    PlatformRecorder::shared().record(kLocalNotificationsLayer, QStringLiteral("registerUserNotificationSettings"),
                                       {{QStringLiteral("types"), userNotificationTypeNames(types)}});
 }
 
@@ -51,7 +51,7 @@ void LocalNotifications::scheduleLocalNotification(const LocalNotification &noti
 {
     m_scheduled.append(notification);
     PlatformRecorder::shared().record(
-        kLayer, QStringLiteral("scheduleLocalNotification"),
+        kLocalNotificationsLayer, QStringLiteral("scheduleLocalNotification"),
         {{QStringLiteral("fireDate"), notification.fireDate},
          {QStringLiteral("alertBody"), notification.alertBody},
          {QStringLiteral("applicationIconBadgeNumber"), notification.applicationIconBadgeNumber},
@@ -76,7 +76,7 @@ void LocalNotifications::fire(const LocalNotification &notification)
 void LocalNotifications::setApplicationIconBadgeNumber(int number)
 {
     m_badgeNumber = number;
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("setApplicationIconBadgeNumber"),
+    PlatformRecorder::shared().record(kLocalNotificationsLayer, QStringLiteral("setApplicationIconBadgeNumber"),
                                       {{QStringLiteral("number"), number}});
 }
 

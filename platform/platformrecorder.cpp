@@ -100,7 +100,7 @@ void PlatformRecorder::record(const QString &layer, const QString &operation, co
         while (m_calls.size() > 5000)
             m_calls.removeFirst();
     }
-    qCInfo(lcPlatform).noquote() << describe(call, secretArguments);
+    qCDebug(lcPlatform).noquote() << describe(call, secretArguments);
     if (isMainThread())
         Q_EMIT recorded(call);
     else

@@ -4,7 +4,7 @@
 
 namespace {
 
-const QString kLayer = QStringLiteral("PushServiceClient");
+const QString kPushServiceClientLayer = QStringLiteral("PushServiceClient");
 
 } // namespace
 
@@ -16,23 +16,23 @@ PushServiceClient &PushServiceClient::shared()
 
 void PushServiceClient::requestNotificationPermission(UserNotificationTypes types)
 {
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("requestNotificationPermission"),
+    PlatformRecorder::shared().record(kPushServiceClientLayer, QStringLiteral("requestNotificationPermission"),
                                       {{QStringLiteral("types"), userNotificationTypeNames(types)}});
 }
 
 void PushServiceClient::startPushService(const QVariantMap &launchOptions)
 {
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("startPushService"),
+    PlatformRecorder::shared().record(kPushServiceClientLayer, QStringLiteral("startPushService"),
                                       {{QStringLiteral("launchOptions"), launchOptions}});
 }
 
 void PushServiceClient::submitDeviceToken(const QByteArray &deviceToken)
 {
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("submitDeviceToken"),
+    PlatformRecorder::shared().record(kPushServiceClientLayer, QStringLiteral("submitDeviceToken"),
                                       {{QStringLiteral("deviceToken"), deviceToken}});
 }
 
 void PushServiceClient::clearServerBadge()
 {
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("clearServerBadge"));
+    PlatformRecorder::shared().record(kPushServiceClientLayer, QStringLiteral("clearServerBadge"));
 }

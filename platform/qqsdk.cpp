@@ -7,7 +7,7 @@
 #include <QUrl>
 
 namespace {
-const QString kLayer = QStringLiteral("QQSdk");
+const QString kQQSdkLayer = QStringLiteral("QQSdk");
 const QString kQQScheme = QStringLiteral("mqq");
 } // namespace
 
@@ -20,7 +20,7 @@ QQSdk &QQSdk::shared()
 void QQSdk::registerApp(const QString &appId)
 {
     m_appId = appId;
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("registerApp"), {{QStringLiteral("appId"), appId}});
+    PlatformRecorder::shared().record(kQQSdkLayer, QStringLiteral("registerApp"), {{QStringLiteral("appId"), appId}});
 }
 
 QString QQSdk::chatAddress(const QString &qqNumber)
@@ -45,7 +45,7 @@ QQSdk::SendResult QQSdk::sendRequest(const QQSendMessageRequest &request)
     else if (!Launcher::shared().openURL(QUrl(chatAddress(number))))
         result = SendFailed;
     PlatformRecorder::shared().record(
-        kLayer, QStringLiteral("sendRequest"),
+        kQQSdkLayer, QStringLiteral("sendRequest"),
         {{QStringLiteral("qqNumber"), number}, {QStringLiteral("result"), static_cast<int>(result)}});
     return result;
 }

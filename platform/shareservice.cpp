@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kLayer = QStringLiteral("ShareService");
+const QString kShareServiceLayer = QStringLiteral("ShareService");
 
 QString clientScheme(SharePlatform platform)
 {
@@ -69,15 +69,15 @@ void ShareService::connectPlatform(SharePlatform platform)
 void ShareService::registerApp(const QString &appKey)
 {
     m_appKey = appKey;
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("registerApp"), {{QStringLiteral("appKey"), appKey}},
-                                      {QStringLiteral("appKey")});
+    PlatformRecorder::shared().record(kShareServiceLayer, QStringLiteral("registerApp"),
+                                      {{QStringLiteral("appKey"), appKey}}, {QStringLiteral("appKey")});
 }
 
 void ShareService::connectQZone(const QString &appKey, const QString &appSecret, QQSdk &)
 {
     m_qqAppId = appKey;
     connectPlatform(SharePlatform::QZone);
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("connectQZone"),
+    PlatformRecorder::shared().record(kShareServiceLayer, QStringLiteral("connectQZone"),
                                       {{QStringLiteral("appKey"), appKey}, {QStringLiteral("appSecret"), appSecret}},
                                       {QStringLiteral("appSecret")});
 }
@@ -86,14 +86,15 @@ void ShareService::connectQQ(const QString &appId, QQSdk &qq)
 {
     m_qqAppId = appId;
     connectPlatform(SharePlatform::QQ);
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("connectQQ"), {{QStringLiteral("appId"), appId}});
+    PlatformRecorder::shared().record(kShareServiceLayer, QStringLiteral("connectQQ"),
+                                      {{QStringLiteral("appId"), appId}});
     // The QQ SDK's authorisation class, handed over here, is what registers the app with QQ.
     qq.registerApp(appId);
 }
 
 void ShareService::importQQClass(QQSdk &)
 {
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("importQQClass"));
+    PlatformRecorder::shared().record(kShareServiceLayer, QStringLiteral("importQQClass"));
 }
 
 void ShareService::connectWeChat(const QString &appId, const QString &appSecret, WeChatSdk &)
@@ -101,7 +102,7 @@ void ShareService::connectWeChat(const QString &appId, const QString &appSecret,
     m_weChatAppId = appId;
     connectPlatform(SharePlatform::WeChatSession);
     connectPlatform(SharePlatform::WeChatTimeline);
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("connectWeChat"),
+    PlatformRecorder::shared().record(kShareServiceLayer, QStringLiteral("connectWeChat"),
                                       {{QStringLiteral("appId"), appId}, {QStringLiteral("appSecret"), appSecret}},
                                       {QStringLiteral("appSecret")});
 }
@@ -119,7 +120,7 @@ bool ShareService::handleOpenURL(const QUrl &url, const QString &sourceApplicati
     const QString scheme = url.scheme().toLower();
     const bool handled = (!m_weChatAppId.isEmpty() && scheme == m_weChatAppId.toLower())
                          || (!m_qqAppId.isEmpty() && scheme == QStringLiteral("tencent") + m_qqAppId);
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("handleOpenURL"),
+    PlatformRecorder::shared().record(kShareServiceLayer, QStringLiteral("handleOpenURL"),
                                       {{QStringLiteral("url"), url},
                                        {QStringLiteral("sourceApplication"), sourceApplication},
                                        {QStringLiteral("handled"), handled}});
@@ -155,7 +156,7 @@ void ShareService::showShareMenu(const SharePost &content, ResultHandler handler
         }
     }
     const SharePlatform platform = choice.value_or(m_platforms.isEmpty() ? SharePlatform::QQ : m_platforms.first());
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("showShareMenu"),
+    PlatformRecorder::shared().record(kShareServiceLayer, QStringLiteral("showShareMenu"),
                                       {{QStringLiteral("title"), content.title},
                                        {QStringLiteral("text"), content.text},
                                        {QStringLiteral("url"), content.url},

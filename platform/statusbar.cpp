@@ -4,7 +4,7 @@
 
 namespace {
 
-const QString kLayer = QStringLiteral("StatusBar");
+const QString kStatusBarLayer = QStringLiteral("StatusBar");
 
 QString animationName(StatusBar::Animation animation)
 {
@@ -31,7 +31,7 @@ void StatusBar::setHidden(bool hidden, Animation animation)
 {
     m_hidden = hidden;
     PlatformRecorder::shared().record(
-        kLayer, QStringLiteral("setHidden"),
+        kStatusBarLayer, QStringLiteral("setHidden"),
         {{QStringLiteral("hidden"), hidden}, {QStringLiteral("animation"), animationName(animation)}});
 }
 
@@ -39,7 +39,7 @@ void StatusBar::setStyle(Style style, bool animated)
 {
     m_style = style;
     PlatformRecorder::shared().record(
-        kLayer, QStringLiteral("setStyle"),
+        kStatusBarLayer, QStringLiteral("setStyle"),
         {{QStringLiteral("style"),
           style == Style::Default ? QStringLiteral("default") : QStringLiteral("lightContent")},
          {QStringLiteral("animated"), animated}});

@@ -3,7 +3,7 @@
 #include "platform/platformrecorder.h"
 
 namespace {
-const QString kLayer = QStringLiteral("UsageAnalyticsClient");
+const QString kUsageAnalyticsClientLayer = QStringLiteral("UsageAnalyticsClient");
 }
 
 UsageAnalyticsClient &UsageAnalyticsClient::shared()
@@ -15,7 +15,7 @@ UsageAnalyticsClient &UsageAnalyticsClient::shared()
 void UsageAnalyticsClient::startReporting(const QString &appKey, ReportPolicy policy, const QString &channelId)
 {
     Q_UNUSED(policy) // one policy only
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("startReporting"),
+    PlatformRecorder::shared().record(kUsageAnalyticsClientLayer, QStringLiteral("startReporting"),
                                       {{QStringLiteral("appKey"), appKey},
                                        {QStringLiteral("policy"), QStringLiteral("sendAtInterval")},
                                        {QStringLiteral("channelId"), channelId}},
@@ -24,24 +24,24 @@ void UsageAnalyticsClient::startReporting(const QString &appKey, ReportPolicy po
 
 void UsageAnalyticsClient::setUploadInterval(int seconds)
 {
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("setUploadInterval"),
+    PlatformRecorder::shared().record(kUsageAnalyticsClientLayer, QStringLiteral("setUploadInterval"),
                                       {{QStringLiteral("seconds"), seconds}});
 }
 
 void UsageAnalyticsClient::setCrashCapture(bool enabled)
 {
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("setCrashCapture"),
+    PlatformRecorder::shared().record(kUsageAnalyticsClientLayer, QStringLiteral("setCrashCapture"),
                                       {{QStringLiteral("enabled"), enabled}});
 }
 
 void UsageAnalyticsClient::logEvent(const QString &event, const QVariantMap &attributes)
 {
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("logEvent"),
+    PlatformRecorder::shared().record(kUsageAnalyticsClientLayer, QStringLiteral("logEvent"),
                                       {{QStringLiteral("event"), event}, {QStringLiteral("attributes"), attributes}});
 }
 
 void UsageAnalyticsClient::setReportedVersion(const QString &version)
 {
-    PlatformRecorder::shared().record(kLayer, QStringLiteral("setReportedVersion"),
+    PlatformRecorder::shared().record(kUsageAnalyticsClientLayer, QStringLiteral("setReportedVersion"),
                                       {{QStringLiteral("version"), version}});
 }

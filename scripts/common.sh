@@ -1,13 +1,17 @@
 # Shared by scripts/test and scripts/run: the Debian packages the build needs, installed when
 # missing, and the configure-and-build step.
 
+# What the CMake files look for (the Qt modules with those their packages need: WebSockets for
+# HttpServer, xkbcommon found through pkg-config for Gui), the compilers, and what the run
+# itself uses: clang-format and git for the format check, openssl as the tests' reference
+# implementation, D-Bus and gnome-keyring for the stored password, xvfb and xauth for a run
+# without a display, and a font with the Chinese texts.
 TWK_PACKAGES=(
-    build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev git
+    build-essential cmake ninja-build pkg-config clang lld clang-format libclang-rt-14-dev git
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
-    qt6-httpserver-dev qt6-websockets-dev qt6-svg-dev qt6-l10n-tools libgl-dev libxkbcommon-dev
-    libssl-dev openssl libicu-dev qtkeychain-qt6-dev nlohmann-json3-dev libqrencode-dev
-    googletest libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-noto-cjk dbus dbus-x11 gnome-keyring xvfb xauth
+    qt6-httpserver-dev qt6-websockets-dev qt6-svg-dev libgl-dev libxkbcommon-dev
+    libssl-dev openssl libicu-dev qtkeychain-qt6-dev libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-noto-cjk dbus gnome-keyring xvfb xauth
 )
 
 twk_root() {
@@ -33,12 +37,21 @@ twk_jobs() {
     echo "${TWK_JOBS:-$(nproc)}"
 }
 
-# twk_build BUILD_DIR [cmake options...]; TWK_BUILD_TARGET builds one target instead of all.
-twk_build() {
+# twk_configure BUILD_DIR [cmake options...]
+twk_configure() {
     local dir="$1"
     shift
     cmake -S "$(twk_root)" -B "$dir" -G Ninja "$@"
-    cmake --build "$dir" -j "$(twk_jobs)" ${TWK_BUILD_TARGET:+--target "$TWK_BUILD_TARGET"}
+}
+
+# twk_build BUILD_DIR [cmake options...]: configures, then builds everything or, with
+# TWK_BUILD_TARGET set, only the targets it names (separated by blanks).
+twk_build() {
+    local dir="$1"
+    shift
+    twk_configure "$dir" "$@"
+    # shellcheck disable=SC2086 # the target list splits on blanks
+    cmake --build "$dir" -j "$(twk_jobs)" ${TWK_BUILD_TARGET:+--target $TWK_BUILD_TARGET}
 }
 
 # Chromium refuses to run as root with its sandbox on; a normal user keeps the sandbox.

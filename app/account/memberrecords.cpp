@@ -119,3 +119,5 @@ std::span<const RecordRename> messageModel::renames()
     static const RecordRename table[] = {{"id", "messageId"}, {"operator", "operatorType"}};
     return table;
 }
+
+#undef TWK_RECORD_FIELD

@@ -6,8 +6,8 @@
 #include <QLabel>
 
 namespace {
-constexpr int kMargin = 8;
-constexpr int kButtonHeight = 44;
+constexpr int kSheetMargin = 8;
+constexpr int kSheetButtonHeight = 44;
 } // namespace
 
 ActionSheet::ActionSheet(const QString &title, const QString &cancelButtonTitle, const QString &destructiveButtonTitle,
@@ -38,18 +38,18 @@ void ActionSheet::layoutPanel(const QSize &windowSize)
     if (m_laidOut)
         return;
     m_laidOut = true;
-    const int width = windowSize.width() - 2 * kMargin;
+    const int width = windowSize.width() - 2 * kSheetMargin;
     const int choices = numberOfButtons() - (m_hasCancel ? 1 : 0);
-    int bottom = windowSize.height() - kMargin;
+    int bottom = windowSize.height() - kSheetMargin;
 
     if (m_hasCancel) {
         QWidget *cancelPanel = makePanel(this);
         cancelPanel->setObjectName(QStringLiteral("actionSheetCancelPanel"));
         StateButton *cancel = makeButton(cancelButtonIndex(), cancelPanel);
         cancel->setTitleFont(boldSystemFontOfSize(19));
-        cancel->setGeometry(0, 0, width, kButtonHeight);
-        cancelPanel->setGeometry(kMargin, bottom - kButtonHeight, width, kButtonHeight);
-        bottom -= kButtonHeight + kMargin;
+        cancel->setGeometry(0, 0, width, kSheetButtonHeight);
+        cancelPanel->setGeometry(kSheetMargin, bottom - kSheetButtonHeight, width, kSheetButtonHeight);
+        bottom -= kSheetButtonHeight + kSheetMargin;
     }
     if (choices == 0 && m_title.isEmpty())
         return;
@@ -68,7 +68,7 @@ void ActionSheet::layoutPanel(const QSize &windowSize)
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, QColor(143, 142, 148));
         label->setPalette(p);
-        const int h = qMax(kButtonHeight, label->heightForWidth(width - 32) + 24);
+        const int h = qMax(kSheetButtonHeight, label->heightForWidth(width - 32) + 24);
         label->setGeometry(16, 0, width - 32, h);
         y = h;
     }
@@ -80,8 +80,8 @@ void ActionSheet::layoutPanel(const QSize &windowSize)
         button->setTitleFont(systemFontOfSize(19));
         if (i == destructiveButtonIndex())
             button->setTitleColor(QColor(255, 59, 48));
-        button->setGeometry(0, y, width, kButtonHeight);
-        y += kButtonHeight;
+        button->setGeometry(0, y, width, kSheetButtonHeight);
+        y += kSheetButtonHeight;
     }
-    panel->setGeometry(kMargin, bottom - y, width, y);
+    panel->setGeometry(kSheetMargin, bottom - y, width, y);
 }

@@ -6,8 +6,8 @@
 #include <QLabel>
 
 namespace {
-constexpr int kButtonHeight = 44;
-constexpr int kMargin = 16;
+constexpr int kAlertButtonHeight = 44;
+constexpr int kAlertMargin = 16;
 
 QLabel *plainLabel(const QString &text, const QFont &font, const QString &name, QWidget *parent)
 {
@@ -52,12 +52,12 @@ void AlertView::layoutPanel(const QSize &windowSize)
     m_panel = makePanel(this);
     m_panel->setObjectName(QStringLiteral("alertPanel"));
 
-    const int textWidth = kPanelWidth - 2 * kMargin;
+    const int textWidth = kPanelWidth - 2 * kAlertMargin;
     int y = 20;
     if (!m_title.isEmpty()) {
         QLabel *label = plainLabel(m_title, boldSystemFontOfSize(17), QStringLiteral("alertTitle"), m_panel);
         const int h = label->heightForWidth(textWidth);
-        label->setGeometry(kMargin, y, textWidth, h);
+        label->setGeometry(kAlertMargin, y, textWidth, h);
         y += h + 4;
     }
     if (!m_message.isEmpty()) {
@@ -65,7 +65,7 @@ void AlertView::layoutPanel(const QSize &windowSize)
         // A very long message is cut so that the buttons stay on screen.
         const int cap = windowSize.height() - 200;
         const int h = qMin(label->heightForWidth(textWidth), qMax(40, cap));
-        label->setGeometry(kMargin, y, textWidth, h);
+        label->setGeometry(kAlertMargin, y, textWidth, h);
         y += h;
     }
     y += 20;
@@ -74,15 +74,15 @@ void AlertView::layoutPanel(const QSize &windowSize)
     if (count == 2) {
         addHairline(m_panel, QRect(0, y, kPanelWidth, 1));
         const int half = kPanelWidth / 2;
-        makeButton(0, m_panel)->setGeometry(0, y + 1, half, kButtonHeight);
-        addHairline(m_panel, QRect(half, y + 1, 1, kButtonHeight));
-        makeButton(1, m_panel)->setGeometry(half + 1, y + 1, kPanelWidth - half - 1, kButtonHeight);
-        y += 1 + kButtonHeight;
+        makeButton(0, m_panel)->setGeometry(0, y + 1, half, kAlertButtonHeight);
+        addHairline(m_panel, QRect(half, y + 1, 1, kAlertButtonHeight));
+        makeButton(1, m_panel)->setGeometry(half + 1, y + 1, kPanelWidth - half - 1, kAlertButtonHeight);
+        y += 1 + kAlertButtonHeight;
     } else {
         for (int i = 0; i < count; ++i) {
             addHairline(m_panel, QRect(0, y, kPanelWidth, 1));
-            makeButton(i, m_panel)->setGeometry(0, y + 1, kPanelWidth, kButtonHeight);
-            y += 1 + kButtonHeight;
+            makeButton(i, m_panel)->setGeometry(0, y + 1, kPanelWidth, kAlertButtonHeight);
+            y += 1 + kAlertButtonHeight;
         }
     }
     if (m_hasCancel && count > 1)

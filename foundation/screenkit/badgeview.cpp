@@ -11,7 +11,7 @@
 
 namespace {
 constexpr qreal kRim = 2;
-constexpr qreal kPadding = 8;
+constexpr qreal kBadgePadding = 8;
 } // namespace
 
 BadgeView::BadgeView(QWidget *parent) : QWidget(parent), m_font(boldSystemFontOfSize(13))
@@ -80,7 +80,7 @@ QRectF BadgeView::badgeFrame() const
 QSizeF BadgeView::badgeSize() const
 {
     const qreal textWidth = m_badgeText.isEmpty() ? 0 : QFontMetricsF(m_font).horizontalAdvance(m_badgeText);
-    return QSizeF(std::max(kHeight, std::ceil(textWidth + 2 * kPadding)), kHeight);
+    return QSizeF(std::max(kHeight, std::ceil(textWidth + 2 * kBadgePadding)), kHeight);
 }
 
 QSize BadgeView::sizeHint() const

@@ -102,8 +102,40 @@ void NavigationController::transition(QList<ViewController *> stack, bool animat
 {
     finishTransition();
     const QList<ViewController *> old = viewControllers();
-    ViewController *oldTop = old.isEmpty() ? nullptr : old.last();
-    ViewController *newTop = stack.isEmpty() ? nullptr : stack.last();
+    ViewController *from = old.isEmpty() ? nullptr : old.last();
+    ViewController *to = stack.isEmpty() ? nullptr : stack.last();
+    PendingTransition pending;
+    pending.from = from;
+    pending.to = to;
+    pending.removed = replaceStack(stack);
+    pending.changed = to != from;
+    pending.onShow = appearance() == Appearance::Appeared;
+    pending.animated = animated;
+    const bool animate = animated && pending.changed && from && to && isVisible();
+
+    if (pending.changed) {
+        if (to)
+            Q_EMIT willShowViewController(this, to, animated);
+        beginAppearance(from, to, pending.onShow, animated, animate);
+        if (to) {
+            if (isVisible())
+                to->loadViewIfNeeded();
+            to->show();
+            if (direction == Direction::Push || !from)
+                to->raise();
+        }
+    }
+
+    m_pending = std::move(pending);
+    if (animate)
+        startSlide(from, to, direction);
+    else
+        finishTransition();
+}
+
+QList<QPointer<ViewController>> NavigationController::replaceStack(const QList<ViewController *> &stack)
+{
+    const QList<ViewController *> old = viewControllers();
     QList<QPointer<ViewController>> removed;
     for (ViewController *vc : old) {
         if (!stack.contains(vc))
@@ -122,82 +154,31 @@ void NavigationController::transition(QList<ViewController *> stack, bool animat
     m_stack.clear();
     for (ViewController *vc : stack)
         m_stack.append(vc);
+    return removed;
+}
 
-    const bool changed = newTop != oldTop;
-    const bool onShow = appearance() == Appearance::Appeared;
-    const bool animate = animated && changed && oldTop && newTop && isVisible();
-    if (changed && newTop)
-        Q_EMIT willShowViewController(this, newTop, animated);
-
-    QPointer<ViewController> from = oldTop;
-    QPointer<ViewController> to = newTop;
-    if (changed) {
-        if (onShow) {
-            if (from)
-                from->beginAppearanceTransition(false, animate);
-            if (to)
-                to->beginAppearanceTransition(true, animate);
-        } else if (appearance() == Appearance::Appearing) {
-            // This controller is coming on show: the screen it showed never will, and the new
-            // top finishes appearing with it.
-            if (from) {
-                from->beginAppearanceTransition(false, false);
-                from->endAppearanceTransition();
-            }
-            if (to)
-                to->beginAppearanceTransition(true, animated);
-        }
-        if (to) {
-            if (isVisible())
-                to->loadViewIfNeeded();
-            to->show();
-            if (direction == Direction::Push || !from)
-                to->raise();
-        }
-    }
-
-    QPointer<NavigationController> self = this;
-    m_completion = [self, from, to, removed, changed, onShow, animated] {
-        if (!self)
-            return;
+void NavigationController::beginAppearance(ViewController *from, ViewController *to, bool onShow, bool animated,
+                                           bool animate)
+{
+    if (onShow) {
+        if (from)
+            from->beginAppearanceTransition(false, animate);
         if (to)
-            to->move(0, 0);
-        if (changed && from) {
-            from->hide();
-            from->move(0, 0);
+            to->beginAppearanceTransition(true, animate);
+    } else if (appearance() == Appearance::Appearing) {
+        // This controller is coming on show: the screen it showed never will, and the new top
+        // finishes appearing with it.
+        if (from) {
+            from->beginAppearanceTransition(false, false);
+            from->endAppearanceTransition();
         }
-        if (changed && onShow) {
-            if (from)
-                from->endAppearanceTransition();
-            if (to)
-                to->endAppearanceTransition();
-        }
-        for (const auto &vc : removed) {
-            if (!vc)
-                continue;
-            vc->hide();
-            vc->removeFromParentViewController();
-            // Twice deferred: whatever the screen queued on its way out still finds it, and
-            // a screen pushed again meanwhile (it has a parent again) is kept.
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, vc] {
-                    if (vc && !vc->parentViewController() && vc->parentWidget() == self.data())
-                        vc->deleteLater();
-                },
-                Qt::QueuedConnection);
-        }
-        if (changed && to)
-            Q_EMIT self->didShowViewController(self.data(), to.data(), animated);
-    };
-
-    if (!animate) {
-        auto done = std::move(m_completion);
-        m_completion = {};
-        done();
-        return;
+        if (to)
+            to->beginAppearanceTransition(true, animated);
     }
+}
 
+void NavigationController::startSlide(ViewController *from, ViewController *to, Direction direction)
+{
     const int width = this->width();
     auto *group = new QParallelAnimationGroup(this);
     auto addSlide = [group](QWidget *widget, int fromX, int toX) {
@@ -220,27 +201,63 @@ void NavigationController::transition(QList<ViewController *> stack, bool animat
     m_animation = group;
     connect(group, &QAbstractAnimation::finished, this, [this] {
         m_animation = nullptr;
-        auto done = std::move(m_completion);
-        m_completion = {};
-        if (done)
-            done();
+        finishTransition();
     });
     group->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void NavigationController::completeTransition(const PendingTransition &pending)
+{
+    const QPointer<ViewController> &from = pending.from;
+    const QPointer<ViewController> &to = pending.to;
+    if (to)
+        to->move(0, 0);
+    if (pending.changed && from) {
+        from->hide();
+        from->move(0, 0);
+    }
+    if (pending.changed && pending.onShow) {
+        if (from)
+            from->endAppearanceTransition();
+        if (to)
+            to->endAppearanceTransition();
+    }
+    QPointer<NavigationController> self = this;
+    for (const auto &vc : pending.removed) {
+        if (!vc)
+            continue;
+        vc->hide();
+        vc->removeFromParentViewController();
+        // Twice deferred: whatever the screen queued on its way out still finds it, and a
+        // screen pushed again meanwhile (it has a parent again) is kept.
+        QMetaObject::invokeMethod(
+            this,
+            [self, vc] {
+                if (vc && !vc->parentViewController() && vc->parentWidget() == self.data())
+                    vc->deleteLater();
+            },
+            Qt::QueuedConnection);
+    }
+    if (pending.changed && to)
+        Q_EMIT didShowViewController(this, to.data(), pending.animated);
+}
+
+// Ends a running slide at once (its screens in their places) and finishes what the last change
+// of the stack left to do.
 void NavigationController::finishTransition()
 {
-    if (!m_animation)
+    if (QParallelAnimationGroup *group = m_animation) {
+        m_animation = nullptr;
+        group->disconnect(this);
+        group->stop();
+        group->deleteLater();
+    }
+    if (!m_pending)
         return;
-    QParallelAnimationGroup *group = m_animation;
-    m_animation = nullptr;
-    group->disconnect(this);
-    group->stop();
-    group->deleteLater();
-    auto done = std::move(m_completion);
-    m_completion = {};
-    if (done)
-        done();
+    // Taken first: a screen shown by the signals below may change the stack again.
+    const PendingTransition pending = std::move(*m_pending);
+    m_pending.reset();
+    completeTransition(pending);
 }
 
 bool NavigationController::isTransitioning() const

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QPointer>
 
-#include <functional>
+#include <optional>
 
 class QParallelAnimationGroup;
 
@@ -64,10 +64,27 @@ protected:
 
 private:
     enum class Direction { Push, Pop };
+    // What a change of the stack still has to do once the screens are in place (at once, or
+    // when the slide has finished).
+    struct PendingTransition
+    {
+        QPointer<ViewController> from;
+        QPointer<ViewController> to;
+        QList<QPointer<ViewController>> removed;
+        bool changed = false;
+        bool onShow = false;
+        bool animated = false;
+    };
+
     void transition(QList<ViewController *> stack, bool animated, Direction direction);
+    // Makes the new screens children and the stack the given one; returns the screens that left.
+    QList<QPointer<ViewController>> replaceStack(const QList<ViewController *> &stack);
+    void beginAppearance(ViewController *from, ViewController *to, bool onShow, bool animated, bool animate);
+    void startSlide(ViewController *from, ViewController *to, Direction direction);
+    void completeTransition(const PendingTransition &pending);
     void finishTransition();
 
     QList<QPointer<ViewController>> m_stack;
     QPointer<QParallelAnimationGroup> m_animation;
-    std::function<void()> m_completion;
+    std::optional<PendingTransition> m_pending;
 };

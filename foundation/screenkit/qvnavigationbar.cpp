@@ -16,7 +16,7 @@ namespace {
 constexpr qreal kLeftWidth = 61;
 constexpr qreal kRightWidth = 70;
 constexpr qreal kButtonTop = 17.5;
-constexpr qreal kButtonHeight = 29;
+constexpr qreal kBarButtonHeight = 29;
 const QColor kLineColor(226, 226, 226);
 
 qreal screenWidth()
@@ -57,7 +57,7 @@ QVNavigationBar::QVNavigationBar(const QRectF &frame, const QString &title, cons
 
     m_leftButton = makeButton(leftImage, leftTitle, kLeftButtonTag);
     m_leftButton->setObjectName(QStringLiteral("navigationLeftButton"));
-    QRectF left(5, kButtonTop, kLeftWidth, kButtonHeight);
+    QRectF left(5, kButtonTop, kLeftWidth, kBarButtonHeight);
     const QSizeF leftSize = pointSize(leftImage);
     if (leftSize.width() > kLeftWidth) {
         left.setHeight(leftSize.width() * kHeight / kLeftWidth);
@@ -67,7 +67,7 @@ QVNavigationBar::QVNavigationBar(const QRectF &frame, const QString &title, cons
 
     m_rightButton = makeButton(rightImage, rightTitle, kRightButtonTag);
     m_rightButton->setObjectName(QStringLiteral("navigationRightButton"));
-    QRectF right(w - 75, kButtonTop, kRightWidth, kButtonHeight);
+    QRectF right(w - 75, kButtonTop, kRightWidth, kBarButtonHeight);
     const QSizeF rightSize = pointSize(rightImage);
     if (rightSize.width() > kRightWidth) {
         right.setHeight(rightSize.height() * kHeight / rightSize.width());

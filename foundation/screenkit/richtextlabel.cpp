@@ -1,6 +1,7 @@
 #include "foundation/screenkit/richtextlabel.h"
 
 #include "foundation/util/fonts.h"
+#include "foundation/util/stringadditions.h"
 
 #include <QFontDatabase>
 #include <QRegularExpression>
@@ -65,13 +66,18 @@ void RichTextLabel::setMarkup(const QString &markup)
 
 QString RichTextLabel::fontRun(const QString &text, const QString &face, qreal size, QRgb color)
 {
+    // The face sits between single quotes, which toHtmlEscaped leaves alone: one in a face
+    // would end the value and let the rest of the face add attributes of its own.
+    QString quotedFace = face.toHtmlEscaped();
+    quotedFace.replace(QLatin1Char('\''), QLatin1String("&#39;"));
     return QStringLiteral("<font face='%1' size=%2 color='#%3'>%4</font>")
-        .arg(face.toHtmlEscaped(), QString::number(size),
+        .arg(quotedFace, QString::number(size),
              QString::number(color & 0xffffff, 16).rightJustified(6, QLatin1Char('0')), text.toHtmlEscaped());
 }
 
-QString RichTextLabel::translateFontMarkup(const QString &markup)
+QString RichTextLabel::translateFontMarkup(const QString &original)
 {
+    const QString markup = replacingUnpairedSurrogates(original);
     static const QRegularExpression openFont(QStringLiteral(R"re(\G<font(\s[^<>]*)?>)re"),
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression closeFont(QStringLiteral(R"re(\G</font\s*>)re"),

@@ -21,7 +21,7 @@ public:
 
     // One run with its text escaped; size as the phone printed it, colour as 0xRRGGBB.
     static QString fontRun(const QString &text, const QString &face, qreal size, QRgb color);
-    // The phone's markup as Qt rich text.
+    // The phone's markup as Qt rich text; unpaired surrogates become U+FFFD.
     static QString translateFontMarkup(const QString &markup);
 
 private:

@@ -22,13 +22,23 @@ constexpr qreal kRubberBand = 0.5;
 // Velocity is measured over the last stretch of the drag; a pointer held still longer lets go
 // without momentum.
 constexpr qint64 kVelocityWindowMs = 100;
-constexpr qreal kMinimumGlide = 80.0; // points per second
-constexpr qreal kMaximumVelocity = 6000.0;
-constexpr qreal kPagingFlick = 300.0;
+constexpr qreal kMinimumGlide = 80.0;      // points per second
+constexpr qreal kMaximumVelocity = 6000.0; // points per second
+constexpr qreal kPagingFlick = 300.0;      // points per second
 // Per-millisecond speed kept while gliding (the phone's normal deceleration).
 constexpr qreal kDecelerationRate = 0.998;
 constexpr int kAnimationMs = 300;
 constexpr int kFrameMs = 16;
+// Past an edge: the momentum dies at this rate (1/s, the speed falls to 1/e in about 56 ms),
+// and the spring closes the distance to the edge at this rate (1/s, to 1/e in 100 ms).
+constexpr qreal kOvershootDampingPerSecond = 18.0;
+constexpr qreal kSpringPullPerSecond = 10.0;
+// The spring lets go, the content resting on the edge, when it is this close (points) and this
+// slow (points per second).
+constexpr qreal kSpringRestDistance = 0.5;
+constexpr qreal kSpringRestSpeed = 20.0;
+// Inside the range a glide slower than this (points per second) stops.
+constexpr qreal kGlideStopSpeed = 10.0;
 
 qreal axis(const QPointF &p, bool vertical)
 {
@@ -810,10 +820,10 @@ void ScrollSurface::step()
         const qreal hi = axis(max, vertical);
         if (p < lo || p > hi) {
             const qreal edge = p < lo ? lo : hi;
-            v *= std::exp(-dt * 18.0);
+            v *= std::exp(-dt * kOvershootDampingPerSecond);
             p += v * dt;
-            p = edge + (p - edge) * std::exp(-dt * 10.0);
-            if (std::abs(p - edge) < 0.5 && std::abs(v) < 20.0) {
+            p = edge + (p - edge) * std::exp(-dt * kSpringPullPerSecond);
+            if (std::abs(p - edge) < kSpringRestDistance && std::abs(v) < kSpringRestSpeed) {
                 p = edge;
                 v = 0;
             } else {
@@ -826,7 +836,7 @@ void ScrollSurface::step()
                 p = std::clamp(p, lo, hi);
                 v = 0;
             }
-            if (std::abs(v) < 10.0)
+            if (std::abs(v) < kGlideStopSpeed)
                 v = 0;
             if (v != 0 || p < lo || p > hi)
                 done = false;

@@ -17,7 +17,7 @@ namespace {
 constexpr int kFadeMs = 150;
 constexpr int kMinSide = 100;
 constexpr int kMaxTextWidth = 200;
-constexpr int kPadding = 14;
+constexpr int kPanelPadding = 14;
 constexpr int kIconSide = 32;
 
 class StatusOverlayView final : public QWidget
@@ -100,8 +100,9 @@ protected:
         p.fillPath(box, QColor(0, 0, 0, 204));
 
         const bool hasText = !m_text.isEmpty();
-        const QRectF icon(QPointF((width() - kIconSide) / 2.0, hasText ? kPadding + 4 : (height() - kIconSide) / 2.0),
-                          QSizeF(kIconSide, kIconSide));
+        const QRectF icon(
+            QPointF((width() - kIconSide) / 2.0, hasText ? kPanelPadding + 4 : (height() - kIconSide) / 2.0),
+            QSizeF(kIconSide, kIconSide));
         QPen pen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         switch (m_mode) {
         case StatusOverlay::Mode::Spinner:
@@ -125,8 +126,8 @@ protected:
         if (hasText) {
             p.setPen(Qt::white);
             p.setFont(font());
-            const QRect textRect(kPadding, qRound(icon.bottom()) + 8, width() - 2 * kPadding,
-                                 height() - qRound(icon.bottom()) - 8 - kPadding);
+            const QRect textRect(kPanelPadding, qRound(icon.bottom()) + 8, width() - 2 * kPanelPadding,
+                                 height() - qRound(icon.bottom()) - 8 - kPanelPadding);
             // Plain text: status texts often come from service replies.
             p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_text);
         }
@@ -140,8 +141,8 @@ private:
             const QFontMetrics fm(font());
             const QRect text =
                 fm.boundingRect(QRect(0, 0, kMaxTextWidth, 10000), Qt::AlignHCenter | Qt::TextWordWrap, m_text);
-            size.setWidth(qMax(kMinSide, text.width() + 2 * kPadding));
-            size.setHeight(qMax(kMinSide, kPadding + 4 + kIconSide + 8 + text.height() + kPadding));
+            size.setWidth(qMax(kMinSide, text.width() + 2 * kPanelPadding));
+            size.setHeight(qMax(kMinSide, kPanelPadding + 4 + kIconSide + 8 + text.height() + kPanelPadding));
         }
         PhoneWindow *window = PhoneWindow::keyWindow();
         if (window) {

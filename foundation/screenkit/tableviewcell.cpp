@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kMargin = 15;
+constexpr int kCellMargin = 15;
 constexpr int kDisclosureWidth = 8;
 constexpr int kDisclosureHeight = 13;
 // The content shrinks by this much for the disclosure mark.
@@ -161,22 +161,22 @@ void TableViewCell::layoutSubviews()
     int contentWidth = width;
     if (m_accessoryView) {
         const QSize size = m_accessoryView->size();
-        m_accessoryView->move(width - kMargin - size.width(), (height - size.height()) / 2);
+        m_accessoryView->move(width - kCellMargin - size.width(), (height - size.height()) / 2);
         contentWidth = m_accessoryView->x() - 5;
     } else if (m_accessoryType == TableViewCellAccessoryType::DisclosureIndicator) {
         contentWidth = width - kDisclosureSpace;
     }
     m_contentView->setGeometry(0, 0, contentWidth, height);
 
-    int textX = kMargin;
+    int textX = kCellMargin;
     const QPixmap pixmap = m_imageView->pixmap();
     m_imageView->setVisible(!pixmap.isNull());
     if (!pixmap.isNull()) {
         const QSize size = pixmap.deviceIndependentSize().toSize();
-        m_imageView->setGeometry(kMargin, (height - size.height()) / 2, size.width(), size.height());
-        textX = m_imageView->geometry().right() + 1 + kMargin;
+        m_imageView->setGeometry(kCellMargin, (height - size.height()) / 2, size.width(), size.height());
+        textX = m_imageView->geometry().right() + 1 + kCellMargin;
     }
-    const int textWidth = std::max(0, contentWidth - textX - kMargin);
+    const int textWidth = std::max(0, contentWidth - textX - kCellMargin);
 
     switch (m_style) {
     case TableViewCellStyle::Default:
@@ -225,7 +225,7 @@ void TableViewCell::paintEvent(QPaintEvent *event)
         pen.setCapStyle(Qt::SquareCap);
         pen.setJoinStyle(Qt::MiterJoin);
         painter.setPen(pen);
-        const qreal x = width() - kMargin - kDisclosureWidth;
+        const qreal x = width() - kCellMargin - kDisclosureWidth;
         const qreal y = (height() - kDisclosureHeight) / 2.0;
         QPainterPath chevron;
         chevron.moveTo(x + 1, y + 1);

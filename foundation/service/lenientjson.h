@@ -1,5 +1,7 @@
 #pragma once
 
+// By hand: no JSON library takes comments, odd spaces, bad UTF-8, lone surrogates, text after it.
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>

@@ -85,7 +85,8 @@ public:
     // tests and tools; screens use the calls above.
     void postPath(const QString &path, const QVariantMap &parameters, ServiceSuccess success, ServiceFailure failure);
     void getPath(const QString &path, const QVariantMap &parameters, ServiceSuccess success, ServiceFailure failure);
-    // The flag is accepted and has no effect: the same POST as above.
+    // The feedback upload passes the flag set; it has no effect, the request is the same POST as
+    // above (the body travels as an ordinary form).
     void postPath(const QString &path, const QVariantMap &parameters, bool shouldEntry, ServiceSuccess success,
                   ServiceFailure failure);
 

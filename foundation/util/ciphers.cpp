@@ -15,7 +15,7 @@ namespace {
 
 // The text in the encoding, or nullopt when the encoding cannot write it (Qt's Latin-1 encoder
 // writes "?" without reporting it, so the round trip decides).
-std::optional<QByteArray> encoded(const QString &text, QStringConverter::Encoding encoding)
+std::optional<QByteArray> encodedText(const QString &text, QStringConverter::Encoding encoding)
 {
     QStringEncoder encoder(encoding, QStringConverter::Flag::Stateless);
     QByteArray bytes = encoder.encode(text);
@@ -122,7 +122,7 @@ QString TripleDES::decrypt(const QString &cipherText, const QString &withKey)
 
 std::optional<QByteArray> AES256::keyFromText(const QString &key, QStringConverter::Encoding encoding)
 {
-    std::optional<QByteArray> bytes = encoded(key, encoding);
+    std::optional<QByteArray> bytes = encodedText(key, encoding);
     if (!bytes || bytes->size() > 32)
         return std::nullopt;
     bytes->append(QByteArray(32 - bytes->size(), '\0'));
@@ -135,7 +135,7 @@ std::optional<QByteArray> AES256::AES256EncryptWithKey(const QString &key, const
     const std::optional<QByteArray> keyBytes = keyFromText(key, encoding);
     if (!keyBytes)
         return std::nullopt;
-    const std::optional<QByteArray> plain = encoded(strText, encoding);
+    const std::optional<QByteArray> plain = encodedText(strText, encoding);
     if (!plain)
         return std::nullopt;
     return aes256CbcEncrypt(*plain, *keyBytes, QByteArray(16, '\0'));

@@ -2,6 +2,7 @@
 
 #include "foundation/util/logging.h"
 #include "foundation/util/propertylist.h"
+#include "foundation/util/stringadditions.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -155,8 +156,9 @@ QString encodeEmoji(const QString &text)
     return result;
 }
 
-QString decodeEmoji(const QString &text)
+QString decodeEmoji(const QString &original)
 {
+    const QString text = replacingUnpairedSurrogates(original);
     static const QRegularExpression pattern(QStringLiteral("\\[[A-Za-z0-9_\\-\\+]+\\]"),
                                             QRegularExpression::CaseInsensitiveOption);
     const QMap<QString, QString> &table = setupEmojiUnicode();

@@ -32,7 +32,7 @@ QString encodeEmoji(const QString &text);
 qsizetype encodeKeyCap(QString &text, qsizetype position, QChar emoji);
 
 // The text with every bracketed name of the table replaced by its emoji; names the table lacks,
-// and brackets that pair with nothing, stay as they are.
+// and brackets that pair with nothing, stay as they are. Unpaired surrogates become U+FFFD.
 QString decodeEmoji(const QString &text);
 
 // True when the text is exactly one name of the table, brackets included.

@@ -10,10 +10,34 @@
 
 namespace {
 
-// Sizes that come out of floating-point geometry a hair above a whole number are that number.
+// The largest side of a bitmap these routines make: a 16384-pixel square is already a gibibyte.
+constexpr qreal kMaxSide = 16384;
+
+// Whole pixels for a side of the given length, or 0 where no bitmap can be made: no length, a
+// length that is not a number, or one beyond kMaxSide. Sizes that come out of floating-point
+// geometry a hair above a whole number are that number.
 int wholePixelsAbove(qreal value)
 {
+    if (!(value > 0 && value <= kMaxSide))
+        return 0;
     return qCeil(value - 1e-6);
+}
+
+// The same for routines that drop the fraction.
+int wholePixelsWithin(qreal value)
+{
+    if (!(value > 0 && value <= kMaxSide))
+        return 0;
+    return int(value);
+}
+
+// False, with a warning, for a size whose sides are not numbers or exceed kMaxSide.
+bool withinLimits(const QSizeF &size, const char *routine)
+{
+    if (qAbs(size.width()) <= kMaxSide && qAbs(size.height()) <= kMaxSide)
+        return true;
+    qCWarning(lcImage, "%s: no bitmap of %g x %g points", routine, size.width(), size.height());
+    return false;
 }
 
 // Draws the bitmap as a bitmap context with its origin at the bottom left would: the user space
@@ -111,8 +135,16 @@ QImage fixOrientation(const QImage &image, ImageOrientation orientation)
     return upright;
 }
 
-QImage croppedImage(const QImage &image, const QRectF &rect)
+QImage croppedImage(const QImage &image, const QRectF &requested)
 {
+    // A rectangle of non-numbers or endless sides keeps nothing; a finite one is first cut to the
+    // bitmap (less a pixel's margin), so that its corners fit the integer grid.
+    if (!qIsFinite(requested.x()) || !qIsFinite(requested.y()) || !qIsFinite(requested.right())
+        || !qIsFinite(requested.bottom()))
+        return QImage();
+    const QRectF rect = requested.normalized().intersected(QRectF(image.rect()).adjusted(-1, -1, 1, 1));
+    if (rect.isEmpty())
+        return QImage();
     const QRect whole(QPoint(qFloor(rect.left()), qFloor(rect.top())),
                       QPoint(qCeil(rect.right()) - 1, qCeil(rect.bottom()) - 1));
     const QRect inside = whole.intersected(image.rect());
@@ -169,7 +201,9 @@ QImage resizedImage(const QImage &image, const QSizeF &newSize, const QTransform
 {
     const int width = wholePixelsAbove(newSize.width());
     const int height = wholePixelsAbove(newSize.height());
-    if (image.isNull() || width <= 0 || height <= 0)
+    if (image.isNull())
+        return QImage();
+    if (!withinLimits(newSize, "resizedImage") || width <= 0 || height <= 0)
         return QImage();
     QImage bitmap(width, height, QImage::Format_RGB32);
     bitmap.fill(Qt::black);
@@ -216,7 +250,11 @@ QImage rotatedByDegrees(const QImage &image, qreal degrees)
         return QImage();
     const QSizeF size = image.deviceIndependentSize();
     const QSizeF box = QTransform().rotate(degrees).mapRect(QRectF(QPointF(0, 0), size)).size();
-    QImage rotated(wholePixelsAbove(box.width()), wholePixelsAbove(box.height()), QImage::Format_ARGB32_Premultiplied);
+    const int width = wholePixelsAbove(box.width());
+    const int height = wholePixelsAbove(box.height());
+    if (!withinLimits(box, "rotatedByDegrees") || width <= 0 || height <= 0)
+        return QImage();
+    QImage rotated(width, height, QImage::Format_ARGB32_Premultiplied);
     rotated.fill(Qt::transparent);
     QPainter painter(&rotated);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -236,9 +274,9 @@ QImage imageWithColor(const QColor &color)
 
 QImage createRoundedRectImage(const QImage &image, const QSizeF &size, qint64 radius)
 {
-    const int width = int(size.width());
-    const int height = int(size.height());
-    if (image.isNull() || width <= 0 || height <= 0)
+    const int width = wholePixelsWithin(size.width());
+    const int height = wholePixelsWithin(size.height());
+    if (image.isNull() || !withinLimits(size, "createRoundedRectImage") || width <= 0 || height <= 0)
         return QImage();
     QImage rounded(width, height, QImage::Format_ARGB32_Premultiplied);
     rounded.fill(Qt::transparent);
@@ -258,7 +296,8 @@ QImage createRoundedRectImage(const QImage &image, const QSizeF &size, qint64 ra
 
 int blurBoxSize(qreal amount)
 {
-    if (amount < 0.0 || amount > 1.0)
+    // Written so that a non-number counts as outside too.
+    if (!(amount >= 0.0 && amount <= 1.0))
         amount = 0.5;
     return int(amount * 40) | 1;
 }

@@ -7,7 +7,9 @@
 #include <QTransform>
 
 // Picture operations on QImage. A picture's size in points is its pixel size divided by its
-// device pixel ratio (the phone's image scale).
+// device pixel ratio (the phone's image scale). No routine makes a bitmap with a side beyond
+// 16384 pixels or from geometry that is not a finite number: it gives a null image instead
+// (with a logged warning).
 
 // How a stored bitmap is to be shown, as a camera records it (a photo's Exif orientation).
 // QImage::load and QImage::fromData ignore it: read photos with QImageReader and pass
@@ -51,7 +53,7 @@ QImage resizedImageWithContentMode(const QImage &image, ImageOrientation orienta
                                    const QSizeF &bounds, InterpolationQuality quality);
 
 // The picture turned clockwise by the angle about its centre, on a transparent bitmap as large
-// as the turned picture's bounding box.
+// as the turned picture's bounding box; a null image for an angle that is not a finite number.
 QImage rotatedByDegrees(const QImage &image, qreal degrees);
 
 // A 1 x 1 point picture of the colour.
@@ -61,6 +63,7 @@ QImage imageWithColor(const QColor &color);
 QImage createRoundedRectImage(const QImage &image, const QSizeF &size, qint64 radius);
 
 // Three passes of a square box filter over all four channels, edges extended; the result is
-// opaque. The box is amount x 40 made odd; an amount outside 0...1 counts as 0.5.
+// opaque. The box is amount x 40 made odd; an amount outside 0...1 (or not a number) counts as
+// 0.5.
 QImage blurredImage(const QImage &image, qreal amount);
 int blurBoxSize(qreal amount);

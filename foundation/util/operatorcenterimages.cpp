@@ -11,7 +11,7 @@
 
 namespace {
 
-QByteArray encoded(const QImage &image, const char *format, int quality = -1)
+QByteArray encodedImage(const QImage &image, const char *format, int quality = -1)
 {
     if (image.isNull())
         return {};
@@ -35,9 +35,9 @@ struct UploadEncoding
 
 UploadEncoding uploadEncoding(const QImage &image)
 {
-    if (QByteArray jpeg = encoded(image, "jpeg", 50); !jpeg.isEmpty())
+    if (QByteArray jpeg = encodedImage(image, "jpeg", 50); !jpeg.isEmpty())
         return {jpeg, QStringLiteral("jpg")};
-    if (QByteArray png = encoded(image, "png"); !png.isEmpty())
+    if (QByteArray png = encodedImage(image, "png"); !png.isEmpty())
         return {png, QStringLiteral("png")};
     return {{}, QStringLiteral("unknow")};
 }

@@ -20,6 +20,25 @@ bool isWhitespaceOrNewline(QChar c)
            || c.category() == QChar::Separator_Paragraph;
 }
 
+QString replacingUnpairedSurrogates(const QString &text)
+{
+    QString result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        // Copied only once the first unpaired one turns up: most texts have none.
+        if (result.isNull())
+            result = text;
+        result[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return result.isNull() ? text : result;
+}
+
 namespace {
 
 template<typename Pred>

@@ -15,6 +15,11 @@ QString trimmingSpacesAndTabs(const QString &text);
 // The text with whitespace and line breaks of every kind removed from both ends.
 QString trimmingWhitespaceAndNewlineCharacter(const QString &text);
 
+// The text with every unpaired UTF-16 surrogate replaced by U+FFFD; the text itself when it has
+// none. Qt's regular expressions match nothing at all in a text that is not valid UTF-16, so
+// text from outside goes through this before any pattern is matched against it.
+QString replacingUnpairedSurrogates(const QString &text);
+
 // The integer the text begins with, as strtoll reads it: blanks, a sign, ASCII digits; 0 when
 // there are none; saturated at the 64-bit limits.
 qint64 leadingInteger(const QString &text);

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -51,6 +52,14 @@ public:
             out += c;
         }
         return out;
+    }
+
+    // Everything not read yet, zero bytes included.
+    QByteArray rest()
+    {
+        const size_t from = std::min(m_pos, m_size);
+        m_pos = m_size;
+        return QByteArray(reinterpret_cast<const char *>(m_data + from), qsizetype(m_size - from));
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/config.h"
 #include "platform/dispatch.h"
+#include "platform/logrules.h"
 #include "platform/notificationcenter.h"
 #include "platform/settingsfile.h"
 #include "platform/userdefaults.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -172,6 +174,36 @@ TEST(ConfigTest, CommandLine)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(config.applyArguments({"twk-client", "--unknown"}, &error));
     EXPECT_EQ(config.screenSize(), QSize(375, 667));
+}
+
+// Quiet by default: the application's debug output (the platform layers' recordings, the scroll
+// traces) is off and its warnings on; --verbose switches the debug output on.
+TEST(ConfigTest, LogRulesFollowVerbose)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList arguments;
+        bool debug;
+    };
+    const Case cases[] = {
+        {"no option", {"twk-client"}, false},
+        {"verbose", {"twk-client", "--verbose"}, true},
+        {"verbose and another option", {"twk-client", "--screen", "320x568", "--verbose"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Config::instance().applyArguments(c.arguments));
+        EXPECT_EQ(Config::instance().verbose(), c.debug);
+        applyLogRules(Config::instance().verbose());
+        for (const char *name : {"twk.platform", "twk.scroll", "twk.service"}) {
+            const QLoggingCategory category(name);
+            EXPECT_EQ(category.isDebugEnabled(), c.debug) << name;
+            EXPECT_TRUE(category.isWarningEnabled()) << name;
+        }
+    }
+    QLoggingCategory::setFilterRules({});
+    Config::instance().clearOverrides();
 }
 
 TEST(ConfigTest, SecretsAreMarked)

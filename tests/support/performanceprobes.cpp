@@ -99,6 +99,11 @@ qint64 residentMemoryKiB()
     return residentKiBOf(QStringLiteral("/proc/self/status"));
 }
 
+qint64 residentMemoryKiB(qint64 pid)
+{
+    return residentKiBOf(QStringLiteral("/proc/%1/status").arg(pid));
+}
+
 qint64 webEngineProcessesResidentKiB()
 {
     const QByteArray parent = QByteArray::number(QCoreApplication::applicationPid());

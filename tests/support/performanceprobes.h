@@ -47,6 +47,8 @@ bool runEventLoop(const std::function<bool()> &done, int timeoutMs, int pollMs =
 
 // The process's resident memory (VmRSS of /proc/self/status) in KiB; 0 where it is unknown.
 qint64 residentMemoryKiB();
+// The same for another process of this user.
+qint64 residentMemoryKiB(qint64 pid);
 
 // The resident memory of this process's web engine helpers (the page renderers run as child
 // processes), summed, in KiB; 0 while none runs. Pages of shared libraries count in each.

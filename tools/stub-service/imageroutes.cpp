@@ -19,10 +19,7 @@ QByteArray pngOf(const QColor &color, const QSize &size)
 
 StubResponse picture(const QByteArray &bytes)
 {
-    StubResponse response;
-    response.contentType = QByteArrayLiteral("image/png");
-    response.body = bytes;
-    return response;
+    return StubResponse::withContent(QByteArrayLiteral("image/png"), bytes);
 }
 
 } // namespace

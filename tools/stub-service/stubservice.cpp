@@ -93,9 +93,14 @@ StubResponse StubResponse::envelope(const QString &code, const QString &message,
 
 StubResponse StubResponse::html(const QByteArray &page)
 {
+    return withContent(QByteArrayLiteral("text/html;charset=utf-8"), page);
+}
+
+StubResponse StubResponse::withContent(const QByteArray &contentType, const QByteArray &body)
+{
     StubResponse response;
-    response.contentType = QByteArrayLiteral("text/html;charset=utf-8");
-    response.body = page;
+    response.contentType = contentType;
+    response.body = body;
     return response;
 }
 
@@ -140,9 +145,37 @@ void StubService::route(const QString &path, StubHandler handler, bool signedRou
     m_routes.insert(normalizedPath(path), StubRoute{std::move(handler), signedRoute, unsignedKeys});
 }
 
+void StubService::routePrefix(const QString &prefix, StubHandler handler, bool signedRoute,
+                              const QStringList &unsignedKeys)
+{
+    QString folder = normalizedPath(prefix);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    m_prefixRoutes.insert(folder, StubRoute{std::move(handler), signedRoute, unsignedKeys});
+}
+
 bool StubService::hasRoute(const QString &path) const
 {
-    return m_routes.contains(normalizedPath(path));
+    return findRoute(normalizedPath(path)) != nullptr;
+}
+
+const StubRoute *StubService::findRoute(const QString &path, qsizetype *prefixLength) const
+{
+    if (prefixLength)
+        *prefixLength = 0;
+    const auto exact = m_routes.constFind(path);
+    if (exact != m_routes.cend())
+        return &*exact;
+    // Nested prefixes sort after their parents, so the last one that matches is the longest.
+    const StubRoute *found = nullptr;
+    for (auto it = m_prefixRoutes.cbegin(); it != m_prefixRoutes.cend(); ++it) {
+        if (path.startsWith(it.key())) {
+            found = &*it;
+            if (prefixLength)
+                *prefixLength = it.key().size();
+        }
+    }
+    return found;
 }
 
 quint16 StubService::listenLocal(quint16 port)
@@ -192,15 +225,17 @@ bool StubService::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocke
     record(request);
 
     StubResponse response;
-    auto routeIt = m_routes.constFind(request.path);
-    if (routeIt == m_routes.cend()) {
+    qsizetype prefixLength = 0;
+    const StubRoute *route = findRoute(request.path, &prefixLength);
+    if (!route) {
         response = StubResponse::envelope(QStringLiteral("4040"), QStringLiteral("没有这个接口"));
         response.status = 404;
-    } else if (routeIt->signedRoute && !verifySignature(request, *routeIt)) {
+    } else if (route->signedRoute && !verifySignature(request, *route)) {
         qCWarning(lcStub) << "bad signature on" << request.path;
         response = StubResponse::envelope(QStringLiteral("1001"), QStringLiteral("签名错误"));
     } else {
-        response = routeIt->handler(*this, request);
+        request.rest = request.path.mid(prefixLength);
+        response = route->handler(*this, request);
     }
 
     auto faultIt = m_faults.find(request.path);

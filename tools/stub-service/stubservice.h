@@ -25,6 +25,7 @@ struct StubRequest
     QByteArray body;
     QMap<QString, QString> params; // query and form body, decoded
     QList<QPair<QByteArray, QByteArray>> headers;
+    QString rest; // for a prefix route: what follows its prefix
 
     QByteArray header(const QByteArray &name) const;
     QString param(const QString &name) const { return params.value(name); }
@@ -39,6 +40,7 @@ struct StubResponse
 
     static StubResponse envelope(const QString &code, const QString &message, const QJsonValue &data = QJsonValue());
     static StubResponse html(const QByteArray &page);
+    static StubResponse withContent(const QByteArray &contentType, const QByteArray &body);
 };
 
 class StubService;
@@ -75,6 +77,10 @@ public:
     explicit StubService(const QString &signKey, QObject *parent = nullptr);
 
     void route(const QString &path, StubHandler handler, bool signedRoute = true, const QStringList &unsignedKeys = {});
+    // A family of paths: every path under prefix (a folder, "images/"; a missing final "/" is
+    // added) that has no exact route of its own. Where families nest, the longest prefix wins.
+    void routePrefix(const QString &prefix, StubHandler handler, bool signedRoute = false,
+                     const QStringList &unsignedKeys = {});
     bool hasRoute(const QString &path) const;
 
     quint16 listenLocal(quint16 port = 0);
@@ -93,6 +99,9 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
+    // The route that answers the path, exact or by prefix (the prefix's length in prefixLength,
+    // 0 for an exact route); nullptr when none does.
+    const StubRoute *findRoute(const QString &path, qsizetype *prefixLength = nullptr) const;
     StubResponse control(const StubRequest &request);
     void record(const StubRequest &request);
     void write(QTcpSocket *socket, const StubResponse &response);
@@ -101,6 +110,7 @@ private:
     QString m_signKey;
     quint16 m_port = 0;
     QHash<QString, StubRoute> m_routes;
+    QMap<QString, StubRoute> m_prefixRoutes;
     QHash<QString, StubFault> m_faults;
     QJsonArray m_requests;
     QJsonObject m_state;

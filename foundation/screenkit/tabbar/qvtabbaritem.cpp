@@ -21,11 +21,15 @@ QColor orDefault(const QColor &color, const QColor &fallback)
     return color.isValid() ? color : fallback;
 }
 
-// The image's shape (its alpha channel) filled with a brush, at the given size in pixels.
+// The image's shape (its alpha channel) filled with a brush, at the given size in pixels; the
+// brush's coordinates are those pixels.
 QImage shapeFilled(const QImage &source, const QSize &pixels, const QBrush &brush)
 {
     QImage mask = source.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The scaled copy keeps the bundle image's pixel ratio (2 for an icon drawn at twice its
+    // point size), which would stretch a gradient over twice the shape's height.
+    mask.setDevicePixelRatio(1.0);
     QPainter p(&mask);
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
     p.fillRect(mask.rect(), brush);
@@ -179,6 +183,8 @@ void QVTabBarItem::drawIcon(QPainter &painter, const QRectF &rect)
                          orDefault(m_outerGlowColor, QColor::fromRgbF(0.169f, 0.418f, 0.547f)), radius);
     glow.setDevicePixelRatio(dpr);
     painter.save();
+    // The glow reaches as far as the top edge; the edge line stays as it is.
+    painter.setClipRect(QRectF(0, 1, width(), height() - 1));
     painter.setCompositionMode(QPainter::CompositionMode_Overlay);
     painter.drawImage(rect.topLeft() - QPointF(radius / dpr, radius / dpr), glow);
     painter.restore();

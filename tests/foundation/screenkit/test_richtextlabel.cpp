@@ -1,5 +1,6 @@
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/richtextlabel.h"
+#include "foundation/util/fonts.h"
 #include "support/qtprinters.h"
 #include "support/testenvironment.h"
 
@@ -120,6 +121,74 @@ TEST(RichTextLabelTest, HostileValuesStayText)
     const QString translated = RichTextLabel::translateFontMarkup(
         QStringLiteral("<font face='x;color:red' size='1e9' color='url(evil)'>t</font>"));
     EXPECT_EQ(translated, QStringLiteral("<span style=\"\">t</span>"));
+}
+
+// Qt's regular expressions match nothing in a text that is not valid UTF-16: one unpaired
+// surrogate from a reply used to turn the whole markup into visible text.
+TEST(RichTextLabelTest, AnUnpairedSurrogateAnywhereLeavesTheRunsReadable)
+{
+    const QString replacement(QChar(QChar::ReplacementCharacter));
+    const QString high(QChar(0xD83D));
+    const QString low(QChar(0xDC4D));
+    const QString open = QStringLiteral("<font face='Nowhere' size=15 color='#ff0000'>");
+    const QString close = QStringLiteral("</font>");
+    const QString span = QStringLiteral("<span style=\"font-family:'%1'; font-size:15px; color:#ff0000\">")
+                             .arg(systemFontOfSize(12).family());
+    struct Case
+    {
+        const char *name;
+        QString markup;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"high before", high + open + "3" + close, replacement + span + "3</span>"},
+        {"low before", low + open + "3" + close, replacement + span + "3</span>"},
+        {"high inside the run", open + "3" + high + "单" + close, span + "3" + replacement + "单</span>"},
+        {"low inside the run", open + "3" + low + "单" + close, span + "3" + replacement + "单</span>"},
+        {"high after", open + "3" + close + "x" + high, span + "3</span>x" + replacement},
+        {"low after", open + "3" + close + "x" + low, span + "3</span>x" + replacement},
+        {"pair in the wrong order between runs", open + "3" + close + low + high + open + "4" + close,
+         span + "3</span>" + replacement + replacement + span + "4</span>"},
+        {"a real pair stays", open + "3" + high + low + close, span + "3" + high + low + "</span>"},
+        // In an attribute the value is no longer a face name, so only the face goes.
+        {"high inside a face",
+         QStringLiteral("<font face='Nowhere") + high + QStringLiteral("' size=15 color='#ff0000'>3</font>"),
+         QStringLiteral("<span style=\"font-size:15px; color:#ff0000\">3</span>")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RichTextLabel::translateFontMarkup(c.markup), c.expected);
+        RichTextLabel label;
+        label.setMarkup(c.markup);
+        EXPECT_FALSE(label.text().contains(QLatin1String("&lt;font"))) << "the markup shows as text";
+    }
+}
+
+// A quote in a face once ended the face's value, and the rest of the face added attributes of
+// its own (found by fuzzing): a face is a name or nothing, never a size or a colour.
+TEST(RichTextLabelTest, AFaceCannotAddAttributes)
+{
+    const struct
+    {
+        const char *name;
+        QString face;
+    } cases[] = {
+        {"a colour after a quote", "x' color='#00ff00"},
+        {"a size after a quote", "x' size='99"},
+        {"an unquoted colour", "'color=red"},
+        {"double quotes", "x\" color=\"#00ff00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<TextRun> runs = runsOf(RichTextLabel::fontRun(QStringLiteral("审核"), c.face, 16, 0xff0000));
+        ASSERT_EQ(runs.size(), 1);
+        EXPECT_EQ(runs[0].text, QStringLiteral("审核"));
+        EXPECT_EQ(runs[0].color, QColor(255, 0, 0));
+        EXPECT_EQ(runs[0].pixelSize, 16);
+        EXPECT_EQ(RichTextLabel::translateFontMarkup(RichTextLabel::fontRun(QStringLiteral("t"), c.face, 16, 0xff0000)),
+                  QStringLiteral("<span style=\"font-size:16px; color:#ff0000\">t</span>"))
+            << "the face is dropped as a whole";
+    }
 }
 
 TEST(RichTextLabelTest, LabelShowsTheBalanceLine)

@@ -58,10 +58,12 @@ TEST_F(StatusOverlayTest, FormsSetModeTextAndShowInTheMiddleOfTheWindow)
 
 TEST_F(StatusOverlayTest, TimedTextsCloseOnTime)
 {
-    StatusOverlay::showErrorWithStatus(QStringLiteral("请先填写手机号!"), 0.1);
-    EXPECT_TRUE(StatusOverlay::isShowing());
+    // Timed from before the show, which starts the close timer: a clock started after it
+    // misses however long the show took.
     QElapsedTimer clock;
     clock.start();
+    StatusOverlay::showErrorWithStatus(QStringLiteral("请先填写手机号!"), 0.1);
+    EXPECT_TRUE(StatusOverlay::isShowing());
     ASSERT_TRUE(waitUntil([] { return !StatusOverlay::isShowing(); }, 2000));
     EXPECT_GE(clock.elapsed(), 90);
 

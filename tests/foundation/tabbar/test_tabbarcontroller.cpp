@@ -35,7 +35,7 @@ public:
     bool lastWillAppearAnimated = true;
 };
 
-struct RecordingDelegate : QVTabBarControllerDelegate
+struct RecordingControllerDelegate : QVTabBarControllerDelegate
 {
     QList<ViewController *> selections;
     void tabBarController(QVTabBarController *, ViewController *selected) override { selections.append(selected); }
@@ -79,7 +79,7 @@ protected:
     QPointer<QVTabBarController> controller;
     QList<QPointer<Screen>> roots;
     QList<QPointer<NavigationController>> navs;
-    RecordingDelegate delegate;
+    RecordingControllerDelegate delegate;
 };
 
 TEST_F(TabBarControllerTest, BuildsFourPagesWithAFiftyPointBar)
@@ -247,6 +247,52 @@ TEST(TabBarItemLook, SelectedAndNormalStatesDrawTheirColours)
     EXPECT_GT(layout.icon.width(), 0);
     EXPECT_LE(layout.icon.bottom() + 2, layout.title.top() + 0.01);
     saveGallery(&host, "tabbar-item-selected");
+}
+
+// The grey of a normal item's icon runs from 156 at the icon's top to 90 at its bottom. Icons
+// drawn at twice their point size once stretched it over twice the icon's height, so that the
+// bottom stayed near 125.
+TEST(TabBarItemLook, TheNormalIconsGradientSpansTheIconsOwnHeight)
+{
+    for (const char *name : {"home", "task@2x", "Payment@2x", "infor"}) {
+        SCOPED_TRACE(name);
+        QVTabBarItem item;
+        item.resize(93, 50);
+        item.setTabImageWithName(name);
+        item.setTabTitle("主页");
+        item.setTabBarHeight(50);
+        item.show();
+        const QRect icon = item.layoutForSize(QSizeF(93, 50)).icon.toRect();
+        ASSERT_FALSE(icon.isEmpty());
+        // Nothing is drawn behind a normal item, so the shape's coverage is the alpha channel.
+        const QImage pixels = item.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+
+        // Row by row, the pixels the shape covers fully show the gradient's grey at that row.
+        int rows = 0;
+        int topmost = -1;
+        int bottommost = -1;
+        for (int y = icon.top(); y <= icon.bottom(); ++y) {
+            const double expected = 156 + (90 - 156) * (y - icon.top() + 0.5) / icon.height();
+            bool covered = false;
+            for (int x = icon.left(); x <= icon.right(); ++x) {
+                const QRgb pixel = pixels.pixel(x, y);
+                if (qAlpha(pixel) < 255)
+                    continue;
+                EXPECT_NEAR(qGray(pixel), expected, 3) << "at " << x - icon.left() << ", " << y - icon.top();
+                covered = true;
+            }
+            if (!covered)
+                continue;
+            if (topmost < 0)
+                topmost = y - icon.top();
+            bottommost = y - icon.top();
+            ++rows;
+        }
+        EXPECT_GT(rows, icon.height() / 2);
+        // The shapes reach near the icon's edges, so both ends of the gradient show.
+        EXPECT_LE(topmost, 4);
+        EXPECT_GE(bottommost, icon.height() - 4);
+    }
 }
 
 TEST(TabBarItemLook, TitleThresholdOnALowBar)

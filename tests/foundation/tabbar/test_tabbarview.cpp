@@ -9,7 +9,7 @@
 
 namespace {
 
-struct RecordingDelegate : QVTabBarViewDelegate
+struct RecordingViewDelegate : QVTabBarViewDelegate
 {
     QList<int> taps;
     void tabBar(QVTabBarView *, int index) override { taps.append(index); }
@@ -37,7 +37,7 @@ struct BarFixture
 
     QWidget host;
     QVTabBarView *bar = nullptr;
-    RecordingDelegate delegate;
+    RecordingViewDelegate delegate;
 };
 
 TEST(TabBarLayout, WidthsAndGaps)

@@ -1,4 +1,5 @@
 #include "casename.h"
+#include "centertesting.h"
 #include "foundation/service/requestsigner.h"
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
@@ -12,11 +13,6 @@
 #include <QUrlQuery>
 
 namespace {
-
-OperatorCenter &center()
-{
-    return *OperatorCenter::shareInstance();
-}
 
 struct CheckCase
 {

@@ -153,6 +153,35 @@ TEST(TextHelpers, ContainStringAndFirstCharactor)
         EXPECT_EQ(firstCharactor(c.text), c.initial) << c.text.toStdString();
 }
 
+TEST(TextHelpers, UnpairedSurrogatesBecomeReplacementCharacters)
+{
+    const auto units = [](std::initializer_list<char16_t> list) {
+        QString text;
+        for (char16_t unit : list)
+            text += QChar(unit);
+        return text;
+    };
+    constexpr char16_t R = 0xFFFD;
+    const struct
+    {
+        const char *name;
+        QString text;
+        QString expected;
+    } cases[] = {
+        {"empty", QString(), QString()},
+        {"no surrogates", QStringLiteral("金币 [+1]"), QStringLiteral("金币 [+1]")},
+        {"a pair", units({u'a', 0xD83D, 0xDC4D}), units({u'a', 0xD83D, 0xDC4D})},
+        {"high at the end", units({u'a', 0xD83D}), units({u'a', R})},
+        {"low at the start", units({0xDC4D, u'a'}), units({R, u'a'})},
+        {"reversed pair", units({0xDC4D, 0xD83D}), units({R, R})},
+        {"two highs then a low", units({0xD83D, 0xD83D, 0xDC4D}), units({R, 0xD83D, 0xDC4D})},
+        {"a pair then a low", units({0xD83D, 0xDC4D, 0xDC4D}), units({0xD83D, 0xDC4D, R})},
+        {"high before a letter", units({0xDBFF, u'x', 0xDFFF}), units({R, u'x', R})},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(replacingUnpairedSurrogates(c.text), c.expected) << c.name;
+}
+
 TEST(TripleDes, PublishedKnownAnswer)
 {
     // NIST SP 800-20, variable plaintext known-answer test, first entry (key 01..01 in all

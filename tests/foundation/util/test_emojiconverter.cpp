@@ -93,6 +93,34 @@ TEST(EmojiDecode, ReplacesKnownNamesAndLeavesEverythingElse)
         EXPECT_EQ(decodeEmoji(c.input), c.expected) << c.what;
 }
 
+// Qt's regular expressions match nothing in a text that is not valid UTF-16, so a single
+// unpaired surrogate from a reply or a paste used to leave every name in the text unread.
+TEST(EmojiDecode, AnUnpairedSurrogateAnywhereLeavesTheNamesReadable)
+{
+    const QChar replacement(QChar::ReplacementCharacter);
+    const TextCase cases[] = {
+        {"high before", cp({0xD83D}) + QStringLiteral("[+1]ok"), replacement + u(0x1F44D) + QStringLiteral("ok")},
+        {"low before", cp({0xDC4D}) + QStringLiteral("[+1]ok"), replacement + u(0x1F44D) + QStringLiteral("ok")},
+        {"high between names", QStringLiteral("[+1]") + cp({0xD83D}) + QStringLiteral("[sunny]"),
+         u(0x1F44D) + replacement + u(0x2600)},
+        {"low between names", QStringLiteral("[+1]") + cp({0xDC4D}) + QStringLiteral("[sunny]"),
+         u(0x1F44D) + replacement + u(0x2600)},
+        {"high inside a name", QStringLiteral("[sun") + cp({0xD83D}) + QStringLiteral("ny][zzz]"),
+         QStringLiteral("[sun") + replacement + QStringLiteral("ny]") + u(0x1F4A4)},
+        {"low inside a name", QStringLiteral("[sun") + cp({0xDC4D}) + QStringLiteral("ny][zzz]"),
+         QStringLiteral("[sun") + replacement + QStringLiteral("ny]") + u(0x1F4A4)},
+        {"high after", QStringLiteral("[sunny]x") + cp({0xD83D}), u(0x2600) + QStringLiteral("x") + replacement},
+        {"low after", QStringLiteral("[sunny]x") + cp({0xDC4D}), u(0x2600) + QStringLiteral("x") + replacement},
+        {"pair in the wrong order", cp({0xDC4D, 0xD83D}) + QStringLiteral("[zzz]"),
+         QString(2, replacement) + u(0x1F4A4)},
+        {"no name, only the surrogate", QStringLiteral("a") + cp({0xD83D}) + QStringLiteral("b"),
+         QStringLiteral("a") + replacement + QStringLiteral("b")},
+        {"a real pair stays", u(0x1F44D) + QStringLiteral("[zzz]"), u(0x1F44D) + u(0x1F4A4)},
+    };
+    for (const TextCase &c : cases)
+        EXPECT_EQ(decodeEmoji(c.input), c.expected) << c.what;
+}
+
 TEST(EmojiEncode, WritesEmojiAsNamesWithoutTouchingTheirNeighbours)
 {
     const TextCase cases[] = {

@@ -1,4 +1,5 @@
 #include "casename.h"
+#include "centertesting.h"
 #include "foundation/util/dataadditions.h"
 #include "foundation/util/imageroutines.h"
 #include "foundation/util/operatorcenter.h"
@@ -13,11 +14,6 @@
 #include <functional>
 
 namespace {
-
-OperatorCenter &center()
-{
-    return *OperatorCenter::shareInstance();
-}
 
 // A stored bitmap whose every pixel has its own colour, so any misplaced pixel shows.
 QImage distinctPixels(int width, int height)
@@ -331,13 +327,69 @@ TEST(SmallPictures, ColourAndRoundedCorners)
     EXPECT_EQ(createRoundedRectImage(photoOfSize(50, 50), QSizeF(20, 20), 0).pixelColor(0, 0).alpha(), 255);
 }
 
+// Geometry that is not a finite number, or far too large, once reached an undefined conversion
+// to int (found by fuzzing); each routine now answers with a null picture or keeps within the
+// bitmap.
+TEST(HostileGeometry, GivesANullPictureOrStaysWithinTheBitmap)
+{
+    const QImage stored = photoOfSize(40, 20);
+    const qreal nan = qQNaN();
+    const qreal inf = qInf();
+    const struct
+    {
+        const char *name;
+        std::function<QImage()> make;
+        QSize expected; // empty: a null picture
+    } cases[] = {
+        {"crop of non-numbers", [&] { return croppedImage(stored, QRectF(nan, 0, 5, 5)); }, {}},
+        {"crop of endless size", [&] { return croppedImage(stored, QRectF(0, 0, inf, 5)); }, {}},
+        {"crop far beyond both ways", [&] { return croppedImage(stored, QRectF(-1e300, -1e300, 2e300, 2e300)); },
+         QSize(40, 20)},
+        {"crop from far left", [&] { return croppedImage(stored, QRectF(-1e12, 2, 1e12 + 3, 4)); }, QSize(3, 4)},
+        {"resize to non-numbers", [&] { return resizedImage(stored, ImageOrientation::Up, QSizeF(nan, 10), {}); }, {}},
+        {"resize to endless", [&] { return resizedImage(stored, ImageOrientation::Left, QSizeF(10, inf), {}); }, {}},
+        {"resize beyond the largest side",
+         [&] { return resizedImage(stored, ImageOrientation::Up, QSizeF(1e9, 10), {}); },
+         {}},
+        {"resize to the largest side", [&] { return resizedImage(stored, ImageOrientation::Up, QSizeF(16384, 1), {}); },
+         QSize(16384, 1)},
+        {"fill endless bounds",
+         [&] {
+             return resizedImageWithContentMode(stored, ImageOrientation::Up, ContentModeScaleAspectFill,
+                                                QSizeF(inf, 10), {});
+         },
+         {}},
+        {"fit non-number bounds",
+         [&] {
+             return resizedImageWithContentMode(stored, ImageOrientation::Up, ContentModeScaleAspectFit,
+                                                QSizeF(nan, nan), {});
+         },
+         {}},
+        {"turn by a non-number", [&] { return rotatedByDegrees(stored, nan); }, {}},
+        {"turn by endless degrees", [&] { return rotatedByDegrees(stored, -inf); }, {}},
+        {"turn by many whole turns", [&] { return rotatedByDegrees(stored, 360.0 * 1000); }, QSize(40, 20)},
+        {"round to non-numbers", [&] { return createRoundedRectImage(stored, QSizeF(nan, 10), 4); }, {}},
+        {"round beyond the largest side", [&] { return createRoundedRectImage(stored, QSizeF(10, 1e10), 4); }, {}},
+        {"round with an endless radius", [&] { return createRoundedRectImage(stored, QSizeF(10, 8), 1LL << 62); },
+         QSize(10, 8)},
+        {"blur by a non-number", [&] { return blurredImage(stored, nan); }, QSize(40, 20)},
+    };
+    for (const auto &c : cases) {
+        const QImage image = c.make();
+        if (c.expected.isEmpty())
+            EXPECT_TRUE(image.isNull()) << c.name;
+        else
+            EXPECT_EQ(image.size(), c.expected) << c.name;
+    }
+}
+
 TEST(Blur, BoxSizes)
 {
     const struct
     {
         qreal amount;
         int box;
-    } cases[] = {{0.5, 21}, {2.0, 21}, {-1, 21}, {0.1, 5}, {0.0, 1}, {1.0, 41}, {0.25, 11}};
+    } cases[] = {{0.5, 21}, {2.0, 21}, {-1, 21}, {0.1, 5}, {0.0, 1}, {1.0, 41}, {0.25, 11}, {qQNaN(), 21}};
     for (const auto &c : cases)
         EXPECT_EQ(blurBoxSize(c.amount), c.box) << c.amount;
 }

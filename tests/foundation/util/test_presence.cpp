@@ -1,4 +1,5 @@
 #include "casename.h"
+#include "centertesting.h"
 #include "foundation/util/operatorcenter.h"
 #include "support/testenvironment.h"
 
@@ -7,11 +8,6 @@
 #include <QVariantList>
 
 namespace {
-
-OperatorCenter &center()
-{
-    return *OperatorCenter::shareInstance();
-}
 
 struct PresenceCase
 {
