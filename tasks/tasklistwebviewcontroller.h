@@ -3,8 +3,8 @@
 #include "app/account/memberrecords.h"
 #include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/qvnavigationbar.h"
-#include "foundation/screenkit/qvtouchscrollview.h"
 #include "foundation/screenkit/qvrefreshheader.h"
+#include "foundation/screenkit/qvtouchscrollview.h"
 #include "foundation/screenkit/web/webview.h"
 
 #include <QDateTime>
@@ -12,7 +12,6 @@
 #include <QString>
 
 #include <optional>
-
 
 // One of the service's task list pages under the top bar, with pull-to-refresh above it. The
 // member acts on the list through command links (see TaskListLink): take a task, see an error,

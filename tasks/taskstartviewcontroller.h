@@ -11,7 +11,6 @@
 
 #include <optional>
 
-
 // The page on which the member carries out one accepted task: the service's task detail page
 // at the top of a scroll view, and below it the area the screen's lower half fills
 // (setImageArea). The detail page's command links open Taobao (item, share code, search),
