@@ -30,8 +30,6 @@ class AppDelegate final : public QObject, public AccountShell, public QVTabBarCo
 public:
     // The launch options' key for a push payload that started the application.
     static constexpr const char *LaunchOptionsRemoteNotificationKey = "remoteNotification";
-    // The analytics channel of this build.
-    static constexpr const char *Channel = "tarnwick";
     // A return from the background later than this (in whole seconds) starts over.
     static constexpr qint64 MaximumBackgroundSeconds = 21600;
 

@@ -37,6 +37,13 @@ public:
     static constexpr const char *WebLoadTimeout = "web/loadTimeout";
     static constexpr const char *QQGroupChatHost = "qq/groupChatHost";
     static constexpr const char *UploadBase = "upload/base";
+    // The photo albums: their folder (empty: the desktop's Pictures folder), the access state
+    // and the answer an access request gets.
+    static constexpr const char *PhotoLibraryFolder = "photos/folder";
+    static constexpr const char *PhotoLibraryAccess = "photos/access";
+    static constexpr const char *PhotoLibraryAccessAnswer = "photos/accessAnswer";
+    // The sibling site that serves the registration agreement.
+    static constexpr const char *AgreementHost = "web/agreementHost";
     static constexpr const char *TaobaoItemHost = "taobao/itemHost";
     static constexpr const char *TaobaoSearchHost = "taobao/searchHost";
     static constexpr const char *HandledSchemes = "launcher/handledSchemes";

@@ -6,4 +6,5 @@
 // QT_LOGGING_RULES can switch the whole library or one area.
 Q_DECLARE_LOGGING_CATEGORY(lcCredentials)
 Q_DECLARE_LOGGING_CATEGORY(lcDefaults)
+Q_DECLARE_LOGGING_CATEGORY(lcPhotoLibrary)
 Q_DECLARE_LOGGING_CATEGORY(lcPlatform)

@@ -12,6 +12,9 @@ class ViewController;
 class AccountShell
 {
 public:
+    // The analytics channel of this build.
+    static constexpr const char *Channel = "tarnwick";
+
     virtual ~AccountShell();
 
     // Drops the main interface and makes the forced-logout screen the root.

@@ -3,9 +3,15 @@
 #include "app/account/accountshell.h"
 #include "app/account/forcedlogout.h"
 #include "app/account/logging.h"
+#include "app/account/loginrecord.h"
 #include "app/account/userinfo.h"
+#include "foundation/screenkit/alertview.h"
+#include "foundation/screenkit/statusoverlay.h"
+#include "foundation/service/failuretexts.h"
 #include "foundation/service/requestsigner.h"
 #include "foundation/util/operatorcenter.h"
+#include "platform/dispatch.h"
+#include "platform/notificationcenter.h"
 
 #include <QCoreApplication>
 
@@ -36,6 +42,21 @@ QString userIdFromReply(const ServiceEnvelope &reply)
     default:
         return {};
     }
+}
+
+QString acceptedUserId(const ServiceEnvelope &reply, double errorSeconds)
+{
+    if (reply.kind() != ServiceEnvelope::Kind::NoObject && !reply.isSuccess()) {
+        AlertView::showAlert(QString(), reply.message());
+        StatusOverlay::dismiss();
+        return {};
+    }
+    const QString userId = userIdFromReply(reply);
+    if (userId.isEmpty()) {
+        qCWarning(lcLogin) << "the answer names no member";
+        StatusOverlay::dismissWithError(FailureTexts::PoorNetwork, errorSeconds);
+    }
+    return userId;
 }
 
 void checkLogin(const QString &userId, std::function<void()> onUnanswered)
@@ -69,6 +90,14 @@ void checkLogin(const QString &userId, std::function<void()> onUnanswered)
             if (onUnanswered)
                 onUnanswered();
         });
+}
+
+void saveFormLogin(const QString &account, const QString &password)
+{
+    dispatchMain([account, password] {
+        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("LoginSucceedNotification"));
+        LoginRecord::saveLogin(account, password);
+    });
 }
 
 void adoptLogin(const LoginAdoption &login)

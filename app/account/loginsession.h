@@ -21,6 +21,12 @@ void postLogin(const QObject *context, const QString &phoneNumber, const QString
 // reply has none.
 QString userIdFromReply(const ServiceEnvelope &reply);
 
+// How the login form and the registration read the service's answer: a refusal (also "5000":
+// nobody is logged in yet) shows its message in an alert and closes the overlay; an answer that
+// names no member (nothing, a list, a success without a member id) ends the overlay with the
+// network text after errorSeconds. The member's id when the answer can be used, else empty.
+QString acceptedUserId(const ServiceEnvelope &reply, double errorSeconds);
+
 // The single-device check, POST "/userreg/check_login_log": any answer but "0000" (a missing
 // code too) is a forced logout; a transport failure, or a reply that is no object at all (an
 // empty body, a list), calls onUnanswered when given. It runs to its end whatever became of the
@@ -42,6 +48,10 @@ struct LoginAdoption
     // registration does when its alert closes, see AccountShell::pendingMainViewDisplay).
     std::optional<double> mainViewDelay;
 };
+
+// How the login form and the registration keep their login: on the main thread's next turn,
+// "LoginSucceedNotification" goes out and the whole record is stored (the password as typed).
+void saveFormLogin(const QString &account, const QString &password);
 
 // Takes the accepted member in, in this order: the member state gets the id and the phone
 // number and fetches the web key (once now, then hourly); the single-device check starts; the

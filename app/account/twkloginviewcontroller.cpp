@@ -1,9 +1,10 @@
 #include "app/account/twkloginviewcontroller.h"
 
+#include "app/account/accountform.h"
 #include "app/account/accountstyle.h"
-#include "app/account/loginrecord.h"
 #include "app/account/loginsession.h"
-#include "app/account/titledplaceholderviewcontroller.h"
+#include "app/account/twkregisterviewcontoller.h"
+#include "app/account/twkresetpwdstep1viewcontroller.h"
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
@@ -15,21 +16,8 @@
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/dispatch.h"
-#include "platform/notificationcenter.h"
 
 #include <QPointer>
-
-namespace {
-
-void styleField(FormTextField *field, const QString &placeholder)
-{
-    field->setPlaceholderText(placeholder);
-    field->setBorder(1, AccountStyle::FieldBorder, 4, Qt::white);
-    field->setTextMargins(10, 0, 0, 0); // the 10-point spacer on the left
-    field->setClearButtonMode(FormTextField::ClearButtonMode::WhileEditing);
-}
-
-} // namespace
 
 TWKLoginViewController::TWKLoginViewController(QWidget *parent) : CustomViewController(parent) {}
 
@@ -66,18 +54,13 @@ void TWKLoginViewController::initMainScroll()
 {
     const QRect screen = mainScreenBounds();
     const int w = screen.width();
-    m_scrollView = new QVTouchScrollview(this);
-    m_scrollView->setObjectName(QStringLiteral("scrollView"));
-    m_scrollView->setGeometry(0, 64, w, screen.height() - 64);
-    m_scrollView->setBackgroundColor(AccountStyle::PageBackground);
-    m_scrollView->setContentSize(QSizeF(w, screen.height() - 64));
-    m_scrollView->setTouchDelegate(this);
+    m_scrollView = AccountForm::addFormScrollView(this, this, QStringLiteral("scrollView"));
     QWidget *content = m_scrollView->contentView();
 
     m_userAccTextField = new FormTextField(content);
     m_userAccTextField->setObjectName(QStringLiteral("userAccTextField"));
     m_userAccTextField->setGeometry(25, 20, w - 50, 40);
-    styleField(m_userAccTextField, QStringLiteral("手机号码"));
+    AccountForm::styleField(m_userAccTextField, QStringLiteral("手机号码"));
     m_userAccTextField->setFont(systemFontOfSize(15));
     m_userAccTextField->setDigitsOnly(true);
     m_userAccTextField->setDelegate(this);
@@ -85,7 +68,7 @@ void TWKLoginViewController::initMainScroll()
     m_userPWDTextField = new FormTextField(content);
     m_userPWDTextField->setObjectName(QStringLiteral("userPWDTextField"));
     m_userPWDTextField->setGeometry(25, 70, w - 50, 40);
-    styleField(m_userPWDTextField, QStringLiteral("密码"));
+    AccountForm::styleField(m_userPWDTextField, QStringLiteral("密码"));
     m_userPWDTextField->setSecureTextEntry(true);
     m_userPWDTextField->setDelegate(this);
 
@@ -170,22 +153,9 @@ void TWKLoginViewController::loginAction()
 
 void TWKLoginViewController::loginReplied(const ServiceEnvelope &reply, const QString &phoneNumber)
 {
-    // An empty body or a list has no message to show: it counts as no answer.
-    if (reply.kind() == ServiceEnvelope::Kind::NoObject) {
-        StatusOverlay::dismissWithError(FailureTexts::PoorNetwork, 1.0);
+    const QString userId = LoginSession::acceptedUserId(reply, 1.0);
+    if (userId.isEmpty())
         return;
-    }
-    if (!reply.isSuccess()) {
-        AlertView::showAlert(QString(), reply.message());
-        StatusOverlay::dismiss();
-        return;
-    }
-    const QString userId = LoginSession::userIdFromReply(reply);
-    // A success without a member id cannot be used: nothing is stored and the form stays.
-    if (userId.isEmpty()) {
-        StatusOverlay::dismissWithError(FailureTexts::PoorNetwork, 1.0);
-        return;
-    }
     StatusOverlay::dismissWithSuccess(QStringLiteral("登录成功"), 0.5);
     LoginSession::adoptLogin({
         .userId = userId,
@@ -200,26 +170,17 @@ void TWKLoginViewController::loginReplied(const ServiceEnvelope &reply, const QS
 
 void TWKLoginViewController::saveLoginInfo()
 {
-    const QString account = m_userAccTextField->text();
-    const QString password = m_userPWDTextField->text();
-    dispatchMain([account, password] {
-        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("LoginSucceedNotification"));
-        LoginRecord::saveLogin(account, password);
-    });
+    LoginSession::saveFormLogin(m_userAccTextField->text(), m_userPWDTextField->text());
 }
 
 void TWKLoginViewController::forgetAction()
 {
-    pushTitledScreen(QStringLiteral("找回密码"));
+    if (NavigationController *navigation = navigationController())
+        navigation->pushViewController(new TWKResetPwdStep1ViewController, true);
 }
 
 void TWKLoginViewController::goToRegister()
 {
-    pushTitledScreen(QStringLiteral("注册"));
-}
-
-void TWKLoginViewController::pushTitledScreen(const QString &title)
-{
     if (NavigationController *navigation = navigationController())
-        navigation->pushViewController(new TitledPlaceholderViewController(title), true);
+        navigation->pushViewController(new TWKRegisterViewContoller, true);
 }

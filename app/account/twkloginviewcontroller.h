@@ -46,7 +46,6 @@ private:
     void checkLastLogin();
     void updateLoginButton();
     void loginReplied(const ServiceEnvelope &reply, const QString &phoneNumber);
-    void pushTitledScreen(const QString &title);
 
     bool m_accIsEnd = false;
     bool m_pwdIsEnd = false;

@@ -1,5 +1,6 @@
 #include "foundation/screenkit/logging.h"
 
+Q_LOGGING_CATEGORY(lcAlbumPicker, "twk.screenkit.albumpicker")
 Q_LOGGING_CATEGORY(lcBundleImage, "twk.screenkit.bundleimage")
 Q_LOGGING_CATEGORY(lcModal, "twk.screenkit.modal")
 Q_LOGGING_CATEGORY(lcRefresh, "twk.screenkit.refresh")

@@ -156,6 +156,10 @@ void ModalOverlay::finish(int index)
     m_finished = true;
     m_showing = false;
     qApp->removeEventFilter(this);
+    // Hiding the focused overlay would hand the focus on to the next field of the screen, which
+    // would start editing by itself; the screen decides what edits next.
+    if (hasFocus())
+        clearFocus();
     hide();
     queue().removeAll(QPointer<ModalOverlay>(this));
     Completion completion = std::move(m_completion);

@@ -121,17 +121,12 @@ ScrollSurface *QVRefreshHeader::refreshContentView() const
 
 QVRefreshHeaderDelegate *QVRefreshHeader::delegate() const
 {
-    if (m_delegateIsObject && !m_delegateObject)
-        return nullptr;
-    return m_delegate;
+    return m_delegate.get();
 }
 
 void QVRefreshHeader::setDelegate(QVRefreshHeaderDelegate *delegate)
 {
-    m_delegate = delegate;
-    // A delegate that is an object is forgotten when it goes.
-    m_delegateObject = dynamic_cast<QObject *>(delegate);
-    m_delegateIsObject = !m_delegateObject.isNull();
+    m_delegate.set(delegate);
 }
 
 qreal QVRefreshHeader::arrowRotation() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/screenkit/weakdelegate.h"
+
 #include <QDateTime>
 #include <QPointer>
 #include <QRectF>
@@ -80,9 +82,7 @@ private:
     bool delegateIsLoading() const;
     void turnArrow(qreal degrees, bool animated);
 
-    QVRefreshHeaderDelegate *m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
+    WeakDelegate<QVRefreshHeaderDelegate> m_delegate;
     bool m_isHeader;
     QPointer<ScrollSurface> m_refreshContentView;
     int m_state = Normal;

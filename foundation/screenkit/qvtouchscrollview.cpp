@@ -16,16 +16,12 @@ QVTouchScrollview::~QVTouchScrollview() = default;
 
 QVTouchScrollViewDelegate *QVTouchScrollview::touchDelegate() const
 {
-    if (m_delegateIsObject && !m_delegateObject)
-        return nullptr;
-    return m_touchDelegate;
+    return m_touchDelegate.get();
 }
 
 void QVTouchScrollview::setTouchDelegate(QVTouchScrollViewDelegate *delegate)
 {
-    m_touchDelegate = delegate;
-    m_delegateObject = dynamic_cast<QObject *>(delegate);
-    m_delegateIsObject = !m_delegateObject.isNull();
+    m_touchDelegate.set(delegate);
 }
 
 QPointF QVTouchScrollview::touchPoint(const QMouseEvent *event) const

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "foundation/screenkit/scrollsurface.h"
-
-#include <QPointer>
+#include "foundation/screenkit/weakdelegate.h"
 
 class QVTouchScrollview;
 
@@ -43,7 +42,5 @@ protected:
 private:
     QPointF touchPoint(const QMouseEvent *event) const;
 
-    QVTouchScrollViewDelegate *m_touchDelegate = nullptr;
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
+    WeakDelegate<QVTouchScrollViewDelegate> m_touchDelegate;
 };

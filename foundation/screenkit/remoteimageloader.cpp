@@ -4,6 +4,8 @@
 #include "platform/config.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
@@ -29,7 +31,8 @@ RemoteImageLoader::RemoteImageLoader()
     : m_network(new QNetworkAccessManager(this)), m_diskCache(new QNetworkDiskCache(this))
 {
     m_memory.setMaxCost(kMemoryBudgetKb);
-    m_diskCache->setCacheDirectory(diskCacheFolder());
+    setDiskCacheFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                       + QStringLiteral("/remote-images"));
     m_diskCache->setMaximumCacheSize(kDiskBudget);
     m_network->setCache(m_diskCache);
     // A redirect may only keep or raise the scheme's safety (never towards file: or data:).
@@ -37,9 +40,10 @@ RemoteImageLoader::RemoteImageLoader()
     connect(m_network, &QNetworkAccessManager::finished, this, &RemoteImageLoader::finished);
 }
 
-QString RemoteImageLoader::diskCacheFolder() const
+void RemoteImageLoader::setDiskCacheFolder(const QString &folder)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/remote-images");
+    m_diskCacheFolder = folder;
+    m_diskCache->setCacheDirectory(folder);
 }
 
 bool RemoteImageLoader::isLoadable(const QUrl &url)
@@ -108,4 +112,19 @@ void RemoteImageLoader::clearMemory()
 void RemoteImageLoader::clearDisk()
 {
     m_diskCache->clear();
+}
+
+qint64 RemoteImageLoader::diskCacheSize() const
+{
+    // The folder rather than the cache's own count: that one is an estimate kept between its
+    // clean-ups, and the settings screen shows what the disk really holds.
+    qint64 total = 0;
+    QDirIterator files(diskCacheFolder(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        const QFileInfo file = files.fileInfo();
+        if (!file.isSymLink())
+            total += file.size();
+    }
+    return total;
 }

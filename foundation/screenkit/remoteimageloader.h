@@ -34,7 +34,11 @@ public:
 
     void clearMemory();
     void clearDisk();
-    QString diskCacheFolder() const;
+    QString diskCacheFolder() const { return m_diskCacheFolder; }
+    // Moves the disk cache to another folder (a test's own, which no other test process shares).
+    void setDiskCacheFolder(const QString &folder);
+    // The bytes the disk cache holds now, counted from its folder (for the settings screen).
+    qint64 diskCacheSize() const;
 
 private:
     RemoteImageLoader();
@@ -48,6 +52,7 @@ private:
 
     QNetworkAccessManager *m_network = nullptr;
     QNetworkDiskCache *m_diskCache = nullptr;
+    QString m_diskCacheFolder;
     QCache<QString, QImage> m_memory;
     QHash<QString, QList<Waiter>> m_waiting;
 };

@@ -1,5 +1,6 @@
 #include "foundation/util/logging.h"
 
+Q_LOGGING_CATEGORY(lcArea, "twk.util.area")
 Q_LOGGING_CATEGORY(lcCipher, "twk.util.cipher")
 Q_LOGGING_CATEGORY(lcEmoji, "twk.util.emoji")
 Q_LOGGING_CATEGORY(lcImage, "twk.util.image")

@@ -2,8 +2,9 @@
 
 #include "app/account/anotherloginviewcontroller.h"
 #include "app/account/loginrecord.h"
-#include "app/account/titledplaceholderviewcontroller.h"
 #include "app/account/twkloginviewcontroller.h"
+#include "app/account/twkregisterviewcontoller.h"
+#include "app/account/twkresetpwdstep1viewcontroller.h"
 #include "app/account/userinfo.h"
 #include "foundation/screenkit/formtextfield.h"
 #include "foundation/screenkit/phonewindow.h"
@@ -276,17 +277,25 @@ TEST_F(LoginFormTest, TheBarAndTheForgottenPasswordButtonPushTheirScreens)
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->title(), "登录");
     QTest::mouseClick(bar->rightButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return top<TitledPlaceholderViewController>() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return top<TWKRegisterViewContoller>() != nullptr; }));
     EXPECT_EQ(topScreen()->title(), "注册");
-    auto *back = top<TitledPlaceholderViewController>()->navigationBar();
+    auto *back = top<TWKRegisterViewContoller>()->findChild<QVNavigationBar *>();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->title(), "注册");
     QTest::qWait(ViewController::kTransitionMs + 100);
     QTest::mouseClick(back->leftButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return top<TWKLoginViewController>() == form; }));
     QTest::qWait(ViewController::kTransitionMs + 100);
 
     QTest::mouseClick(form->findChild<StateButton *>("forgetPWD"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return top<TitledPlaceholderViewController>() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return top<TWKResetPwdStep1ViewController>() != nullptr; }));
     EXPECT_EQ(topScreen()->title(), "找回密码");
+    back = top<TWKResetPwdStep1ViewController>()->findChild<QVNavigationBar *>();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->title(), "找回密码");
+    QTest::qWait(ViewController::kTransitionMs + 100);
+    QTest::mouseClick(back->leftButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return top<TWKLoginViewController>() == form; }));
 }
 
 TEST_F(LoginFormTest, ACheckThatRefusesTheDeviceWinsOverTheDelayedTabs)

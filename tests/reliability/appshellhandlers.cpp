@@ -3,6 +3,8 @@
 // outside pieces are the recording twins and the keychain lives in memory.
 #include "support/malformedreplies.h"
 
+#include "loginstate.h"
+
 #include "app/account/anotherloginviewcontroller.h"
 #include "app/account/loginrecord.h"
 #include "app/account/twkloginviewcontroller.h"
@@ -127,18 +129,9 @@ public:
     std::unique_ptr<AppDelegate> delegate;
 };
 
-// Who is logged in, and what the next start will find.
 QVariant loginState(const LaunchedApp &app)
 {
-    return QVariantMap{
-        {"userId", UserInfo::shareInstance()->userId()},
-        {"phoneNum", UserInfo::shareInstance()->phoneNum()},
-        {"account", LoginRecord::account()},
-        {"passWord", LoginRecord::password()},
-        {"keychain", app.keychain->value(LoginRecord::PasswordKey)},
-        {"lastTime", LoginRecord::lastTime().isValid()},
-        {"canAutoLogin", LoginRecord::canAutoLogin()},
-    };
+    return loginStateWithKeychain(app.keychain);
 }
 
 } // namespace

@@ -23,7 +23,8 @@ TEST(MainThreadStallProbe, SeesTheMainThreadBlocked)
     probe.start();
     runEventLoop([&] { return clock.elapsed() >= 30; }, 1000);
     QTimer::singleShot(0, [] { QThread::msleep(80); });
-    runEventLoop([&] { return clock.elapsed() >= 150; }, 1000);
+    // Waits for the turns too, not a fixed time: on a loaded machine the loop turns less often.
+    runEventLoop([&] { return clock.elapsed() >= 150 && probe.turns() > 10; }, 5000);
     probe.stop();
     EXPECT_GE(probe.longestGapMs(), 80.0);
     EXPECT_GT(probe.turns(), 10) << "the timer ran while the loop was free";

@@ -1,11 +1,13 @@
+#include "stubaccounts.h"
 #include "stubmember.h"
 #include "stubservice.h"
 
 #include <QJsonObject>
 
 // Login and the single-device check, for the stub's member (stubmember.h: its "phone",
-// "password" and "user_id"). The state key "loginTakenOver" set to true makes the single-device
-// check answer "5000", as when the account was logged in on another phone.
+// "password" and "user_id") and the members registered on the stub (stubaccounts.h). The state
+// key "loginTakenOver" set to true makes the single-device check answer "5000", as when the
+// account was logged in on another phone.
 
 namespace {
 
@@ -15,9 +17,10 @@ StubResponse login(StubService &service, const StubRequest &request)
     const QString password = request.param(QStringLiteral("password"));
     if (phone.isEmpty() || password.isEmpty())
         return StubResponse::envelope(QStringLiteral("2001"), QStringLiteral("手机号和密码不能为空"));
-    const QJsonObject member = stubMember(service);
-    if (phone != member.value(QStringLiteral("phone")).toString())
+    const std::optional<QJsonObject> found = stubAccountWithPhone(service, phone);
+    if (!found)
         return StubResponse::envelope(QStringLiteral("2002"), QStringLiteral("该手机号尚未注册"));
+    const QJsonObject &member = *found;
     if (password != member.value(QStringLiteral("password")).toString())
         return StubResponse::envelope(QStringLiteral("2003"), QStringLiteral("手机号或密码错误"));
     return StubResponse::envelope(QStringLiteral("0000"), QStringLiteral("登录成功"),

@@ -1,5 +1,6 @@
 #include "stubmember.h"
 
+#include "stubaccounts.h"
 #include "stubservice.h"
 
 #include <QDateTime>
@@ -179,8 +180,7 @@ QJsonObject stubMember(StubService &service)
 
 bool stubIsMemberRequest(StubService &service, const StubRequest &request, StubResponse *refusal)
 {
-    const QString userId = stubMember(service).value(QStringLiteral("user_id")).toString();
-    if (!userId.isEmpty() && request.param(QStringLiteral("userid")) == userId)
+    if (stubAccountWithId(service, request.param(QStringLiteral("userid"))))
         return true;
     if (refusal)
         *refusal = StubResponse::envelope(QStringLiteral("2001"), QStringLiteral("用户不存在"));

@@ -653,18 +653,19 @@ TEST_F(UserInfoTest, RefreshesDoNotPileUp)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         ASSERT_TRUE(stub().reset());
-        user()->setRefreshInterval(600ms);
+        // Long enough that a busy machine cannot bring two ticks within one look.
+        user()->setRefreshInterval(1500ms);
         for (int i = 0; i < 3; ++i)
             c.start(); // three logins in one run
         // Each start loads at once.
         ASSERT_TRUE(waitUntil([&] { return stub().requests(c.path).size() == 3; }));
         // One timer: the first tick adds one request, not three.
-        ASSERT_TRUE(waitUntil([&] { return stub().requests(c.path).size() >= 4; }, 3000));
-        QTest::qWait(200);
+        ASSERT_TRUE(waitUntil([&] { return stub().requests(c.path).size() >= 4; }, 6000));
+        QTest::qWait(300);
         EXPECT_EQ(stub().requests(c.path).size(), 4);
-        ASSERT_TRUE(waitUntil([&] { return stub().requests(c.path).size() >= 5; }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return stub().requests(c.path).size() >= 5; }, 6000));
         user()->stopEngines();
-        QTest::qWait(900);
+        QTest::qWait(2000);
         EXPECT_EQ(stub().requests(c.path).size(), 5);
     }
 }

@@ -186,6 +186,27 @@ TEST(AlertTest, OverlayTakesTouchesAndKeysFromTheScreen)
     EXPECT_EQ(clicks, 1);
 }
 
+TEST(AlertTest, ClosingAnAlertStartsNoEditing)
+{
+    ShownWindow shown;
+    auto *screen = new QWidget;
+    shown.window.setRootViewController(screen);
+    QList<FormTextField *> fields;
+    for (int y : {100, 150}) {
+        auto *field = new FormTextField(screen);
+        field->setGeometry(20, y, 335, 40);
+        field->show();
+        fields.append(field);
+    }
+    AlertView::showAlert({}, QStringLiteral("两次密码输入不一致"));
+    ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }));
+    EXPECT_TRUE(tapModalButton(QStringLiteral("确定")));
+    ASSERT_TRUE(waitUntil([] { return showingModal() == nullptr; }));
+    QTest::qWait(20);
+    for (FormTextField *field : fields)
+        EXPECT_FALSE(field->isEditing()) << "the focus is not handed on to a field";
+}
+
 TEST(AlertTest, ClosingTheWindowDropsItsAlertsWithoutCallingThem)
 {
     int calls = 0;

@@ -127,7 +127,7 @@ TEST(RichTextLabelTest, HostileValuesStayText)
 // surrogate from a reply used to turn the whole markup into visible text.
 TEST(RichTextLabelTest, AnUnpairedSurrogateAnywhereLeavesTheRunsReadable)
 {
-    const QString replacement(QChar(QChar::ReplacementCharacter));
+    const QString replacement{QChar(QChar::ReplacementCharacter)};
     const QString high(QChar(0xD83D));
     const QString low(QChar(0xDC4D));
     const QString open = QStringLiteral("<font face='Nowhere' size=15 color='#ff0000'>");

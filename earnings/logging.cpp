@@ -1,0 +1,5 @@
+#include "earnings/logging.h"
+
+Q_LOGGING_CATEGORY(lcBankCard, "twk.earnings.bankcard")
+Q_LOGGING_CATEGORY(lcBankPicker, "twk.earnings.bankpicker")
+Q_LOGGING_CATEGORY(lcCityPicker, "twk.earnings.citypicker")

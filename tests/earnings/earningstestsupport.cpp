@@ -1,0 +1,167 @@
+#include "earningstestsupport.h"
+
+#include "app/account/userinfo.h"
+#include "foundation/screenkit/formtextfield.h"
+#include "foundation/screenkit/modaloverlay.h"
+#include "foundation/screenkit/qvnavigationbar.h"
+#include "foundation/screenkit/statebutton.h"
+#include "foundation/screenkit/statusoverlay.h"
+#include "foundation/screenkit/tableview.h"
+#include "foundation/screenkit/tableviewcell.h"
+#include "platform/credentialstore.h"
+#include "support/modaltesting.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QTest>
+
+void EarningsShell::showErrorWithStatus(const QString &text)
+{
+    StatusOverlay::showErrorWithStatus(text, StatusOverlay::kDefaultDelay);
+}
+
+void EarningsShell::dismissStatusOverlay()
+{
+    StatusOverlay::dismiss();
+}
+
+bankCardModel cardRecord(std::initializer_list<std::pair<const char *, const char *>> fields)
+{
+    bankCardModel record;
+    for (const auto &[name, value] : fields)
+        record.setValue(QString::fromLatin1(name), QString::fromUtf8(value));
+    return record;
+}
+
+void EarningsScreenTest::SetUp()
+{
+    StubServiceTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    CredentialStore::setShared(std::make_unique<MemoryCredentialStore>());
+    shell = std::make_unique<EarningsShell>();
+    UserInfo *member = UserInfo::shareInstance();
+    member->stopEngines();
+    member->setUserId(QStringLiteral("10086"));
+    member->setPhoneNum(QStringLiteral("13800138000"));
+    member->setBankCardInfo(std::nullopt);
+    window = std::make_unique<PhoneWindow>();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    root = new CustomViewController;
+    root->setObjectName(QStringLiteral("root"));
+    navigation = new NavigationController(root);
+    window->setRootViewController(navigation);
+}
+
+void EarningsScreenTest::TearDown()
+{
+    for (int guard = 0; guard < 10 && showingModal(); ++guard) {
+        tapModalButton(0);
+        QTest::qWait(20);
+    }
+    StatusOverlay::dismiss();
+    window.reset();
+    QTest::qWait(50); // deferred deletions
+    UserInfo::shareInstance()->setBankCardInfo(std::nullopt);
+    UserInfo::shareInstance()->stopEngines();
+    shell.reset();
+    CredentialStore::setShared(nullptr);
+    StubServiceTest::TearDown();
+}
+
+void EarningsScreenTest::push(CustomViewController *screen)
+{
+    navigation->pushViewController(screen, false);
+    ASSERT_TRUE(waitForRest());
+    ASSERT_EQ(top(), screen);
+}
+
+bool EarningsScreenTest::waitForRest(int timeoutMs)
+{
+    return waitUntil([&] { return !navigation->isTransitioning(); }, timeoutMs);
+}
+
+ViewController *EarningsScreenTest::waitForRoot(int timeoutMs)
+{
+    waitUntil([&] { return !navigation->isTransitioning() && top() == root; }, timeoutMs);
+    return top();
+}
+
+void EarningsScreenTest::saveScreen(const QString &name)
+{
+    if (!StatusOverlay::isShowing())
+        waitUntil([] { return !StatusOverlay::view()->isVisible(); }, 2000);
+    saveGallery(window.get(), name);
+}
+
+void EarningsScreenTest::tapBack(QWidget *screen)
+{
+    auto *bar = screen->findChild<QVNavigationBar *>();
+    ASSERT_TRUE(bar);
+    tap(bar->leftButton());
+}
+
+void EarningsScreenTest::tap(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center(), 20);
+}
+
+bool EarningsScreenTest::tapRow(TableView *table, int row)
+{
+    if (!waitUntil([&] { return table->numberOfRowsInSection(0) > row; }))
+        return false;
+    table->scrollToRowAtIndexPath({0, row}, TableViewScrollPosition::Middle, false);
+    TableViewCell *cell = table->cellForRowAtIndexPath({0, row});
+    if (!cell || !cell->isVisible())
+        return false;
+    QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center(), 20);
+    return true;
+}
+
+QStringList EarningsScreenTest::rowTexts(TableView *table)
+{
+    QStringList texts;
+    const int rows = table->numberOfSections() > 0 ? table->numberOfRowsInSection(0) : 0;
+    for (int row = 0; row < rows; ++row) {
+        table->scrollToRowAtIndexPath({0, row}, TableViewScrollPosition::None, false);
+        TableViewCell *cell = table->cellForRowAtIndexPath({0, row});
+        texts.append(cell ? cell->textLabel()->text() : QStringLiteral("<no cell>"));
+    }
+    table->setContentOffset(table->minimumContentOffset());
+    return texts;
+}
+
+void EarningsScreenTest::commitText(FormTextField *field, const QString &text)
+{
+    if (!field->hasFocus())
+        tap(field);
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(field, &event);
+}
+
+void EarningsScreenTest::typeKeys(FormTextField *field, const QString &text)
+{
+    if (!field->hasFocus())
+        tap(field);
+    // Latin letters, digits and blanks key by key; anything else as the input method commits it.
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const bool ascii = text.at(start).unicode() < 0x80;
+        qsizetype end = start;
+        while (end < text.size() && (text.at(end).unicode() < 0x80) == ascii)
+            ++end;
+        const QString run = text.mid(start, end - start);
+        if (ascii) {
+            QTest::keyClicks(field, run);
+        } else {
+            QInputMethodEvent event;
+            event.setCommitString(run);
+            QApplication::sendEvent(field, &event);
+        }
+        start = end;
+    }
+}
