@@ -58,6 +58,7 @@ public:
     virtual void loadingChanged(const Loading &loading) = 0;
     virtual void loadProgress(int progress) = 0;
     virtual void pageTitleChanged(const QString &title) = 0;
+    virtual void pageContentsSizeChanged(const QSizeF &size) = 0;
 };
 
 // One page of the engine and the widget it is drawn in.

@@ -429,6 +429,11 @@ void WebView::pageTitleChanged(const QString &title)
     Q_EMIT titleChanged(title);
 }
 
+void WebView::pageContentsSizeChanged(const QSizeF &size)
+{
+    Q_EMIT contentsSizeChanged(size.toSize());
+}
+
 void WebView::onLoadTimeout()
 {
     if (!m_loading)

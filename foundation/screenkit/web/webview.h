@@ -108,6 +108,8 @@ Q_SIGNALS:
     void titleChanged(const QString &title);
     // After the owner heard of it: a page finished loading (true) or failed for real (false).
     void loadEnded(bool finished);
+    // The page's content grew or shrank (also while a loaded page builds itself up later).
+    void contentsSizeChanged(const QSize &size);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -121,6 +123,7 @@ private:
     void loadingChanged(const Loading &loading) override;
     void loadProgress(int progress) override;
     void pageTitleChanged(const QString &title) override;
+    void pageContentsSizeChanged(const QSizeF &size) override;
     void onLoadTimeout();
     bool pageIsService() const;
     // False for a redirect that would take the web key to another host.

@@ -408,6 +408,8 @@ public:
                          [host](int progress) { host->loadProgress(progress); });
         QObject::connect(m_page, &QWebEnginePage::titleChanged, m_view,
                          [host](const QString &title) { host->pageTitleChanged(title); });
+        QObject::connect(m_page, &QWebEnginePage::contentsSizeChanged, m_view,
+                         [host](const QSizeF &size) { host->pageContentsSizeChanged(size); });
     }
 
     ~EngineWebPage() override
