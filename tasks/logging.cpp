@@ -3,3 +3,5 @@
 Q_LOGGING_CATEGORY(lcTaskLinks, "twk.tasks.links")
 Q_LOGGING_CATEGORY(lcTaskList, "twk.tasks.list")
 Q_LOGGING_CATEGORY(lcTaskPage, "twk.tasks.page")
+Q_LOGGING_CATEGORY(lcTaskProgress, "twk.tasks.progress")
+Q_LOGGING_CATEGORY(lcHomePage, "twk.tasks.home")
