@@ -4,6 +4,7 @@
 
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/tabbar/qvtabbarcontroller.h"
+#include "tasks/homepageviewcontroller.h"
 #include "tasks/twkmanagecentreviewcontroller.h"
 
 namespace MainInterface {
@@ -23,6 +24,8 @@ namespace {
 ViewController *tabRoot(int index, const QString &title)
 {
     switch (index) {
+    case 0:
+        return new HomePageViewController;
     case 1:
         return new TWKManageCentreViewController;
     default:
