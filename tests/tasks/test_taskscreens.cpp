@@ -138,7 +138,6 @@ TEST_F(TaskScreenTest, TaskTakenPushesTheTaskPageAndSchedulesTheReminder)
     for (const char *way : {"anchor", "blank", "script", "open", "frame"}) {
         LocalNotifications::setShared(std::make_unique<RecordingLocalNotifications>());
         navigation->popToRootViewControllerAnimated(false);
-        StatusOverlay::dismiss();
         ASSERT_TRUE(waitFor([&] { return settled() && stackSize() == 1; })) << way;
         auto *list = pushList(linksPage(base(), link, QString::fromLatin1(way)));
         tap(list->mainWeb());
@@ -199,7 +198,6 @@ TEST_F(TaskScreenTest, ErrorAndAccountLinksShowTheirAlerts)
     UserInfo::shareInstance()->setAryTaskInfo({});
     for (const Case &c : cases) {
         navigation->popToRootViewControllerAnimated(false);
-        StatusOverlay::dismiss();
         ASSERT_TRUE(waitFor([&] { return settled() && stackSize() == 1; })) << c.name;
         auto *list = pushList(linksPage(base(), c.link, QStringLiteral("anchor")));
         tap(list->mainWeb());
@@ -265,6 +263,19 @@ TEST_F(TaskScreenTest, TaskPageLoadsTheDetailPage)
     EXPECT_EQ(page->scrollView()->contentSize().height(), page->taskInfoWeb()->height());
     spin(300);
     saveGallery(window.get(), QStringLiteral("task_page"));
+}
+
+TEST_F(TaskScreenTest, LeavingTheTaskPageWhileItLoadsClosesTheOverlay)
+{
+    auto *page = new TaskStartViewController;
+    page->setOrderId(QStringLiteral("9001"));
+    page->setTaobao(account(QStringLiteral("55")));
+    navigation->pushViewController(page, false);
+    ASSERT_EQ(StatusOverlay::status(), QStringLiteral("加载中..."));
+    // No event has run yet, so the page cannot have finished loading.
+    navigation->popToRootViewControllerAnimated(false);
+    EXPECT_TRUE(waitFor([&] { return settled() && stackSize() == 1; }));
+    EXPECT_FALSE(StatusOverlay::isShowing());
 }
 
 TEST_F(TaskScreenTest, TaskPageWithoutAccountDismissesTheOverlay)
@@ -373,6 +384,45 @@ TEST_F(TaskScreenTest, TaobaoMissingShowsTheAlertAndLeavesTheClipboard)
     EXPECT_TRUE(Launcher::shared().openedUrls().isEmpty());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_EQ(stackSize(), 2);
+}
+
+TEST_F(TaskScreenTest, TutorialLinksLoadOnlyWebAddresses)
+{
+    struct Case
+    {
+        const char *name;
+        QString scheme;
+        QString address;
+        bool loads;
+    };
+    const QList<Case> cases = {
+        {"tutorial over http", QStringLiteral("openweb://"), plainPage(base(), QStringLiteral("tutorial")), true},
+        {"example over http", QStringLiteral("opencutpic://"), plainPage(base(), QStringLiteral("example")), true},
+        {"tutorial from a local file", QStringLiteral("openweb://"), QStringLiteral("file:///etc/passwd"), false},
+        {"example as a script", QStringLiteral("opencutpic://"), QStringLiteral("javascript:alert(1)"), false},
+    };
+    DesktopHandlerSpy desktop({QStringLiteral("file"), QStringLiteral("javascript")});
+    auto *page = new TaskStartViewController;
+    navigation->pushViewController(page, false);
+    for (const Case &c : cases) {
+        navigation->popToViewController(page, false);
+        ASSERT_TRUE(waitFor([&] { return settled() && stackSize() == 2; })) << c.name;
+        EXPECT_FALSE(page->shouldStartLoad(page->taskInfoWeb(), c.scheme + commandLinkArgument(c.address),
+                                           WebView::NavigationTypeLinkClicked, true))
+            << c.name;
+        ASSERT_TRUE(waitFor([&] { return settled() && stackSize() == 3; })) << c.name;
+        auto *tutorial = qobject_cast<TWKCustemWebViewController *>(top());
+        ASSERT_TRUE(tutorial && tutorial->mainWeb()) << c.name;
+        if (c.loads) {
+            EXPECT_TRUE(waitFor([&] { return tutorial->mainWeb()->url() == QUrl(c.address); })) << c.name;
+        } else {
+            spin(300);
+            EXPECT_TRUE(tutorial->mainWeb()->url().isEmpty() || tutorial->mainWeb()->url().scheme() == "about")
+                << c.name << " " << tutorial->mainWeb()->url().toString().toStdString();
+        }
+    }
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_TRUE(Launcher::shared().openedUrls().isEmpty());
 }
 
 TEST_F(TaskScreenTest, GiveUpAsksFirst)
