@@ -460,8 +460,9 @@ TEST_F(HomeTabTest, TapsOpenTheirScreens)
     ASSERT_TRUE(activity);
     EXPECT_EQ(activity->urlStr(), Config::instance().webHost() + QStringLiteral("activity/load_shikeactivity1110"));
     EXPECT_EQ(activity->navTitle(), QString());
-    ASSERT_TRUE(webtest::waitForLoad(activity->mainWeb()));
-    EXPECT_EQ(activity->mainWeb()->title(), QStringLiteral("福利活动"));
+    // The page may have loaded already by the time the push has settled: wait for its title.
+    EXPECT_TRUE(webtest::waitFor([&] { return activity->mainWeb()->title() == QStringLiteral("福利活动"); }, 15000))
+        << activity->mainWeb()->title().toStdString();
 }
 
 TEST_F(HomeTabTest, EveryAppearancePostsTheLoginNoticeAndLoads)
@@ -618,8 +619,8 @@ TEST_F(HomeTabTest, AdvertisementTapsOpenTheirPictureAdvertisement)
     ASSERT_TRUE(page);
     EXPECT_EQ(page->urlStr(), home->aryADData()->at(0).touchUrl);
     EXPECT_EQ(page->navTitle(), QString());
-    ASSERT_TRUE(webtest::waitForLoad(page->mainWeb()));
-    EXPECT_EQ(page->mainWeb()->title(), QStringLiteral("新人福利"));
+    EXPECT_TRUE(webtest::waitFor([&] { return page->mainWeb()->title() == QStringLiteral("新人福利"); }, 15000))
+        << page->mainWeb()->title().toStdString();
     backToHome();
 
     // After a refresh that leaves one advertisement of another kind, the second picture still
