@@ -74,6 +74,8 @@ void TaskStartViewController::initializedNavigationBar()
             return;
         dispatchMain([self] {
             StatusOverlay::dismiss();
+            if (self)
+                self->m_showsLoadingOverlay = false;
             if (self && self->navigationController())
                 self->navigationController()->popViewControllerAnimated(true);
         });
@@ -84,7 +86,7 @@ void TaskStartViewController::initializedNavigationBar()
 
 void TaskStartViewController::loadTaskWeb()
 {
-    StatusOverlay::showWithStatus(QStringLiteral("加载中..."));
+    showLoadingOverlay(true);
     m_webHeight = kInitialWebHeight;
 
     auto *web = new WebView(m_scrollView->contentView());
@@ -105,7 +107,7 @@ void TaskStartViewController::loadTaskWeb()
         // Without the account no address can be built; the overlay would otherwise wait for a
         // load that never comes.
         qCInfo(lcTaskPage) << "no account record: the task detail page is not requested";
-        StatusOverlay::dismiss();
+        showLoadingOverlay(false);
         return;
     }
     OperatorCenter *center = OperatorCenter::shareInstance();
@@ -120,6 +122,23 @@ void TaskStartViewController::loadTaskWeb()
     const QString address =
         center->getUrlWithBaseUrl(Config::instance().apiBase() + QStringLiteral("task/init_task_detail"), parameters);
     web->loadRequest(address);
+}
+
+void TaskStartViewController::viewDidDisappear(bool animated)
+{
+    CustomViewController::viewDidDisappear(animated);
+    // Left while the page still loads (another screen pushed, the stack popped or replaced):
+    // the load that would close the overlay may never end, and it would stay over every screen.
+    showLoadingOverlay(false);
+}
+
+void TaskStartViewController::showLoadingOverlay(bool show)
+{
+    if (show)
+        StatusOverlay::showWithStatus(QStringLiteral("加载中..."));
+    else if (m_showsLoadingOverlay)
+        StatusOverlay::dismiss();
+    m_showsLoadingOverlay = show;
 }
 
 void TaskStartViewController::setImageArea(QWidget *area)
@@ -171,7 +190,7 @@ bool TaskStartViewController::shouldStartLoad(WebView *, const QString &rawText,
             openTaobaoGoodWithId(text);
         break;
     case TaskPageLink::OpenKouling:
-        openTaobaoWithShareCode(text);
+        openKouling(text);
         break;
     case TaskPageLink::OpenSearch:
         openTaobaoSearchWithKeyWords(text);
@@ -206,14 +225,14 @@ bool TaskStartViewController::shouldStartLoad(WebView *, const QString &rawText,
 
 void TaskStartViewController::webViewDidFinishLoad(WebView *)
 {
-    StatusOverlay::dismiss();
+    showLoadingOverlay(false);
     if (usuaBlock())
         usuaBlock()();
 }
 
 void TaskStartViewController::didFailLoadWithError(WebView *, const WebViewError &error)
 {
-    StatusOverlay::dismiss();
+    showLoadingOverlay(false);
     if (m_locationErrer) {
         m_locationErrer = false;
         return;
@@ -238,11 +257,7 @@ void TaskStartViewController::openTaobaoSearchWithKeyWords(const QString &keywor
 
 void TaskStartViewController::openKouling(const QString &shareCode)
 {
-    if (!canOpenTaobao())
-        return;
-    if (QClipboard *clipboard = QGuiApplication::clipboard())
-        clipboard->setText(shareCode);
-    openTaobaoAddress(shareCode);
+    openTaobaoWithShareCode(shareCode);
 }
 
 void TaskStartViewController::openNewWebViewWithUrl(const QString &url)

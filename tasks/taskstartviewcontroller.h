@@ -49,6 +49,7 @@ public:
     QWidget *imageArea() const { return m_imageArea; }
 
     void viewDidLoad() override;
+    void viewDidDisappear(bool animated) override;
     void initializedNavigationBar();
     void loadTaskWeb();
 
@@ -74,6 +75,8 @@ protected:
 
 private:
     void applyPageHeight(int height);
+    // "加载中..." while the detail page loads; closing it closes only the one this page showed.
+    void showLoadingOverlay(bool show);
 
     QString m_orderId;
     QString m_taskId;
@@ -88,4 +91,5 @@ private:
     QPointer<WebView> m_taskInfoWeb;
     QPointer<QWidget> m_imageArea;
     bool m_locationErrer = false;
+    bool m_showsLoadingOverlay = false;
 };

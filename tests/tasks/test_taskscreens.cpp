@@ -138,7 +138,6 @@ TEST_F(TaskScreenTest, TaskTakenPushesTheTaskPageAndSchedulesTheReminder)
     for (const char *way : {"anchor", "blank", "script", "open", "frame"}) {
         LocalNotifications::setShared(std::make_unique<RecordingLocalNotifications>());
         navigation->popToRootViewControllerAnimated(false);
-        StatusOverlay::dismiss();
         ASSERT_TRUE(waitFor([&] { return settled() && stackSize() == 1; })) << way;
         auto *list = pushList(linksPage(base(), link, QString::fromLatin1(way)));
         tap(list->mainWeb());
@@ -199,7 +198,6 @@ TEST_F(TaskScreenTest, ErrorAndAccountLinksShowTheirAlerts)
     UserInfo::shareInstance()->setAryTaskInfo({});
     for (const Case &c : cases) {
         navigation->popToRootViewControllerAnimated(false);
-        StatusOverlay::dismiss();
         ASSERT_TRUE(waitFor([&] { return settled() && stackSize() == 1; })) << c.name;
         auto *list = pushList(linksPage(base(), c.link, QStringLiteral("anchor")));
         tap(list->mainWeb());
@@ -265,6 +263,19 @@ TEST_F(TaskScreenTest, TaskPageLoadsTheDetailPage)
     EXPECT_EQ(page->scrollView()->contentSize().height(), page->taskInfoWeb()->height());
     spin(300);
     saveGallery(window.get(), QStringLiteral("task_page"));
+}
+
+TEST_F(TaskScreenTest, LeavingTheTaskPageWhileItLoadsClosesTheOverlay)
+{
+    auto *page = new TaskStartViewController;
+    page->setOrderId(QStringLiteral("9001"));
+    page->setTaobao(account(QStringLiteral("55")));
+    navigation->pushViewController(page, false);
+    ASSERT_EQ(StatusOverlay::status(), QStringLiteral("加载中..."));
+    // No event has run yet, so the page cannot have finished loading.
+    navigation->popToRootViewControllerAnimated(false);
+    EXPECT_TRUE(waitFor([&] { return settled() && stackSize() == 1; }));
+    EXPECT_FALSE(StatusOverlay::isShowing());
 }
 
 TEST_F(TaskScreenTest, TaskPageWithoutAccountDismissesTheOverlay)
