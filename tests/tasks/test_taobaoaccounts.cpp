@@ -17,6 +17,7 @@
 #include "foundation/util/operatorcenter.h"
 #include "platform/credentialstore.h"
 #include "platform/notificationcenter.h"
+#include "support/gestures.h"
 #include "support/modaltesting.h"
 #include "support/photofixture.h"
 #include "support/qtprinters.h"
@@ -771,6 +772,33 @@ TEST(TaobaoTaskModelTest, IdBecomesTaskIdAndMoneyTheMembersPrice)
     EXPECT_EQ(list.at(1).money, "2") << "the list finishes each record too";
     EXPECT_FALSE(list.at(1).task_id);
     EXPECT_FALSE(TaobaoTaskModel::fromReply(QVariant(QStringLiteral("no object"))));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TaobaoAccountsTest, PullingTheListReloadsTheMemberAndClosesTheHeader)
+{
+    UserInfo::shareInstance()->setAryTaobaoInfo({});
+    TWKTaobaoAccountListViewController *list = openList();
+    TableView *table = list->taobaoListTable();
+    ASSERT_EQ(rowText(table, 0, "emptyLabel"), "暂无买号");
+    const int loadsBefore = int(stub().requests(QStringLiteral("user/load_home")).size());
+    {
+        Finger finger(table->viewport(), QPoint(187, 200));
+        finger.moveBy({0, 10});
+        finger.moveBy({0, 160});
+        finger.lift();
+    }
+    ASSERT_TRUE(waitUntil([&] { return table->numberOfRowsInSection(0) == 3; }, 10000)) << "the member state came";
+    EXPECT_EQ(stub().requests(QStringLiteral("user/load_home")).size(), loadsBefore + 1);
+    EXPECT_TRUE(list->lastReFreshDate().isValid());
+    EXPECT_TRUE(waitUntil([&] {
+        return list->refreshHeaderView()->state() == QVRefreshHeader::Normal && table->contentInset().top() == 0
+               && table->contentOffset().y() == table->minimumContentOffset().y();
+    })) << "the header closed: offset "
+        << table->contentOffset().y();
 }
 
 } // namespace
