@@ -1,6 +1,5 @@
 #include "tasks/tasklistwebviewcontroller.h"
 
-#include "app/account/titledplaceholderviewcontroller.h"
 #include "app/account/userinfo.h"
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/bundleimage.h"
@@ -20,12 +19,12 @@
 #include "tasks/tasknavigation.h"
 #include "tasks/taskrefreshrecord.h"
 #include "tasks/taskstartviewcontroller.h"
+#include "tasks/twkbindtaoviewcontrollerviewcontroller.h"
 
 #include <algorithm>
 
 namespace {
 
-const QColor kPageGrey(242, 242, 242);
 constexpr int kTaskPageWebHeight = 20;
 constexpr int kReminderDelayMs = 1000;
 
@@ -84,14 +83,14 @@ void TaskListWebViewController::initmyWeb()
     auto *scroll = new QVTouchScrollview(this);
     scroll->setObjectName(QStringLiteral("taskListScrollView"));
     scroll->setGeometry(0, barBottom + 2, screen.width(), screen.height() - barBottom - 2);
-    scroll->setBackgroundColor(kPageGrey);
+    scroll->setBackgroundColor(kScrolledPageGrey);
     scroll->setAlwaysBounceVertical(true);
     scroll->show();
     m_scrollView = scroll;
 
     auto *web = new WebView(scroll->contentView());
     web->setObjectName(QStringLiteral("taskListWeb"));
-    web->setPageBackgroundColor(kPageGrey);
+    web->setPageBackgroundColor(kScrolledPageGrey);
     web->setScrollEnabled(false);
     web->setDelegate(this);
     web->show();
@@ -268,8 +267,8 @@ QDateTime TaskListWebViewController::zelRefreshViewDataSourceLastUpdated(QVRefre
 
 void TaskListWebViewController::goToBindTaobao()
 {
-    // Stands in for the binding screen until it is built.
-    auto *page = new TitledPlaceholderViewController(QStringLiteral("绑定淘宝账号"));
+    auto *page = new TWKBindTaoViewControllerViewController;
+    page->setHidesBottomBarWhenPushed(true);
     if (navigationController())
         navigationController()->pushViewController(page, true);
     else
