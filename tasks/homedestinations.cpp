@@ -1,15 +1,18 @@
 #include "tasks/homedestinations.h"
 
 #include "app/account/titledplaceholderviewcontroller.h"
+#include "tasks/twkbindtaoviewcontrollerviewcontroller.h"
+#include "tasks/twktaobaoaccountlistviewcontroller.h"
 
 ViewController *makeTaobaoBindingScreen()
 {
-    return new TitledPlaceholderViewController(QStringLiteral("绑定淘宝账号"));
+    return new TWKBindTaoViewControllerViewController;
 }
 
 ViewController *makeTaobaoAccountListScreen()
 {
-    return new TitledPlaceholderViewController(QStringLiteral("淘宝账号"));
+    // The plain constructor gives the full list.
+    return new TWKTaobaoAccountListViewController;
 }
 
 ViewController *makeApprenticeDetailsScreen()

@@ -24,6 +24,8 @@
 #include "tasks/homepageviewcontroller.h"
 #include "tasks/invitationshare.h"
 #include "tasks/tasklistwebviewcontroller.h"
+#include "tasks/twkbindtaoviewcontrollerviewcontroller.h"
+#include "tasks/twktaobaoaccountlistviewcontroller.h"
 
 #include <gtest/gtest.h>
 
@@ -432,27 +434,26 @@ TEST_F(HomeTabTest, TapsOpenTheirScreens)
                         {{"userid", "10086"}, {"taobao_account_id", "301"}, {"phone_id", udid}, {"platform", "ios"}});
     backToHome();
 
-    struct Case
-    {
-        const char *name;
-        std::function<QWidget *()> target;
-        QString title;
-    };
-    const Case placeholders[] = {
-        {"binding cell", [&] { return home->accoutView()->findChild<StateButton *>(QStringLiteral("bindingTap")); },
-         "绑定淘宝账号"},
-        {"refused account", [&] { return home->accoutView()->findChild<StateButton *>(QStringLiteral("accountTap1")); },
-         "淘宝账号"},
-        {"apprentice counters", [&] { return named(QStringLiteral("apprenticeTap")); }, "收徒明细"},
-    };
-    for (const Case &c : placeholders) {
-        SCOPED_TRACE(c.name);
-        auto *screen = qobject_cast<TitledPlaceholderViewController *>(tapAndPush(c.target()));
-        ASSERT_TRUE(screen);
-        EXPECT_EQ(screen->navigationBar()->titleLabel()->text(), c.title);
-        EXPECT_TRUE(screen->hidesBottomBarWhenPushed());
-        backToHome();
-    }
+    // The binding cell: the binding form.
+    ASSERT_TRUE(qobject_cast<TWKBindTaoViewControllerViewController *>(
+        tapAndPush(home->accoutView()->findChild<StateButton *>(QStringLiteral("bindingTap")))));
+    EXPECT_TRUE(top()->hidesBottomBarWhenPushed());
+    backToHome();
+
+    // A refused account: the full account list.
+    auto *accounts = qobject_cast<TWKTaobaoAccountListViewController *>(
+        tapAndPush(home->accoutView()->findChild<StateButton *>(QStringLiteral("accountTap1"))));
+    ASSERT_TRUE(accounts);
+    EXPECT_FALSE(accounts->isGoingToMisson());
+    EXPECT_TRUE(accounts->hidesBottomBarWhenPushed());
+    backToHome();
+
+    // The apprentice counters: the details, a titled placeholder until that screen exists.
+    auto *details = qobject_cast<TitledPlaceholderViewController *>(tapAndPush(named(QStringLiteral("apprenticeTap"))));
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->navigationBar()->titleLabel()->text(), QStringLiteral("收徒明细"));
+    EXPECT_TRUE(details->hidesBottomBarWhenPushed());
+    backToHome();
 
     // The welfare block: the activity page on the web host, unsigned.
     home->scrollView()->setContentOffset(QPointF(0, 200));
