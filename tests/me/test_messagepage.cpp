@@ -3,6 +3,7 @@
 #include "app/account/userinfo.h"
 #include "app/me/mymessageviewcontroller.h"
 #include "app/me/userinfoviewcontroller.h"
+#include "platform/launcher.h"
 #include "support/webtesting.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,47 @@ TEST_F(MessagePageTest, ALinkBackReloadsTheListAndLeavingRefreshesTheCount)
     EXPECT_GT(taps, 1) << "the page's history came first";
     ASSERT_TRUE(backOnUserPage(8000));
     EXPECT_TRUE(waitUntil([&] { return stub().requests("message/query_noread_message").size() == asked + 1; }));
+}
+
+} // namespace
+
+namespace {
+
+// The web page screen's own links never load, never touch the bookkeeping, and the QQ group
+// page leaves the application only as an http or https address.
+TEST_F(MessagePageTest, TheScreenLinksAreHandledBeforeTheBookkeeping)
+{
+    struct Case
+    {
+        const char *name;
+        QString link;
+        bool loads;
+        bool opensOutside;
+    };
+    const QString group = TWKCustemWebViewController::qqGroupChatMarker();
+    const QString list = stub().baseUrl().toString() + QStringLiteral("message/init_message_list?userid=10086");
+    const Case cases[] = {
+        {"the QQ group page", group + QStringLiteral("wpa/qunwpa?idkey=abc"), false, true},
+        {"the QQ group page over https", QStringLiteral("https://x/?to=") + group, false, true},
+        {"the QQ group page behind another scheme", QStringLiteral("openweb://") + group + QStringLiteral("x"), false,
+         false},
+        {"a QQ chat", QStringLiteral("openqq://800012345"), false, false},
+        {"another page", stub().baseUrl().toString() + QStringLiteral("web/page?title=x"), true, false},
+        {"the list", list, true, false},
+    };
+    MyMessageViewController screen(QStringLiteral("我的消息"), 1, list, true, true, 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype opened = Launcher::shared().openedUrls().size();
+        const MessageReloadBookkeeping before = screen.bookkeeping();
+        EXPECT_EQ(screen.shouldStartLoad(nullptr, c.link, WebView::NavigationTypeLinkClicked, true), c.loads);
+        EXPECT_EQ(Launcher::shared().openedUrls().size(), opened + (c.opensOutside ? 1 : 0));
+        if (!c.loads) {
+            EXPECT_EQ(screen.firstIn(), before.firstIn);
+            EXPECT_EQ(screen.shouldReload(), before.shouldReload);
+        }
+    }
+    EXPECT_FALSE(screen.firstIn()) << "the list counted once";
 }
 
 } // namespace
