@@ -1,6 +1,6 @@
 #pragma once
 
-#include "appshellfixture.h"
+#include "app/appshellfixture.h"
 
 #include <QPointer>
 #include <QString>
