@@ -22,6 +22,7 @@
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/notificationcenter.h"
+#include "tasks/twktaobaoaccountlistviewcontroller.h"
 
 #include <QLabel>
 
@@ -349,7 +350,7 @@ CustomViewController *UserInfoViewController::bindQQScreen()
 
 CustomViewController *UserInfoViewController::taobaoAccountListScreen()
 {
-    return new TitledPlaceholderViewController(kTaobao);
+    return new TWKTaobaoAccountListViewController;
 }
 
 void UserInfoViewController::push(CustomViewController *screen, bool reloadsOnCompletion)

@@ -222,7 +222,7 @@ TEST_F(UserPageTest, EveryRowPushesItsScreenWithTheTabBarHidden)
         {"新手教程", "TWKCustemWebViewController", "新手教程"},
         {"帮助中心", "TWKCustemWebViewController", "帮助中心"},
         {"QQ号", "TitledPlaceholderViewController", "QQ号"},
-        {"淘宝账号", "TitledPlaceholderViewController", "淘宝账号"},
+        {"淘宝账号", "TWKTaobaoAccountListViewController", ""},
         {"银行卡", "BindBankCardViewController", ""},
         {"设置", "Option_store", "设置"},
     };
