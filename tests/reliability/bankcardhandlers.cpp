@@ -1,5 +1,6 @@
 // The bank card screens' four requests: the bank and branch lists, the city list of the city
 // picker and the binding itself, each started as the member starts it, in a window of its own.
+#include "screenstack.h"
 #include "support/malformedreplies.h"
 
 #include "app/account/userinfo.h"
@@ -27,74 +28,12 @@ namespace {
 const QString kPickerFailure = QStringLiteral("要么网掉了要么服务器崩了～");
 const QString kPoorNetwork = QStringLiteral("网络环境不佳，请稍候重试！");
 
-// A window whose navigation stack holds a plain screen and, once pushed, the screen under test.
-struct ScreenStack
-{
-    ScreenStack()
-    {
-        window = std::make_unique<PhoneWindow>();
-        window->show();
-        navigation = new NavigationController(new CustomViewController);
-        window->setRootViewController(navigation);
-        UserInfo *member = UserInfo::shareInstance();
-        member->stopEngines();
-        member->setUserId(QStringLiteral("10086"));
-        member->setBankCardInfo(std::nullopt);
-        // Made once and kept in the settings, as the application does at its first request.
-        OperatorCenter::shareInstance()->udid();
-    }
-    ~ScreenStack()
-    {
-        window.reset();
-        QTest::qWait(20); // deferred deletions
-        UserInfo::shareInstance()->stopEngines();
-    }
-
-    void push(CustomViewController *screen)
-    {
-        navigation->pushViewController(screen, false);
-        waitUntil([&] { return !navigation->isTransitioning(); });
-    }
-    ViewController *top() const { return navigation->topViewController(); }
-
-    std::unique_ptr<PhoneWindow> window;
-    NavigationController *navigation = nullptr;
-};
-
-using Stack = std::shared_ptr<std::unique_ptr<ScreenStack>>;
-
-ReplyHandlerCase stackCase(const Stack &stack)
-{
-    ReplyHandlerCase handler;
-    handler.setUp = [stack] { *stack = std::make_unique<ScreenStack>(); };
-    handler.tearDown = [stack] { stack->reset(); };
-    return handler;
-}
-
 // What a handler of these screens shows for a row: the row's success ("0000" with data it
 // cannot use), the service's message where the row carries one, else what it shows for a reply
 // it cannot read or a request that failed.
 ExpectedOutcome outcomeByRow(MalformedReply row, const ExpectedOutcome &success, const ExpectedOutcome &unreadable)
 {
-    switch (row) {
-    case MalformedReply::CodeAsNumber:
-    case MalformedReply::CodeNull:
-    case MalformedReply::CodeMissing:
-        return ExpectedOutcome::message(malformedReplyMessage());
-    case MalformedReply::DataWrongType:
-    case MalformedReply::LargeBody:
-        return success;
-    case MalformedReply::EmptyBody:
-    case MalformedReply::SingleSpace:
-    case MalformedReply::TopLevelArray:
-    case MalformedReply::NotJson:
-    case MalformedReply::Http500:
-    case MalformedReply::WrongContentType:
-    case MalformedReply::ConnectionReset:
-    case MalformedReply::NoAnswer:
-        return unreadable;
-    }
-    return ExpectedOutcome::silence();
+    return outcomeByKind(row, success, unreadable, unreadable);
 }
 
 int rowCount(QWidget *screen, const char *table)
@@ -110,7 +49,7 @@ int rowCount(QWidget *screen, const char *table)
 TWK_REPLY_HANDLER(BankListPicker)
 {
     auto stack = std::make_shared<std::unique_ptr<ScreenStack>>();
-    ReplyHandlerCase handler = stackCase(stack);
+    ReplyHandlerCase handler = screenStackCase(stack);
     handler.path = QStringLiteral("/user/sel_bank_info");
     handler.trigger = [stack] { (*stack)->push(new BankNameViewController); };
     handler.expect = [](MalformedReply row) {
@@ -130,7 +69,7 @@ TWK_REPLY_HANDLER(BankListPicker)
 TWK_REPLY_HANDLER(BranchListPicker)
 {
     auto stack = std::make_shared<std::unique_ptr<ScreenStack>>();
-    ReplyHandlerCase handler = stackCase(stack);
+    ReplyHandlerCase handler = screenStackCase(stack);
     handler.path = QStringLiteral("user/sel_kid_bank_info");
     handler.trigger = [stack] {
         auto *picker = new BankNameViewController;
@@ -158,7 +97,7 @@ TWK_REPLY_HANDLER(BranchListPicker)
 TWK_REPLY_HANDLER(CityListPicker)
 {
     auto stack = std::make_shared<std::unique_ptr<ScreenStack>>();
-    ReplyHandlerCase handler = stackCase(stack);
+    ReplyHandlerCase handler = screenStackCase(stack);
     handler.path = QStringLiteral("/user/sel_province");
     handler.setUp = [stack] {
         *stack = std::make_unique<ScreenStack>();
@@ -189,7 +128,7 @@ TWK_REPLY_HANDLER(BankCardBinding)
 {
     auto stack = std::make_shared<std::unique_ptr<ScreenStack>>();
     auto form = std::make_shared<QPointer<BindBankCardViewController>>();
-    ReplyHandlerCase handler = stackCase(stack);
+    ReplyHandlerCase handler = screenStackCase(stack);
     handler.path = QStringLiteral("user/bind_bank");
     handler.setUp = [stack, form] {
         *stack = std::make_unique<ScreenStack>();
