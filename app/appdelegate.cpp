@@ -19,6 +19,7 @@
 #include "platform/config.h"
 #include "platform/dispatch.h"
 #include "platform/hostavailability.h"
+#include "platform/launcher.h"
 #include "platform/localnotifications.h"
 #include "platform/notificationcenter.h"
 #include "platform/pushserviceclient.h"
@@ -75,6 +76,13 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions
         if (guard)
             guard->chatWithCustomerService(qq);
     });
+
+    // A desktop cannot say which phone applications are installed; the settings list them.
+    const QStringList handled = Config::instance().value(QLatin1String(Config::HandledSchemes)).split(QLatin1Char(','));
+    for (const QString &scheme : handled) {
+        if (!scheme.trimmed().isEmpty())
+            Launcher::shared().setSchemeHandled(scheme.trimmed(), true);
+    }
 
     LocalNotifications &notifications = LocalNotifications::shared();
     notifications.registerUserNotificationSettings(UserNotificationTypeBadge | UserNotificationTypeSound

@@ -41,6 +41,9 @@ constexpr Entry kEntries[] = {
     {Config::PhotoLibraryAccess, "notDetermined", false},
     {Config::PhotoLibraryAccessAnswer, "granted", false},
     {Config::AgreementHost, "http://www.twk.example/", false},
+    {Config::TaobaoItemHost, "item.taobao.com", false},
+    {Config::TaobaoSearchHost, "s.m.taobao.com", false},
+    {Config::HandledSchemes, "", false},
 };
 
 const Entry *findEntry(const QString &key)

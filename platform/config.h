@@ -44,6 +44,9 @@ public:
     static constexpr const char *PhotoLibraryAccessAnswer = "photos/accessAnswer";
     // The sibling site that serves the registration agreement.
     static constexpr const char *AgreementHost = "web/agreementHost";
+    static constexpr const char *TaobaoItemHost = "taobao/itemHost";
+    static constexpr const char *TaobaoSearchHost = "taobao/searchHost";
+    static constexpr const char *HandledSchemes = "launcher/handledSchemes";
 
     QString value(const QString &key) const;
     QString defaultValue(const QString &key) const;

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWebEngineView>
 
+#include <memory>
+
 namespace webtest {
 
 bool waitFor(const std::function<bool()> &pred, int timeoutMs)
@@ -24,14 +26,19 @@ void spin(int ms)
 
 QVariant evaluate(WebView *view, const QString &script, int timeoutMs)
 {
-    bool done = false;
-    QVariant result;
-    view->evaluateJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
+    // The result may come after the wait gave up: it must not reach this frame then.
+    struct Outcome
+    {
+        bool done = false;
+        QVariant result;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    view->evaluateJavaScript(script, [outcome](const QVariant &value) {
+        outcome->result = value;
+        outcome->done = true;
     });
-    waitFor([&] { return done; }, timeoutMs);
-    return result;
+    waitFor([&] { return outcome->done; }, timeoutMs);
+    return outcome->result;
 }
 
 bool waitForDocument(WebView *view, int timeoutMs)

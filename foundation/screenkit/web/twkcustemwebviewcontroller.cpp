@@ -7,11 +7,10 @@
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/web/logging.h"
 #include "foundation/screenkit/web/webviewtoolbar.h"
+#include "foundation/util/commandlink.h"
 #include "platform/config.h"
 #include "platform/dispatch.h"
 #include "platform/launcher.h"
-
-#include <QStringDecoder>
 
 namespace {
 
@@ -22,15 +21,6 @@ TWKCustemWebViewController::CustomerServiceChat &customerServiceChat()
 {
     static TWKCustemWebViewController::CustomerServiceChat chat;
     return chat;
-}
-
-// The text with its percent escapes read as UTF-8; empty when the bytes are not UTF-8.
-QString percentDecoded(const QString &text)
-{
-    const QByteArray bytes = QByteArray::fromPercentEncoding(text.toUtf8());
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder.decode(bytes);
-    return decoder.hasError() ? QString() : decoded;
 }
 
 } // namespace

@@ -329,6 +329,8 @@ WebView::WebView(QWidget *parent)
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebView::onLoadingChanged);
     connect(m_page, &QWebEnginePage::loadProgress, this, &WebView::onLoadProgress);
     connect(m_page, &QWebEnginePage::titleChanged, this, &WebView::titleChanged);
+    connect(m_page, &QWebEnginePage::contentsSizeChanged, this,
+            [this](const QSizeF &size) { Q_EMIT contentsSizeChanged(size.toSize()); });
 }
 
 WebView::~WebView()

@@ -110,6 +110,8 @@ Q_SIGNALS:
     void titleChanged(const QString &title);
     // After the owner heard of it: a page finished loading (true) or failed for real (false).
     void loadEnded(bool finished);
+    // The page's content grew or shrank (also while a loaded page builds itself up later).
+    void contentsSizeChanged(const QSize &size);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

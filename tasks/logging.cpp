@@ -1,0 +1,5 @@
+#include "tasks/logging.h"
+
+Q_LOGGING_CATEGORY(lcTaskLinks, "twk.tasks.links")
+Q_LOGGING_CATEGORY(lcTaskList, "twk.tasks.list")
+Q_LOGGING_CATEGORY(lcTaskPage, "twk.tasks.page")
