@@ -28,12 +28,17 @@ namespace {
 const QString kPickerFailure = QStringLiteral("要么网掉了要么服务器崩了～");
 const QString kPoorNetwork = QStringLiteral("网络环境不佳，请稍候重试！");
 
-// What a handler of these screens shows for a row: the row's success ("0000" with data it
-// cannot use), the service's message where the row carries one, else what it shows for a reply
-// it cannot read or a request that failed.
-ExpectedOutcome outcomeByRow(MalformedReply row, const ExpectedOutcome &success, const ExpectedOutcome &unreadable)
+using Stack = std::shared_ptr<std::unique_ptr<ScreenStack>>;
+
+ReplyHandlerCase stackCase(const Stack &stack)
 {
-    return outcomeByKind(row, success, unreadable, unreadable);
+    ReplyHandlerCase handler;
+    handler.setUp = [stack] {
+        *stack = std::make_unique<ScreenStack>();
+        UserInfo::shareInstance()->setBankCardInfo(std::nullopt);
+    };
+    handler.tearDown = [stack] { stack->reset(); };
+    return handler;
 }
 
 int rowCount(QWidget *screen, const char *table)
@@ -49,7 +54,7 @@ int rowCount(QWidget *screen, const char *table)
 TWK_REPLY_HANDLER(BankListPicker)
 {
     auto stack = std::make_shared<std::unique_ptr<ScreenStack>>();
-    ReplyHandlerCase handler = screenStackCase(stack);
+    ReplyHandlerCase handler = stackCase(stack);
     handler.path = QStringLiteral("/user/sel_bank_info");
     handler.trigger = [stack] { (*stack)->push(new BankNameViewController); };
     handler.expect = [](MalformedReply row) {
@@ -69,7 +74,7 @@ TWK_REPLY_HANDLER(BankListPicker)
 TWK_REPLY_HANDLER(BranchListPicker)
 {
     auto stack = std::make_shared<std::unique_ptr<ScreenStack>>();
-    ReplyHandlerCase handler = screenStackCase(stack);
+    ReplyHandlerCase handler = stackCase(stack);
     handler.path = QStringLiteral("user/sel_kid_bank_info");
     handler.trigger = [stack] {
         auto *picker = new BankNameViewController;
@@ -97,10 +102,11 @@ TWK_REPLY_HANDLER(BranchListPicker)
 TWK_REPLY_HANDLER(CityListPicker)
 {
     auto stack = std::make_shared<std::unique_ptr<ScreenStack>>();
-    ReplyHandlerCase handler = screenStackCase(stack);
+    ReplyHandlerCase handler = stackCase(stack);
     handler.path = QStringLiteral("/user/sel_province");
     handler.setUp = [stack] {
         *stack = std::make_unique<ScreenStack>();
+        UserInfo::shareInstance()->setBankCardInfo(std::nullopt);
         (*stack)->push(new AreaViewController);
     };
     handler.trigger = [stack] {
@@ -128,10 +134,11 @@ TWK_REPLY_HANDLER(BankCardBinding)
 {
     auto stack = std::make_shared<std::unique_ptr<ScreenStack>>();
     auto form = std::make_shared<QPointer<BindBankCardViewController>>();
-    ReplyHandlerCase handler = screenStackCase(stack);
+    ReplyHandlerCase handler = stackCase(stack);
     handler.path = QStringLiteral("user/bind_bank");
     handler.setUp = [stack, form] {
         *stack = std::make_unique<ScreenStack>();
+        UserInfo::shareInstance()->setBankCardInfo(std::nullopt);
         *form = new BindBankCardViewController;
         (*stack)->push(*form);
         BindBankCardViewController *screen = *form;

@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 const QString kExchangePoorNetwork = QStringLiteral("网络环境不佳，请稍候重试！");
@@ -30,14 +32,24 @@ bankCardModel exchangeCard()
     return card;
 }
 
-// A stack for the member with that card and a balance that covers a withdrawal of 50.
-ReplyHandlerCase exchangeCase(const ScreenStackHolder &stack)
+using ExchangeStackHolder = std::shared_ptr<std::unique_ptr<ScreenStack>>;
+
+// A new stack for each row, for the member with that card and a balance that covers a
+// withdrawal of 50.
+void makeExchangeStack(const ExchangeStackHolder &stack)
 {
-    ReplyHandlerCase handler = screenStackCase(stack, exchangeCard());
-    const auto makeStack = handler.setUp;
-    handler.setUp = [makeStack] {
-        makeStack();
-        UserInfo::shareInstance()->setMoney(128.5);
+    *stack = std::make_unique<ScreenStack>();
+    UserInfo::shareInstance()->setBankCardInfo(exchangeCard());
+    UserInfo::shareInstance()->setMoney(128.5);
+}
+
+ReplyHandlerCase exchangeCase(const ExchangeStackHolder &stack)
+{
+    ReplyHandlerCase handler;
+    handler.setUp = [stack] { makeExchangeStack(stack); };
+    handler.tearDown = [stack] {
+        stack->reset();
+        UserInfo::shareInstance()->setBankCardInfo(std::nullopt);
     };
     return handler;
 }
@@ -80,8 +92,7 @@ TWK_REPLY_HANDLER(ExchangeWithdrawal)
     ReplyHandlerCase handler = exchangeCase(stack);
     handler.path = QStringLiteral("/finance/bank_recharge");
     handler.setUp = [stack, form] {
-        *stack = std::make_unique<ScreenStack>(exchangeCard());
-        UserInfo::shareInstance()->setMoney(128.5);
+        makeExchangeStack(stack);
         *form = new TWKExchangeViewController;
         (*stack)->push(*form);
         QTest::mouseClick((*form)->aryMoneyBts().at(0), Qt::LeftButton);

@@ -1,64 +1,30 @@
 #pragma once
 
-#include "app/account/memberrecords.h"
-#include "app/account/userinfo.h"
-#include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
-#include "foundation/util/operatorcenter.h"
 #include "support/malformedreplies.h"
-#include "support/testenvironment.h"
-
-#include <QTest>
 
 #include <memory>
-#include <optional>
 
-// A window whose navigation stack holds a plain screen and, once pushed, the screen under test,
-// for the member 10086 with the given card record (none unless given).
+class CustomViewController;
+
+// A window whose navigation stack holds a plain screen and, once pushed, the screen under test;
+// the stub's member logged in (no engines running) and the device identifier made, as the
+// application has them at its first request.
 struct ScreenStack
 {
-    explicit ScreenStack(const std::optional<bankCardModel> &card = std::nullopt)
-    {
-        window = std::make_unique<PhoneWindow>();
-        window->show();
-        navigation = new NavigationController(new CustomViewController);
-        window->setRootViewController(navigation);
-        UserInfo *member = UserInfo::shareInstance();
-        member->stopEngines();
-        member->setUserId(QStringLiteral("10086"));
-        member->setBankCardInfo(card);
-        // Made once and kept in the settings, as the application does at its first request.
-        OperatorCenter::shareInstance()->udid();
-    }
-    ~ScreenStack()
-    {
-        window.reset();
-        QTest::qWait(20); // deferred deletions
-        UserInfo::shareInstance()->setBankCardInfo(std::nullopt);
-        UserInfo::shareInstance()->stopEngines();
-    }
+    ScreenStack();
+    ~ScreenStack();
 
-    void push(CustomViewController *screen)
-    {
-        navigation->pushViewController(screen, false);
-        waitUntil([&] { return !navigation->isTransitioning(); });
-    }
+    // Pushes without animation and waits until the stack is at rest.
+    void push(CustomViewController *screen);
     ViewController *top() const { return navigation->topViewController(); }
 
     std::unique_ptr<PhoneWindow> window;
     NavigationController *navigation = nullptr;
 };
 
-// A row's stack, made before the row and dropped after it.
-using ScreenStackHolder = std::shared_ptr<std::unique_ptr<ScreenStack>>;
-
-// A handler whose set-up makes a new stack for each row and whose tear-down drops it.
-inline ReplyHandlerCase screenStackCase(const ScreenStackHolder &stack,
-                                        const std::optional<bankCardModel> &card = std::nullopt)
-{
-    ReplyHandlerCase handler;
-    handler.setUp = [stack, card] { *stack = std::make_unique<ScreenStack>(card); };
-    handler.tearDown = [stack] { stack->reset(); };
-    return handler;
-}
+// What a handler of the form screens shows for a row: the row's success ("0000" with data it
+// cannot use), the service's message where the row carries one, else what it shows for a reply
+// it cannot read or a request that failed.
+ExpectedOutcome outcomeByRow(MalformedReply row, const ExpectedOutcome &success, const ExpectedOutcome &unreadable);
