@@ -10,6 +10,7 @@
 #include "earnings/twkexchangeviewcontroller.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/tableview.h"
+#include "support/testenvironment.h"
 
 #include <gtest/gtest.h>
 
