@@ -1,6 +1,7 @@
 #include "app/maininterface.h"
 
 #include "app/account/titledplaceholderviewcontroller.h"
+#include "app/me/userinfoviewcontroller.h"
 
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/tabbar/qvtabbarcontroller.h"
@@ -28,6 +29,8 @@ ViewController *tabRoot(int index, const QString &title)
         return new HomePageViewController;
     case 1:
         return new TWKManageCentreViewController;
+    case 3:
+        return new UserInfoViewController;
     default:
         return new TitledPlaceholderViewController(title, false);
     }

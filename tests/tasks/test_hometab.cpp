@@ -462,7 +462,8 @@ TEST_F(HomeTabTest, TapsOpenTheirScreens)
     EXPECT_EQ(activity->urlStr(), Config::instance().webHost() + QStringLiteral("activity/load_shikeactivity1110"));
     EXPECT_EQ(activity->navTitle(), QString());
     // The page may have loaded already by the time the push has settled: wait for its title.
-    EXPECT_TRUE(webtest::waitFor([&] { return activity->mainWeb()->title() == QStringLiteral("福利活动"); }, 15000))
+    EXPECT_TRUE(
+        webtest::waitFor([&] { return activity->mainWeb()->title() == QStringLiteral("Miravel免费试用"); }, 15000))
         << activity->mainWeb()->title().toStdString();
 }
 
