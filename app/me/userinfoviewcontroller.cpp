@@ -10,6 +10,7 @@
 #include "app/me/option_store.h"
 #include "app/me/userinfotableviewcell.h"
 #include "earnings/bindbankcardviewcontroller.h"
+#include "earnings/twkexchangecentreviewcontroller.h"
 #include "foundation/screenkit/badgeview.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/navigationcontroller.h"
@@ -330,7 +331,7 @@ CustomViewController *UserInfoViewController::userImageScreen()
 
 CustomViewController *UserInfoViewController::exchangeCentreScreen()
 {
-    return new TitledPlaceholderViewController(kBalance);
+    return new TWKExchangeCentreViewController;
 }
 
 CustomViewController *UserInfoViewController::apprenticeRankingScreen()

@@ -215,7 +215,7 @@ TEST_F(UserPageTest, EveryRowPushesItsScreenWithTheTabBarHidden)
     };
     const Case cases[] = {
         {"用户名", "TitledPlaceholderViewController", "用户名"},
-        {"可提现金额", "TitledPlaceholderViewController", "可提现金额"},
+        {"可提现金额", "TWKExchangeCentreViewController", ""},
         {"收徒排名", "TitledPlaceholderViewController", "收徒排名"},
         {"收徒明细", "TitledPlaceholderViewController", "收徒明细"},
         {"我的消息", "MyMessageViewController", "我的消息"},

@@ -35,23 +35,5 @@ void ScreenStack::push(CustomViewController *screen)
 
 ExpectedOutcome outcomeByRow(MalformedReply row, const ExpectedOutcome &success, const ExpectedOutcome &unreadable)
 {
-    switch (row) {
-    case MalformedReply::CodeAsNumber:
-    case MalformedReply::CodeNull:
-    case MalformedReply::CodeMissing:
-        return ExpectedOutcome::message(malformedReplyMessage());
-    case MalformedReply::DataWrongType:
-    case MalformedReply::LargeBody:
-        return success;
-    case MalformedReply::EmptyBody:
-    case MalformedReply::SingleSpace:
-    case MalformedReply::TopLevelArray:
-    case MalformedReply::NotJson:
-    case MalformedReply::Http500:
-    case MalformedReply::WrongContentType:
-    case MalformedReply::ConnectionReset:
-    case MalformedReply::NoAnswer:
-        return unreadable;
-    }
-    return ExpectedOutcome::silence();
+    return outcomeByKind(row, success, unreadable, unreadable);
 }
