@@ -502,6 +502,8 @@ void TWKTaobaoAccountListViewController::dataRefreshFailed()
 
 void TWKTaobaoAccountListViewController::zelRefreshViewDidTriggerRefresh(QVRefreshHeader *)
 {
+    // Until the member state or its failure comes back, another pull starts no second load.
+    m_reloading = true;
     UserInfo::shareInstance()->getData();
 }
 

@@ -802,3 +802,32 @@ TEST_F(TaobaoAccountsTest, PullingTheListReloadsTheMemberAndClosesTheHeader)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TaobaoAccountsTest, ASecondPullWhileLoadingStartsNoSecondLoad)
+{
+    UserInfo::shareInstance()->setAryTaobaoInfo({});
+    ASSERT_TRUE(stub().setFault(QStringLiteral("user/load_home"), {{"delayMs", 1500}, {"times", 1}}));
+    TWKTaobaoAccountListViewController *list = openList();
+    TableView *table = list->taobaoListTable();
+    const int loadsBefore = int(stub().requests(QStringLiteral("user/load_home")).size());
+    for (int pull = 0; pull < 2; ++pull) {
+        SCOPED_TRACE(pull == 0 ? "first pull" : "second pull");
+        ASSERT_TRUE(waitUntil([&] { return !table->isDecelerating(); }));
+        Finger finger(table->viewport(), QPoint(187, 200));
+        finger.moveBy({0, 10});
+        finger.moveBy({0, 160});
+        finger.lift();
+        EXPECT_EQ(list->refreshHeaderView()->state(), QVRefreshHeader::Loading);
+    }
+    ASSERT_TRUE(waitUntil([&] { return table->numberOfRowsInSection(0) == 3; }, 10000)) << "the member state came";
+    EXPECT_TRUE(waitUntil([&] {
+        return list->refreshHeaderView()->state() == QVRefreshHeader::Normal && table->contentInset().top() == 0
+               && table->contentOffset().y() == table->minimumContentOffset().y();
+    })) << "the header closed: offset "
+        << table->contentOffset().y();
+    EXPECT_EQ(stub().requests(QStringLiteral("user/load_home")).size(), loadsBefore + 1);
+}
+
+} // namespace
