@@ -247,11 +247,11 @@ TEST_F(PasswordChangeTest, OnAShortScreenTheFormMovesUpForTheKeyboard)
         ASSERT_TRUE(waitUntil([&] { return screen->y() == 0; }));
         ASSERT_TRUE(screen->findChild<FormTextField *>(QLatin1String(c.field))->becomeFirstResponder());
         EXPECT_EQ(screen->isChange_y(), c.y != 0);
-        EXPECT_TRUE(waitUntil([&] { return screen->y() == c.y; }, 2000)) << screen->y();
+        EXPECT_TRUE(waitUntil([&] { return screen->y() == c.y; })) << screen->y();
         if (c.y < -60)
             saveGallery(delegate->window(), "password_change_short_screen");
         screen->endEditing();
-        EXPECT_TRUE(waitUntil([&] { return screen->y() == 0; }, 2000)) << screen->y();
+        EXPECT_TRUE(waitUntil([&] { return screen->y() == 0; })) << screen->y();
         EXPECT_FALSE(screen->isChange_y());
     }
 }

@@ -454,8 +454,7 @@ TEST_F(RegisterFormTest, TheAgreementPageAndTheReturnToTheLoginFormAreThereForLa
     EXPECT_TRUE(agreement->scrollEnabled());
     EXPECT_FALSE(agreement->needToolBar());
     EXPECT_TRUE(agreement->hidesBottomBarWhenPushed());
-    QTest::qWait(ViewController::kTransitionMs + 100);
-    EXPECT_FALSE(form->isDescCount()) << "leaving the form stops the countdown";
+    EXPECT_TRUE(waitUntil([&] { return !form->isDescCount(); })) << "leaving the form stops the countdown";
 
     int notifications = 0;
     QObject observer;

@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -56,7 +57,7 @@ protected:
                     navigation->popToViewController(presenter, true);
             },
             [this](const std::optional<PhotoLibraryError> &error) {
-                failures.append(error ? error->code : 0);
+                failures.push_back(error ? error->code : 0);
                 if (popOnResult)
                     navigation->popToViewController(presenter, true);
             });
@@ -144,7 +145,7 @@ protected:
     QPointer<NavigationController> navigation;
     QPointer<MVAlbumPickerController> picker;
     QList<QStringList> finished;
-    QList<int> failures;
+    std::vector<int> failures; // not QList: comparing two empty QLists passes a null pointer to memcmp
     bool popOnResult = true;
 };
 
@@ -320,7 +321,7 @@ TEST_F(AlbumPickerTest, TicksSurviveGoingBackToTheAlbumList)
     tap(picker->finishBt());
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
     EXPECT_EQ(finished.first(), QStringList{QStringLiteral("tower.jpg")});
-    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_TRUE(failures.empty());
 }
 
 TEST_F(AlbumPickerTest, CancelLeavesWithoutACallbackAndTheBackArrowCancels)
@@ -331,7 +332,7 @@ TEST_F(AlbumPickerTest, CancelLeavesWithoutACallbackAndTheBackArrowCancels)
         bool inGrid;
         int barIndex;
         QStringList stackAfter;
-        QList<int> failuresAfter; // 0 stands for "no error"
+        std::vector<int> failuresAfter; // 0 stands for "no error"
     };
     const QList<Case> cases = {
         {"取消 on the album list", false, 1, {kPresenter}, {}},
@@ -361,9 +362,9 @@ TEST_F(AlbumPickerTest, CancelLeavesWithoutACallbackAndTheBackArrowCancels)
         EXPECT_EQ(failures, c.failuresAfter);
         EXPECT_TRUE(finished.isEmpty());
         if (picker) {
-            EXPECT_EQ(picker->selection().isEmpty(), c.barIndex == 1 || !c.failuresAfter.isEmpty());
+            EXPECT_EQ(picker->selection().isEmpty(), c.barIndex == 1 || !c.failuresAfter.empty());
         }
-        EXPECT_EQ(resets, c.barIndex == 1 || !c.failuresAfter.isEmpty() ? 1 : 0) << "a reset posts the notification";
+        EXPECT_EQ(resets, c.barIndex == 1 || !c.failuresAfter.empty() ? 1 : 0) << "a reset posts the notification";
     }
 }
 
@@ -375,7 +376,7 @@ TEST_F(AlbumPickerTest, WithoutAccessTheCancelCallbackGetsTheReason)
         QString state;
         QString answer;
         int rows;
-        QList<int> failuresAfter;
+        std::vector<int> failuresAfter;
     };
     const QList<Case> cases = {
         {"authorised", "authorized", "denied", 4, {}},
@@ -392,7 +393,7 @@ TEST_F(AlbumPickerTest, WithoutAccessTheCancelCallbackGetsTheReason)
         if (c.rows) {
             ASSERT_TRUE(listLoaded(c.rows));
         } else {
-            ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty(); }));
+            ASSERT_TRUE(waitUntil([&] { return !failures.empty(); }));
             EXPECT_EQ(picker->albumListTableView()->numberOfRowsInSection(0), 0);
         }
         QTest::qWait(50);
