@@ -390,6 +390,45 @@ TEST_F(TaskScreenTest, TaobaoMissingShowsTheAlertAndLeavesTheClipboard)
     EXPECT_EQ(stackSize(), 2);
 }
 
+TEST_F(TaskScreenTest, TutorialLinksLoadOnlyWebAddresses)
+{
+    struct Case
+    {
+        const char *name;
+        QString scheme;
+        QString address;
+        bool loads;
+    };
+    const QList<Case> cases = {
+        {"tutorial over http", QStringLiteral("openweb://"), plainPage(base(), QStringLiteral("tutorial")), true},
+        {"example over http", QStringLiteral("opencutpic://"), plainPage(base(), QStringLiteral("example")), true},
+        {"tutorial from a local file", QStringLiteral("openweb://"), QStringLiteral("file:///etc/passwd"), false},
+        {"example as a script", QStringLiteral("opencutpic://"), QStringLiteral("javascript:alert(1)"), false},
+    };
+    DesktopHandlerSpy desktop({QStringLiteral("file"), QStringLiteral("javascript")});
+    auto *page = new TaskStartViewController;
+    navigation->pushViewController(page, false);
+    for (const Case &c : cases) {
+        navigation->popToViewController(page, false);
+        ASSERT_TRUE(waitFor([&] { return settled() && stackSize() == 2; })) << c.name;
+        EXPECT_FALSE(page->shouldStartLoad(page->taskInfoWeb(), c.scheme + commandLinkArgument(c.address),
+                                           WebView::NavigationTypeLinkClicked, true))
+            << c.name;
+        ASSERT_TRUE(waitFor([&] { return settled() && stackSize() == 3; })) << c.name;
+        auto *tutorial = qobject_cast<TWKCustemWebViewController *>(top());
+        ASSERT_TRUE(tutorial && tutorial->mainWeb()) << c.name;
+        if (c.loads) {
+            EXPECT_TRUE(waitFor([&] { return tutorial->mainWeb()->url() == QUrl(c.address); })) << c.name;
+        } else {
+            spin(300);
+            EXPECT_TRUE(tutorial->mainWeb()->url().isEmpty() || tutorial->mainWeb()->url().scheme() == "about")
+                << c.name << " " << tutorial->mainWeb()->url().toString().toStdString();
+        }
+    }
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_TRUE(Launcher::shared().openedUrls().isEmpty());
+}
+
 TEST_F(TaskScreenTest, GiveUpAsksFirst)
 {
     auto *page = new TaskStartViewController;
