@@ -25,7 +25,6 @@
 
 namespace {
 
-const QColor kPageGrey(242, 242, 242);
 constexpr int kTaskPageWebHeight = 20;
 constexpr int kReminderDelayMs = 1000;
 
@@ -84,14 +83,14 @@ void TaskListWebViewController::initmyWeb()
     auto *scroll = new QVTouchScrollview(this);
     scroll->setObjectName(QStringLiteral("taskListScrollView"));
     scroll->setGeometry(0, barBottom + 2, screen.width(), screen.height() - barBottom - 2);
-    scroll->setBackgroundColor(kPageGrey);
+    scroll->setBackgroundColor(kScrolledPageGrey);
     scroll->setAlwaysBounceVertical(true);
     scroll->show();
     m_scrollView = scroll;
 
     auto *web = new WebView(scroll->contentView());
     web->setObjectName(QStringLiteral("taskListWeb"));
-    web->setPageBackgroundColor(kPageGrey);
+    web->setPageBackgroundColor(kScrolledPageGrey);
     web->setScrollEnabled(false);
     web->setDelegate(this);
     web->show();

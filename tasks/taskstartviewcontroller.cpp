@@ -25,7 +25,6 @@
 
 namespace {
 
-const QColor kPageGrey(242, 242, 242);
 constexpr int kInitialWebHeight = 20;
 // The slot area stands 10 points under the page, the submit button 10 under the area, and the
 // content ends 20 under the button.
@@ -59,7 +58,7 @@ void TaskStartViewController::viewDidLoad()
     scroll->setObjectName(QStringLiteral("taskScrollView"));
     // As on the phone, the scroll view reaches 4 points below the screen.
     scroll->setGeometry(0, barBottom + 2, screen.width(), screen.height() - barBottom + 2);
-    scroll->setBackgroundColor(kPageGrey);
+    scroll->setBackgroundColor(kScrolledPageGrey);
     scroll->show();
     m_scrollView = scroll;
 
@@ -96,7 +95,7 @@ void TaskStartViewController::loadTaskWeb()
 
     auto *web = new WebView(m_scrollView->contentView());
     web->setObjectName(QStringLiteral("taskInfoWeb"));
-    web->setPageBackgroundColor(kPageGrey);
+    web->setPageBackgroundColor(kScrolledPageGrey);
     web->setScrollEnabled(false);
     web->setDelegate(this);
     web->show();
