@@ -215,6 +215,8 @@ void TaskStartViewController::updateSuccessWithPay_Time(const QString &payTime, 
     m_showsSummary = true;
     if (m_taskInfoWeb)
         m_taskInfoWeb->setDelegate(nullptr);
+    // The detail page goes; a load still running would never close its "加载中...".
+    showLoadingOverlay(false);
     QWidget *content = m_scrollView->contentView();
     for (QWidget *child : content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         child->hide();

@@ -540,6 +540,7 @@ TEST_F(TaskSlotTest, TheSummaryWarnsByTaskTypeAndGoesBack)
         QPointer<TaskStartViewController> guard(page);
         page->updateSuccessWithPay_Time(QStringLiteral("11月15日 06:13"), QStringLiteral("11月14日 02:26"),
                                         QStringLiteral("1.50"));
+        EXPECT_FALSE(StatusOverlay::isShowing()) << "the detail page's loading overlay went with the page";
         auto *warning = page->scrollView()->findChild<QLabel *>(QStringLiteral("warningLabel"));
         ASSERT_TRUE(warning);
         EXPECT_TRUE(warning->text().startsWith(c.warningStart)) << warning->text().toStdString();
