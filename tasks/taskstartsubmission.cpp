@@ -154,6 +154,8 @@ void TaskStartViewController::updateTaskInfo()
         }
         parameters.insert(QStringLiteral("pict%1").arg(slot + 1), text);
     }
+    // The overlay is this request's now: the detail page's load ending must not close it.
+    m_showsLoadingOverlay = false;
     StatusOverlay::show();
     m_submitting = true;
     QPointer<TaskStartViewController> page(this);
@@ -295,6 +297,7 @@ void TaskStartViewController::givUpTask()
     };
     md5(parameters);
     parameters.insert(QStringLiteral("platform"), QStringLiteral("ios"));
+    m_showsLoadingOverlay = false;
     StatusOverlay::show();
     m_givingUp = true;
     QPointer<TaskStartViewController> page(this);

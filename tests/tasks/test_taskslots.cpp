@@ -31,10 +31,12 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
+#include <QStyleHints>
 #include <QTest>
 
 #include <memory>
@@ -138,33 +140,42 @@ protected:
     bool pickInto(TaskStartViewController *page, int slot, const QString &photo = QStringLiteral("IMG_0001.png"),
                   const QString &albumName = QString())
     {
+        const auto fail = [](const char *step) {
+            ADD_FAILURE() << "picking stopped at: " << step;
+            return false;
+        };
         tap(page->imgViewArr().at(slot));
         // After an access question the picker comes on the next turn.
         if (!waitFor([&] { return qobject_cast<MVAlbumPickerController *>(top()) && !navigation->isTransitioning(); }))
-            return false;
+            return fail("the picker");
         auto *picker = qobject_cast<MVAlbumPickerController *>(top());
         TableView *table = picker->albumListTableView();
         if (!waitFor([&] { return table->numberOfRowsInSection(0) >= 4; }))
-            return false;
+            return fail("the album list");
         int row = 0;
-        for (int r = 0; r < table->numberOfRowsInSection(0) && !albumName.isEmpty(); ++r) {
+        for (int r = 0; r < table->numberOfRowsInSection(0); ++r) {
             TableViewCell *cell = table->cellForRowAtIndexPath({0, r});
-            if (cell && cell->textLabel()->text() == albumName)
+            const QString name = cell ? cell->textLabel()->text() : QString();
+            if (albumName.isEmpty() ? name == QStringLiteral("相机胶卷") : name == albumName)
                 row = r;
         }
+        // Taps at one place in quick succession count as a double click: each tap waits its turn.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval());
         QTest::mouseClick(table->cellForRowAtIndexPath({0, row}), Qt::LeftButton, {}, QPoint(100, 20));
         auto *grid = qobject_cast<MVAlbumReviewController *>(top());
         if (!grid || !settled() || !waitFor([&] { return grid->hasLoadedAssets(); }))
-            return false;
+            return fail("the photo grid");
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval());
         for (MVAlbumGridItem *item : grid->assets()) {
             if (QFileInfo(item->asset().path()).fileName() == photo)
                 tap(item);
         }
         if (!grid->finishBt()->isEnabled())
-            return false;
+            return fail("the tick");
         tap(grid->finishBt());
-        return waitFor([&] { return top() == page && !navigation->isTransitioning(); })
-               && page->all_Pic_Dic().contains(QStringLiteral("pict%1").arg(slot));
+        if (!waitFor([&] { return top() == page && !navigation->isTransitioning(); }))
+            return fail("the way back");
+        return page->all_Pic_Dic().contains(QStringLiteral("pict%1").arg(slot)) || fail("the slot");
     }
 
     // Waits for the overlay to show a success or error text and answers it.
@@ -267,7 +278,8 @@ TEST_F(TaskSlotTest, SlotsAreLaidOutByTheirCount)
 
 TEST_F(TaskSlotTest, TitlesArrivingAfterThePageLoadedStandBelowIt)
 {
-    stub().setFault(QStringLiteral("task/return_task_pic"), {{QStringLiteral("delayMs"), 2500}});
+    // The first titles request never comes back; a second one is answered once the page stands.
+    stub().setFault(QStringLiteral("task/return_task_pic"), {{QStringLiteral("action"), QStringLiteral("hang")}});
     auto *page = new TaskStartViewController;
     page->setOrderId(QStringLiteral("9001"));
     page->setTaskType(QStringLiteral("2"));
@@ -278,7 +290,9 @@ TEST_F(TaskSlotTest, TitlesArrivingAfterThePageLoadedStandBelowIt)
     ASSERT_TRUE(webtest::waitForLoad(page->taskInfoWeb()));
     ASSERT_TRUE(waitFor([&] { return page->taskInfoWeb()->height() > 300; }));
     EXPECT_FALSE(page->comitBt()) << "the titles are still on their way";
-    ASSERT_TRUE(waitFor([&] { return page->comitBt() != nullptr; }, 8000));
+    stub().clearFault(QStringLiteral("task/return_task_pic"));
+    page->getImgTitleWithType();
+    ASSERT_TRUE(waitFor([&] { return page->comitBt() != nullptr; }));
     EXPECT_EQ(page->imgViewArr().size(), 3);
     EXPECT_EQ(page->imageArea()->y(), page->taskInfoWeb()->height() + 10);
     EXPECT_EQ(page->scrollView()->contentSize().height(), page->comitBt()->geometry().bottom() + 21);
