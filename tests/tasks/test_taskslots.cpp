@@ -144,10 +144,20 @@ protected:
             ADD_FAILURE() << "picking stopped at: " << step;
             return false;
         };
+        // Taps at one place in quick succession count as a double click: each tap waits its turn.
+        const int pause = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        const auto pickerOnTop = [&] {
+            return qobject_cast<MVAlbumPickerController *>(top()) && !navigation->isTransitioning();
+        };
+        QTest::qWait(pause);
         tap(page->imgViewArr().at(slot));
         // After an access question the picker comes on the next turn.
-        if (!waitFor([&] { return qobject_cast<MVAlbumPickerController *>(top()) && !navigation->isTransitioning(); }))
-            return fail("the picker");
+        if (!waitFor(pickerOnTop, 2000)) {
+            QTest::qWait(pause);
+            tap(page->imgViewArr().at(slot));
+            if (!waitFor(pickerOnTop))
+                return fail("the picker");
+        }
         auto *picker = qobject_cast<MVAlbumPickerController *>(top());
         TableView *table = picker->albumListTableView();
         if (!waitFor([&] { return table->numberOfRowsInSection(0) >= 4; }))
@@ -159,13 +169,12 @@ protected:
             if (albumName.isEmpty() ? name == QStringLiteral("相机胶卷") : name == albumName)
                 row = r;
         }
-        // Taps at one place in quick succession count as a double click: each tap waits its turn.
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        QTest::qWait(pause);
         QTest::mouseClick(table->cellForRowAtIndexPath({0, row}), Qt::LeftButton, {}, QPoint(100, 20));
         auto *grid = qobject_cast<MVAlbumReviewController *>(top());
         if (!grid || !settled() || !waitFor([&] { return grid->hasLoadedAssets(); }))
             return fail("the photo grid");
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        QTest::qWait(pause);
         for (MVAlbumGridItem *item : grid->assets()) {
             if (QFileInfo(item->asset().path()).fileName() == photo)
                 tap(item);
