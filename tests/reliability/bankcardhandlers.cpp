@@ -1,8 +1,7 @@
 // The bank card screens' four requests: the bank and branch lists, the city list of the city
 // picker and the binding itself, each started as the member starts it, in a window of its own.
-#include "support/malformedreplies.h"
-
 #include "screenstack.h"
+#include "support/malformedreplies.h"
 
 #include "app/account/userinfo.h"
 #include "earnings/areaviewcontroller.h"
@@ -28,6 +27,19 @@ namespace {
 
 const QString kPickerFailure = QStringLiteral("要么网掉了要么服务器崩了～");
 const QString kPoorNetwork = QStringLiteral("网络环境不佳，请稍候重试！");
+
+using Stack = std::shared_ptr<std::unique_ptr<ScreenStack>>;
+
+ReplyHandlerCase stackCase(const Stack &stack)
+{
+    ReplyHandlerCase handler;
+    handler.setUp = [stack] {
+        *stack = std::make_unique<ScreenStack>();
+        UserInfo::shareInstance()->setBankCardInfo(std::nullopt);
+    };
+    handler.tearDown = [stack] { stack->reset(); };
+    return handler;
+}
 
 int rowCount(QWidget *screen, const char *table)
 {
@@ -94,6 +106,7 @@ TWK_REPLY_HANDLER(CityListPicker)
     handler.path = QStringLiteral("/user/sel_province");
     handler.setUp = [stack] {
         *stack = std::make_unique<ScreenStack>();
+        UserInfo::shareInstance()->setBankCardInfo(std::nullopt);
         (*stack)->push(new AreaViewController);
     };
     handler.trigger = [stack] {
@@ -125,6 +138,7 @@ TWK_REPLY_HANDLER(BankCardBinding)
     handler.path = QStringLiteral("user/bind_bank");
     handler.setUp = [stack, form] {
         *stack = std::make_unique<ScreenStack>();
+        UserInfo::shareInstance()->setBankCardInfo(std::nullopt);
         *form = new BindBankCardViewController;
         (*stack)->push(*form);
         BindBankCardViewController *screen = *form;

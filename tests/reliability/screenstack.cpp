@@ -16,7 +16,6 @@ ScreenStack::ScreenStack()
     UserInfo *member = UserInfo::shareInstance();
     member->stopEngines();
     member->setUserId(QStringLiteral("10086"));
-    member->setBankCardInfo(std::nullopt);
     // Made once and kept in the settings, as the application does at its first request.
     OperatorCenter::shareInstance()->udid();
 }
@@ -34,33 +33,7 @@ void ScreenStack::push(CustomViewController *screen)
     waitUntil([&] { return !navigation->isTransitioning(); });
 }
 
-ReplyHandlerCase stackCase(const Stack &stack)
-{
-    ReplyHandlerCase handler;
-    handler.setUp = [stack] { *stack = std::make_unique<ScreenStack>(); };
-    handler.tearDown = [stack] { stack->reset(); };
-    return handler;
-}
-
 ExpectedOutcome outcomeByRow(MalformedReply row, const ExpectedOutcome &success, const ExpectedOutcome &unreadable)
 {
-    switch (row) {
-    case MalformedReply::CodeAsNumber:
-    case MalformedReply::CodeNull:
-    case MalformedReply::CodeMissing:
-        return ExpectedOutcome::message(malformedReplyMessage());
-    case MalformedReply::DataWrongType:
-    case MalformedReply::LargeBody:
-        return success;
-    case MalformedReply::EmptyBody:
-    case MalformedReply::SingleSpace:
-    case MalformedReply::TopLevelArray:
-    case MalformedReply::NotJson:
-    case MalformedReply::Http500:
-    case MalformedReply::WrongContentType:
-    case MalformedReply::ConnectionReset:
-    case MalformedReply::NoAnswer:
-        return unreadable;
-    }
-    return ExpectedOutcome::silence();
+    return outcomeByKind(row, success, unreadable, unreadable);
 }

@@ -1,21 +1,22 @@
 #pragma once
 
-#include "support/malformedreplies.h"
-
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
+#include "support/malformedreplies.h"
 
 #include <memory>
 
 class CustomViewController;
 
-// A window whose navigation stack holds a plain screen and, once pushed, the screen under test,
-// with the member state's id set to the stub's member.
+// A window whose navigation stack holds a plain screen and, once pushed, the screen under test;
+// the stub's member logged in (no engines running) and the device identifier made, as the
+// application has them at its first request.
 struct ScreenStack
 {
     ScreenStack();
     ~ScreenStack();
 
+    // Pushes without animation and waits until the stack is at rest.
     void push(CustomViewController *screen);
     ViewController *top() const { return navigation->topViewController(); }
 
@@ -23,12 +24,7 @@ struct ScreenStack
     NavigationController *navigation = nullptr;
 };
 
-using Stack = std::shared_ptr<std::unique_ptr<ScreenStack>>;
-
-// A handler whose rows each run in a new stack, made before the row and dropped after it.
-ReplyHandlerCase stackCase(const Stack &stack);
-
-// What a screen's handler shows for a row: the row's success ("0000" with data it cannot use),
-// the service's message where the row carries one, else what it shows for a reply it cannot
-// read or a request that failed.
+// What a handler of the form screens shows for a row: the row's success ("0000" with data it
+// cannot use), the service's message where the row carries one, else what it shows for a reply
+// it cannot read or a request that failed.
 ExpectedOutcome outcomeByRow(MalformedReply row, const ExpectedOutcome &success, const ExpectedOutcome &unreadable);

@@ -35,7 +35,17 @@ TaskStartViewController *pushTaskPage(ScreenStack &stack)
     return page;
 }
 
-TaskStartViewController *topPage(const Stack &stack)
+using PageStack = std::shared_ptr<std::unique_ptr<ScreenStack>>;
+
+ReplyHandlerCase taskPageCase(const PageStack &stack)
+{
+    ReplyHandlerCase handler;
+    handler.setUp = [stack] { *stack = std::make_unique<ScreenStack>(); };
+    handler.tearDown = [stack] { stack->reset(); };
+    return handler;
+}
+
+TaskStartViewController *topPage(const PageStack &stack)
 {
     return *stack ? qobject_cast<TaskStartViewController *>((*stack)->top()) : nullptr;
 }
@@ -61,7 +71,7 @@ bool fillFirstSlot(TaskStartViewController *page)
 TWK_REPLY_HANDLER(TaskPageSlotTitles)
 {
     auto stack = std::make_shared<std::unique_ptr<ScreenStack>>();
-    ReplyHandlerCase handler = stackCase(stack);
+    ReplyHandlerCase handler = taskPageCase(stack);
     handler.path = QStringLiteral("task/return_task_pic");
     handler.trigger = [stack] { pushTaskPage(**stack); };
     handler.expect = silentForEveryRow;
@@ -78,7 +88,7 @@ TWK_REPLY_HANDLER(TaskPageSlotTitles)
 TWK_REPLY_HANDLER(TaskPageSubmission)
 {
     auto stack = std::make_shared<std::unique_ptr<ScreenStack>>();
-    ReplyHandlerCase handler = stackCase(stack);
+    ReplyHandlerCase handler = taskPageCase(stack);
     handler.path = QStringLiteral("/task/submit_task");
     handler.trigger = [stack] {
         TaskStartViewController *page = pushTaskPage(**stack);
@@ -102,7 +112,7 @@ TWK_REPLY_HANDLER(TaskPageSubmission)
 TWK_REPLY_HANDLER(TaskPageGiveUp)
 {
     auto stack = std::make_shared<std::unique_ptr<ScreenStack>>();
-    ReplyHandlerCase handler = stackCase(stack);
+    ReplyHandlerCase handler = taskPageCase(stack);
     handler.path = QStringLiteral("task/giveup_task");
     handler.trigger = [stack] { pushTaskPage(**stack)->givUpTask(); };
     handler.expect = [](MalformedReply row) {

@@ -2,6 +2,7 @@
 // submission with its summary, and the give-up request, against the stub service.
 #include "app/account/accountshell.h"
 #include "app/account/userinfo.h"
+#include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/imagepreviewviewcontroller.h"
 #include "foundation/screenkit/mvalbumgriditem.h"
 #include "foundation/screenkit/mvalbumpickercontroller.h"
@@ -388,7 +389,7 @@ TEST_F(TaskSlotTest, SlotsWithTheSameTitleAreFilledAndDeletedApart)
     tap(preview->navigationBar()->rightButton());
     ASSERT_TRUE(waitFor([&] { return top() == page && !page->all_Pic_Dic().contains(QStringLiteral("pict0")); }));
     EXPECT_TRUE(page->all_Pic_Dic().contains(QStringLiteral("pict1")));
-    EXPECT_EQ(page->imgViewArr().at(0)->image().toImage().size(), QSize(2 * kSide, 2 * kSide))
+    EXPECT_EQ(page->imgViewArr().at(0)->image().cacheKey(), bundleImage(QStringLiteral("addPict")).cacheKey())
         << "the add picture is back";
 
     tap(page->imgViewArr().at(1));
