@@ -2,7 +2,6 @@
 // detail page, picking a photo for a slot, previewing and deleting it, and the example page.
 #include "tasks/taskstartviewcontroller.h"
 
-#include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/imagepreviewviewcontroller.h"
 #include "foundation/screenkit/mvalbumpickercontroller.h"
@@ -19,6 +18,7 @@
 #include "platform/dispatch.h"
 #include "platform/photolibrary.h"
 #include "tasks/logging.h"
+#include "tasks/photoaccess.h"
 
 #include <QLabel>
 #include <QUrl>
@@ -29,10 +29,9 @@ namespace {
 
 const QString kSlotSeparator = QStringLiteral("&|&");
 const QColor kSlotAccent(234, 39, 96);
-const QColor kExampleBlue(51, 101, 239);
+const QColor kSlotExampleBlue(51, 101, 239);
 const QColor kTipGrey(145, 145, 145);
 const QString kClassifyTip = QStringLiteral("提示：如聚划算商品无法加入购物车，请升级淘宝APP至最新版");
-const QString kAlbumDenied = QStringLiteral("请在[设置]->[隐私]里边允许Tarnwick访问相册");
 constexpr double kPickerHandOverSeconds = 0.3;
 
 QString slotKey(int slot)
@@ -132,7 +131,7 @@ void TaskStartViewController::updateImgView()
     example->setFocusPolicy(Qt::NoFocus);
     example->setGeometry(width - exampleWidth - 10, demandHeight + 10, exampleWidth, 20);
     example->setTitleFont(systemFontOfSize(14));
-    example->setTitleColor(kExampleBlue);
+    example->setTitleColor(kSlotExampleBlue);
     connect(example, &StateButton::clicked, this, &TaskStartViewController::exampleImg);
 
     int rowTop = demandHeight + 30;
@@ -227,28 +226,11 @@ void TaskStartViewController::checkImageOutWithTouchLogo()
 
 void TaskStartViewController::preQueryUserAllowedAccessAlbum()
 {
-    PhotoLibrary &library = PhotoLibrary::shared();
-    switch (library.authorizationStatus()) {
-    case PhotoAuthorizationStatus::NotDetermined:
-        library.requestAccess(this, [this](bool granted) {
-            if (!granted) {
-                qCInfo(lcTaskPage) << "用户拒绝访问相册";
-                return;
-            }
-            qCInfo(lcTaskPage) << "好";
-            reStartAlbumPhotoPickerView();
-        });
-        break;
-    case PhotoAuthorizationStatus::Denied:
-        AlertView::showAlert(QString(), kAlbumDenied, QStringLiteral("确定"));
-        break;
-    case PhotoAuthorizationStatus::Authorized:
-        reStartAlbumPhotoPickerView();
-        break;
-    case PhotoAuthorizationStatus::Restricted:
-        qCInfo(lcTaskPage) << "the photo albums are restricted";
-        break;
-    }
+    QPointer<TaskStartViewController> self(this);
+    ::preQueryUserAllowedAccessAlbum(this, [self] {
+        if (self)
+            self->reStartAlbumPhotoPickerView();
+    });
 }
 
 void TaskStartViewController::reStartAlbumPhotoPickerView()
