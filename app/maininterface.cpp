@@ -1,6 +1,7 @@
 #include "app/maininterface.h"
 
 #include "app/account/titledplaceholderviewcontroller.h"
+#include "app/me/userinfoviewcontroller.h"
 
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/tabbar/qvtabbarcontroller.h"
@@ -24,7 +25,9 @@ QVTabBarController *build(QVTabBarControllerDelegate *delegate)
     QList<ViewController *> pages;
     QList<QVariantMap> items;
     for (int i = 0; i < titles.size(); ++i) {
-        pages.append(new NavigationController(new TitledPlaceholderViewController(titles.at(i), false)));
+        ViewController *page = i == 3 ? static_cast<ViewController *>(new UserInfoViewController)
+                                      : new TitledPlaceholderViewController(titles.at(i), false);
+        pages.append(new NavigationController(page));
         items.append({{kTabItemInfoTitleKey, titles.at(i)},
                       {kTabItemInfoNormalImageKey, images.at(i)},
                       {kTabItemInfoSelectImageKey, images.at(i)}});

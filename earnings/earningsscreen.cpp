@@ -4,6 +4,7 @@
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/customviewcontroller.h"
+#include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "platform/dispatch.h"
@@ -26,4 +27,15 @@ QVNavigationBar *addBackNavigationBar(CustomViewController *screen, const QStrin
         });
     });
     return bar;
+}
+
+void leaveKeepingOverlay(CustomViewController *screen)
+{
+    NavigationController *navigation = screen->navigationController();
+    if (!navigation)
+        return;
+    const QList<ViewController *> stack = navigation->viewControllers();
+    const qsizetype index = stack.indexOf(screen);
+    if (index > 0)
+        navigation->popToViewController(stack.at(index - 1), true);
 }

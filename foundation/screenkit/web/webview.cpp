@@ -330,6 +330,11 @@ void WebViewDelegate::webViewDidStartLoad(WebView *) {}
 void WebViewDelegate::webViewDidFinishLoad(WebView *) {}
 void WebViewDelegate::didFailLoadWithError(WebView *, const WebViewError &) {}
 
+void WebView::clearHttpCache()
+{
+    QWebEngineProfile::defaultProfile()->clearHttpCache();
+}
+
 WebView::WebView(QWidget *parent)
     : QWidget(parent), m_view(new QWebEngineView(this)), m_channel(new QWebChannel(this)),
       m_bridge(new WebViewBridge(this)), m_loadTimer(new QTimer(this))
