@@ -130,7 +130,9 @@ TEST_F(MessagePageTest, TheScreenLinksAreHandledBeforeTheBookkeeping)
     const QString list = stub().baseUrl().toString() + QStringLiteral("message/init_message_list?userid=10086");
     const Case cases[] = {
         {"the QQ group page", group + QStringLiteral("wpa/qunwpa?idkey=abc"), false, true},
-        {"the QQ group page over https", QStringLiteral("https://x/?to=") + group, false, true},
+        // Only the group host itself leaves the application: another host's page that merely
+        // carries the group page's address loads here.
+        {"another host carrying the QQ group page", QStringLiteral("https://x/?to=") + group, true, false},
         {"the QQ group page behind another scheme", QStringLiteral("openweb://") + group + QStringLiteral("x"), false,
          false},
         {"a QQ chat", QStringLiteral("openqq://800012345"), false, false},

@@ -77,7 +77,17 @@ bool waitForTapBox(WebView *view, int timeoutMs)
                        "  }"
                        "  return window.__twkFrames;"
                        "})()");
-    const bool drawn = waitFor([&] { return evaluate(view, frames, 1000).toInt() >= 3; }, timeoutMs);
+    // A frame of this host must have its own page in place: until then the grab below may still
+    // show the box of the page before, and a tap would land on an empty frame.
+    const QString framesLoaded =
+        QStringLiteral("Array.prototype.every.call(document.querySelectorAll('iframe'), function (f) {"
+                       "  try { var d = f.contentDocument; } catch (e) { return true; }"
+                       "  if (!d) return true;"
+                       "  return d.readyState === 'complete' && d.location.href !== 'about:blank';"
+                       "})");
+    const bool drawn = waitFor(
+        [&] { return evaluate(view, framesLoaded, 1000).toBool() && evaluate(view, frames, 1000).toInt() >= 3; },
+        timeoutMs);
     // The box is drawn in the accent colour.
     return drawn
            && waitFor(

@@ -94,6 +94,13 @@ inline QString plainPage(const QUrl &base, const QString &title, const QString &
            + extra;
 }
 
+// A page of the given markup on the given host.
+inline QString rawPage(const QUrl &base, const QString &html, const QString &title = QStringLiteral("raw"))
+{
+    return base.toString() + QStringLiteral("web/raw?title=") + QString::fromLatin1(QUrl::toPercentEncoding(title))
+           + QStringLiteral("&html=") + QString::fromLatin1(QUrl::toPercentEncoding(html));
+}
+
 // The same stub under another host name: a page outside the service.
 inline QUrl foreignBase(const QUrl &base)
 {

@@ -94,6 +94,39 @@ TWK_STUB_ROUTES(registerWebPageRoutes)
         },
         false);
 
+    // ?status=302|307&to=<url> — sends the client on to another address.
+    service.route(
+        QStringLiteral("web/redirect"),
+        [](StubService &, const StubRequest &request) {
+            StubResponse response = StubResponse::html(page(QStringLiteral("moved"), "<p>moved</p>"));
+            const int status = request.param(QStringLiteral("status")).toInt();
+            response.status = status == 301 || status == 303 || status == 307 || status == 308 ? status : 302;
+            response.headers.append({QByteArrayLiteral("Location"), request.param(QStringLiteral("to")).toUtf8()});
+            return response;
+        },
+        false);
+
+    // ?html=<body>&title=... — a page made of the given markup, for pages that act on their own.
+    service.route(
+        QStringLiteral("web/raw"),
+        [](StubService &, const StubRequest &request) {
+            const QString title = request.param(QStringLiteral("title"));
+            return StubResponse::html(
+                page(title.isEmpty() ? QStringLiteral("raw") : title, request.param(QStringLiteral("html")).toUtf8()));
+        },
+        false);
+
+    // A one-pixel image.
+    service.route(
+        QStringLiteral("web/pixel"),
+        [](StubService &, const StubRequest &) {
+            StubResponse response;
+            response.contentType = QByteArrayLiteral("image/gif");
+            response.body = QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
+            return response;
+        },
+        false);
+
     // A page the engine may serve from its cache for an hour.
     service.route(
         QStringLiteral("web/cached"),

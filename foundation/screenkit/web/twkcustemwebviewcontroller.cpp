@@ -150,10 +150,15 @@ bool TWKCustemWebViewController::shouldStartLoad(WebView *, const QString &rawTe
         return false;
     }
     if (rawText.contains(qqGroupChatMarker())) {
-        m_locationErrer = true;
         const QUrl url(rawText);
         const QString scheme = url.scheme().toLower();
-        if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+        // Only the group page itself leaves the app: an address elsewhere that merely carries
+        // the group page's address in its query or path loads here like any other page.
+        if (web && url.host().compare(QUrl(qqGroupChatMarker()).host(), Qt::CaseInsensitive) != 0)
+            return true;
+        m_locationErrer = true;
+        if (web)
             Launcher::shared().openURL(url);
         else
             qCWarning(lcWeb) << "refused to open a" << scheme << "address that names the QQ group page";

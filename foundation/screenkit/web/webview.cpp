@@ -36,6 +36,7 @@ const char kLinkScript[] = R"JS(
     var queue = [];
     var bridge = null;
     var lastAnchor = null;
+    var lastAnchorText = null;
 
     function deliver(m) {
         bridge.navigationRequested(m.url, m.origin, m.mainFrame, m.kind, m.newWindow);
@@ -52,6 +53,12 @@ const char kLinkScript[] = R"JS(
             return;
         }
         try { window.top.postMessage({twkWebLink: m}, '*'); } catch (e) {}
+    }
+    // The address parser lower-cases a scheme ('Tsk://AbC' becomes 'tsk://AbC'): where the
+    // written text is at hand and means the same address, it goes over as written.
+    function asWritten(raw, url) {
+        if (typeof raw !== 'string' || !/^[a-z][a-z0-9+.\-]*:[^\x00-\x20]*$/i.test(raw)) return url;
+        try { return new URL(raw, document.baseURI).href === url ? raw : url; } catch (e) { return url; }
     }
     function staysInPlace(url) {
         return /^(https?|about):/i.test(url);
@@ -77,7 +84,7 @@ const char kLinkScript[] = R"JS(
     if (isTop) {
         window.addEventListener('message', function (e) {
             var d = e.data;
-            if (!d || typeof d !== 'object' || !d.twkWebLink || !e.source || e.source === window)
+            if (!e.isTrusted || !d || typeof d !== 'object' || !d.twkWebLink || !e.source || e.source === window)
                 return;
             try { if (e.source.top !== window) return; } catch (x) { return; }
             e.stopImmediatePropagation();
@@ -96,8 +103,15 @@ const char kLinkScript[] = R"JS(
     window.addEventListener('click', function (e) {
         var a = e.target && e.target.closest ? e.target.closest('a[href], area[href]') : null;
         if (!a) return;
+        // A javascript: link would replace the document with whatever its script returns; the
+        // navigate event never sees it.
+        if (/^[\x00-\x20]*javascript:/i.test(a.getAttribute('href'))) {
+            e.preventDefault();
+            return;
+        }
         lastAnchor = a.href;
-        setTimeout(function () { lastAnchor = null; }, 0);
+        lastAnchorText = a.getAttribute('href');
+        setTimeout(function () { lastAnchor = null; lastAnchorText = null; }, 0);
         var target = a.getAttribute('target');
         if (target === null) {
             var base = document.querySelector('base[target]');
@@ -105,7 +119,7 @@ const char kLinkScript[] = R"JS(
         }
         if (!opensWindow(String(target).trim())) return;
         e.preventDefault();
-        report(a.href, 'link', true);
+        report(asWritten(a.getAttribute('href'), a.href), 'link', true);
     }, true);
 
     if (window.navigation && typeof window.navigation.addEventListener === 'function') {
@@ -117,7 +131,7 @@ const char kLinkScript[] = R"JS(
                      : e.navigationType === 'reload' ? 'reload'
                      : e.navigationType === 'traverse' ? 'traverse'
                      : url === lastAnchor ? 'link' : 'other';
-            report(url, kind, false);
+            report(kind === 'link' ? asWritten(lastAnchorText, url) : url, kind, false);
         });
     }
 
@@ -126,7 +140,7 @@ const char kLinkScript[] = R"JS(
         if (!text) return;
         var url;
         try { url = new URL(text, document.baseURI).href; } catch (x) { return; }
-        report(url, 'other', true);
+        report(asWritten(text, url), 'other', true);
     }, true);
 })();
 )JS";
@@ -211,12 +225,21 @@ WebView::NavigationType fromScript(const QString &kind)
     return WebView::NavigationTypeOther;
 }
 
-// Sends the web authentication key as the user agent to the service's own hosts.
+// Sends the web authentication key as the user agent to the service's own hosts, on page and
+// frame loads only. The engine keeps a header set here on every hop of a redirect, and setting it
+// back on a later hop has no effect: the key stays off every request whose redirects the web view
+// cannot stop before they are followed. Page and frame loads are checked hop by hop in
+// WebView::acceptNavigation; images, scripts and page requests of a service page go with the
+// engine's own user agent.
 class ServiceUserAgentInterceptor final : public QWebEngineUrlRequestInterceptor
 {
 public:
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
+        const auto type = info.resourceType();
+        if (type != QWebEngineUrlRequestInfo::ResourceTypeMainFrame
+            && type != QWebEngineUrlRequestInfo::ResourceTypeSubFrame)
+            return;
         const QString userAgent = serviceUserAgent();
         if (!userAgent.isEmpty() && WebView::isServiceUrl(info.requestUrl()))
             info.setHttpHeader(QByteArrayLiteral("User-Agent"), userAgent.toUtf8());
@@ -392,6 +415,7 @@ void WebView::loadRequest(const QString &addressText, quint64 cachePolicy)
         return;
     }
     QWebEngineHttpRequest request(url);
+    m_mainRequest = url;
     if (cachePolicy == ReloadIgnoringLocalCacheData) {
         // The engine's cache treats these request headers as "fetch again, do not use the cache".
         request.setHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache"));
@@ -513,8 +537,12 @@ bool WebView::acceptNavigation(const QUrl &url, int engineType, bool isMainFrame
         const bool ours = isWebScheme(scheme) || scheme == QLatin1String("data") || scheme == QLatin1String("about");
         if (!ours)
             qCWarning(lcWeb) << "refused a load of a" << scheme << "address";
+        else if (isMainFrame)
+            m_mainRequest = url;
         return ours;
     }
+    if (engineType == QWebEnginePage::NavigationTypeRedirect && !redirectKeepsKeyHome(url, isMainFrame))
+        return false;
     if (scheme == QLatin1String("about")) {
         const QString path = url.path();
         return path == QLatin1String("blank") || path == QLatin1String("srcdoc");
@@ -527,7 +555,49 @@ bool WebView::acceptNavigation(const QUrl &url, int engineType, bool isMainFrame
     }
     if (!pageIsService())
         return true;
-    return askDelegate(url.toString(QUrl::FullyEncoded), fromEngine(engineType), isMainFrame);
+    if (!isMainFrame) {
+        // The engine does not say which frame started a frame's navigation, and a frame from
+        // another host inside a service page must not reach the owner: frames follow web links
+        // inside themselves. Their command links still reach the owner through the link reader,
+        // which knows the sending frame's origin.
+        return true;
+    }
+    const bool accepted = askDelegate(url.toString(QUrl::FullyEncoded), fromEngine(engineType), isMainFrame);
+    if (accepted)
+        m_mainRequest = url;
+    return accepted;
+}
+
+bool WebView::redirectKeepsKeyHome(const QUrl &target, bool isMainFrame)
+{
+    if (isServiceUrl(target) || serviceUserAgent().isEmpty()) {
+        if (isMainFrame)
+            m_mainRequest = target;
+        return true;
+    }
+    if (isMainFrame) {
+        if (!isServiceUrl(m_mainRequest)) {
+            m_mainRequest = target;
+            return true;
+        }
+        // Followed, the redirect would carry the key to the other host: the target is loaded
+        // afresh instead, as a load of its own that goes without the key.
+        if (pageIsService() && !askDelegate(target.toString(QUrl::FullyEncoded), NavigationTypeOther, true))
+            return false;
+        qCInfo(lcWeb) << "a service page redirected to another host; loading it afresh";
+        QMetaObject::invokeMethod(
+            this,
+            [this, target] {
+                m_mainRequest = target;
+                m_page->load(target);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+    // The engine does not say where a frame's redirect comes from; one that may carry the key
+    // away is not followed.
+    qCWarning(lcWeb) << "refused a frame's redirect to a host outside the service";
+    return false;
 }
 
 void WebView::linkRequested(const QString &rawText, const QString &frameOrigin, bool isMainFrame, const QString &kind,

@@ -135,6 +135,8 @@ private:
     void installScripts();
     void applyScrollEnabled();
     bool pageIsService() const;
+    // False for a redirect that would take the web key to another host.
+    bool redirectKeepsKeyHome(const QUrl &target, bool isMainFrame);
     bool askDelegate(const QString &rawText, NavigationType navigationType, bool isMainFrame);
 
     WebViewDelegate *m_delegate = nullptr;
@@ -143,6 +145,7 @@ private:
     QWebChannel *m_channel = nullptr;
     WebViewBridge *m_bridge = nullptr;
     QTimer *m_loadTimer = nullptr;
+    QUrl m_mainRequest; // where the page's current load asks, hop by hop
     bool m_scrollEnabled = true;
     bool m_loading = false;
     bool m_timedOut = false;

@@ -242,6 +242,42 @@ TEST_F(WebPageScreenTest, QQGroupPageOpensOutsideOnlyAsAWebAddress)
     EXPECT_EQ(launcher.openedUrls().size(), 1);
 }
 
+// Addresses that merely carry the group page's address stay inside; a foreign frame's own
+// navigations never reach the desktop.
+TEST_F(WebPageScreenTest, OnlyTheGroupHostItselfOpensOutside)
+{
+    auto &launcher = Launcher::shared();
+    const QString carrier =
+        plainPage(foreignBase(base()), QStringLiteral("carrier")) + QStringLiteral("&u=http://shang.qq.com/wpa");
+    const QString framed = rawPage(foreignBase(base()), QStringLiteral("<script>setTimeout(function () {"
+                                                                       " location.href = '%1'; }, 50);</script>")
+                                                            .arg(carrier));
+    const struct
+    {
+        const char *name;
+        QString page;
+        bool tapped;
+    } cases[] = {
+        {"ServiceLinkToACarrier", linksPage(base(), carrier, QStringLiteral("anchor")), true},
+        {"ForeignFrameNavigatingItself",
+         rawPage(base(), QStringLiteral("<iframe id=\"go\" src=\"%1\"></iframe>").arg(framed.toHtmlEscaped())), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int carriersBefore = int(stub().requests(QStringLiteral("web/page")).size());
+        auto *screen = pushPage(c.page);
+        if (c.tapped) {
+            ASSERT_TRUE(waitForTapBox(screen->mainWeb()));
+            tap(screen->mainWeb());
+        }
+        ASSERT_TRUE(waitFor([&] { return stub().requests(QStringLiteral("web/page")).size() > carriersBefore; }))
+            << "the carrier loads inside";
+        spin(300);
+        EXPECT_TRUE(launcher.openedUrls().isEmpty());
+        EXPECT_FALSE(screen->locationErrer());
+    }
+}
+
 TEST_F(WebPageScreenTest, CommandLinksFromOutsidePagesDoNothing)
 {
     auto *screen =

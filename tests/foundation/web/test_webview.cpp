@@ -3,6 +3,7 @@
 #include "platform/config.h"
 #include "support/servicetesting.h"
 #include "support/webtesting.h"
+#include "webviewtest.h"
 
 #include <gtest/gtest.h>
 
@@ -22,42 +23,6 @@
 namespace {
 
 using namespace webtest;
-
-class WebViewTest : public StubServiceTest
-{
-protected:
-    void SetUp() override
-    {
-        StubServiceTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        setServiceUserAgent(QString());
-        view = std::make_unique<WebView>();
-        view->resize(375, 601);
-        view->setDelegate(&owner);
-        view->show();
-    }
-    void TearDown() override
-    {
-        view.reset();
-        setServiceUserAgent(QString());
-        StubServiceTest::TearDown();
-    }
-
-    QUrl base() const { return stub().baseUrl(); }
-
-    // Loads a page and waits until it is shown.
-    void open(const QString &address)
-    {
-        const int before = owner.finished;
-        view->loadRequest(address);
-        ASSERT_TRUE(waitFor([&] { return owner.finished > before; }, 15000)) << address.toStdString();
-        ASSERT_TRUE(waitForDocument(view.get()));
-    }
-
-    RecordingWebDelegate owner;
-    std::unique_ptr<WebView> view;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Command links: each link kind, followed each way, arrives as the page wrote it.
@@ -132,6 +97,39 @@ INSTANTIATE_TEST_SUITE_P(EachWay, CommandLinkTest,
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
+
+// The scheme stays as the page wrote it wherever the written text is at hand; a script's own
+// location change reaches the view only as a parsed address, whose scheme is lower-case.
+TEST_F(WebViewTest, ASchemeKeepsItsCaseWhereThePageWroteIt)
+{
+    DesktopHandlerSpy desktop({QStringLiteral("tsk")});
+    const QString written = QStringLiteral("Tsk://AbC");
+    const struct
+    {
+        const char *way;
+        QString arrives;
+    } cases[] = {
+        {"anchor", written},
+        {"blank", written},
+        {"open", written},
+        {"frame", written},
+        {"script", QStringLiteral("tsk://AbC")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.way);
+        // A view of its own for each: in a view that was tapped before, a tap on a later page's
+        // frame does not reach that page at all (no click event in either document) on this
+        // engine offscreen, whatever the link.
+        makeView();
+        open(linksPage(base(), written, QString::fromLatin1(c.way)));
+        ASSERT_TRUE(waitForTapBox(view.get()));
+        owner.asked.clear();
+        tap(view.get());
+        ASSERT_TRUE(waitFor([&] { return !owner.asked.isEmpty(); }));
+        EXPECT_EQ(owner.asked[0].rawText, c.arrives);
+    }
+    EXPECT_TRUE(desktop.opened.isEmpty());
+}
 
 // ---------------------------------------------------------------------------------------------
 // The first load starts from our code: the owner sees the text exactly as given.
