@@ -29,7 +29,7 @@ namespace {
 
 using namespace tabtest;
 
-QJsonObject task(const char *state, const char *createTime, const char *bindId = "301")
+QJsonObject progressTask(const char *state, const char *createTime, const char *bindId = "301")
 {
     return QJsonObject{{"task_id", "9001"},    {"order_id", "7001"}, {"taobao_bind_id", bindId}, {"task_type", "2"},
                        {"task_classify", "1"}, {"state", state},     {"create_time", createTime}};
@@ -54,7 +54,7 @@ QJsonObject progressData(const QJsonObject &overrides = {})
         {"punish_money", "0.5"},
         {"pre_check_time", "2"},
         {"pre_pay_time", "3"},
-        {"task_manage_info", QJsonArray{task("0", "1450000000")}},
+        {"task_manage_info", QJsonArray{progressTask("0", "1450000000")}},
     };
     for (auto it = overrides.begin(); it != overrides.end(); ++it)
         data.insert(it.key(), it.value());
@@ -175,7 +175,7 @@ TEST_F(ProgressTabTest, RedrawShowsTheMemberTaskData)
          "商家将在任务提交后48小时内完成审核",
          "佣金将在任务审核通过后3天后发放"},
         {"no task in progress: the general penalty",
-         {{"task_manage_info", QJsonArray{task("1", "1450000000")}}, {"punish_money", "1.5"}},
+         {{"task_manage_info", QJsonArray{progressTask("1", "1450000000")}}, {"punish_money", "1.5"}},
          "1单(12.34金币)",
          "1单(5.00金币)",
          general.arg("1.50"),
@@ -191,8 +191,8 @@ TEST_F(ProgressTabTest, RedrawShowsTheMemberTaskData)
          "商家将在任务提交后48小时内完成审核",
          "佣金将在任务审核通过后3天后发放"},
         {"two tasks in progress: the last one's deadline",
-         {{"task_manage_info",
-           QJsonArray{task("0", "1450000000"), task("2", "1455000000"), task("0", "1460000000", "302")}}},
+         {{"task_manage_info", QJsonArray{progressTask("0", "1450000000"), progressTask("2", "1455000000"),
+                                          progressTask("0", "1460000000", "302")}}},
          "1单(12.34金币)",
          "1单(5.00金币)",
          inTime.arg("04月07日 13:33", "0.50"),
@@ -310,8 +310,8 @@ TEST_F(ProgressTabTest, ContinueOpensTheTaskInProgress)
          }},
     };
     // The first task in progress is the one continued; its account is 301.
-    load(progressData({{"task_manage_info", QJsonArray{task("2", "1440000000"), task("0", "1450000000"),
-                                                       task("0", "1460000000", "302")}}}));
+    load(progressData({{"task_manage_info", QJsonArray{progressTask("2", "1440000000"), progressTask("0", "1450000000"),
+                                                       progressTask("0", "1460000000", "302")}}}));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         navigation->popToRootViewControllerAnimated(false);
