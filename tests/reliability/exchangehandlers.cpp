@@ -4,6 +4,7 @@
 #include "support/malformedreplies.h"
 
 #include "app/account/userinfo.h"
+#include "earnings/exchangetexts.h"
 #include "earnings/twkexchangecentreviewcontroller.h"
 #include "earnings/twkexchangedetailviewcontroller.h"
 #include "earnings/twkexchangerecordviewviewcontroller.h"
@@ -84,17 +85,19 @@ TWK_REPLY_HANDLER(ExchangeCentreQuota)
     return handler;
 }
 
-// The withdrawal: a success ("0000", whatever its data) lowers the balance and shows the result;
-// anything else leaves the balance and the form as they were, ready for another try.
-TWK_REPLY_HANDLER(ExchangeWithdrawal)
+// A withdrawal or a phone top-up from the form (`sentMoney`: the first amount × 1.05): a success
+// ("0000", whatever its data) lowers the balance and shows the result page; anything else leaves
+// the balance and the form as they were, ready for another try.
+ReplyHandlerCase exchangeFormCase(int exchangeType, const QString &path, double sentMoney)
 {
     auto stack = std::make_shared<std::unique_ptr<ScreenStack>>();
     auto form = std::make_shared<QPointer<TWKExchangeViewController>>();
     ReplyHandlerCase handler = exchangeCase(stack);
-    handler.path = QStringLiteral("/finance/bank_recharge");
-    handler.setUp = [stack, form] {
+    handler.path = path;
+    handler.setUp = [stack, form, exchangeType] {
         makeExchangeStack(stack);
         *form = new TWKExchangeViewController;
+        (*form)->setExchangeType(exchangeType);
         (*stack)->push(*form);
         QTest::mouseClick((*form)->aryMoneyBts().at(0), Qt::LeftButton);
     };
@@ -107,12 +110,10 @@ TWK_REPLY_HANDLER(ExchangeWithdrawal)
                              ExpectedOutcome::message(QStringLiteral("服务出现错误，请稍候再来提交！")),
                              ExpectedOutcome::message(kExchangePoorNetwork));
     };
-    handler.finished = [stack, form] {
-        return replyRequestsSettled(QStringLiteral("/finance/bank_recharge")) && *form && !(*form)->isSending();
-    };
+    handler.finished = [form, path] { return replyRequestsSettled(path) && *form && !(*form)->isSending(); };
     handler.memberState = [] { return QVariant(UserInfo::shareInstance()->money()); };
-    handler.memberStateAfter = [](MalformedReply row, const QVariant &before) {
-        return isExchangeSuccessRow(row) ? QVariant(before.toDouble() - 52.5) : before;
+    handler.memberStateAfter = [sentMoney](MalformedReply row, const QVariant &before) {
+        return isExchangeSuccessRow(row) ? QVariant(before.toDouble() - sentMoney) : before;
     };
     handler.verify = [stack, form](MalformedReply row) {
         ASSERT_TRUE(*form);
@@ -123,6 +124,16 @@ TWK_REPLY_HANDLER(ExchangeWithdrawal)
         EXPECT_EQ((*stack)->top(), form->data()) << "the form stays";
     };
     return handler;
+}
+
+TWK_REPLY_HANDLER(ExchangeWithdrawal)
+{
+    return exchangeFormCase(ExchangeTexts::BankCard, QStringLiteral("/finance/bank_recharge"), 52.5);
+}
+
+TWK_REPLY_HANDLER(ExchangePhoneTopUp)
+{
+    return exchangeFormCase(ExchangeTexts::PhoneTopUp, QStringLiteral("/finance/mobile_recharge"), 52.5);
 }
 
 // The records: a success shows its (here empty) list; anything else says what went wrong, keeps
