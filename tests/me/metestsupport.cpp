@@ -10,6 +10,7 @@
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/screenkit/tabbar/qvtabbarcontroller.h"
 #include "foundation/screenkit/tableview.h"
+#include "platform/notificationcenter.h"
 #include "support/modaltesting.h"
 #include "support/testenvironment.h"
 
@@ -51,8 +52,18 @@ void MeScreenTest::openUserPage()
     member->setUserId(QStringLiteral("10086"));
     member->setPhoneNum(QStringLiteral("13800138000"));
     ASSERT_TRUE(LoginRecord::saveLogin(QStringLiteral("13800138000"), QStringLiteral("demo1234")));
+    // The home tab loads the member's data when it first shows. These screens start from the
+    // member of SetUp (the user page keeps a card once seen), so that first load is refused.
+    bool homeLoadEnded = false;
+    QObject observer;
+    NotificationCenter::defaultCenter().addObserver(&observer, kUserinfoRefreshFailedNotification,
+                                                    [&homeLoadEnded](const Notification &) { homeLoadEnded = true; });
+    ASSERT_TRUE(stub().setFault(QStringLiteral("user/load_home"),
+                                {{"body", R"({"code":"1001","message":"稍后再试"})"}, {"times", 1}}));
     delegate->setCurrentMainViewDisplay();
     ASSERT_TRUE(mainInterfaceShows());
+    ASSERT_TRUE(waitUntil([&] { return homeLoadEnded; })) << "the home tab's first load";
+    NotificationCenter::defaultCenter().removeObserver(&observer, kUserinfoRefreshFailedNotification);
     // Building it fetched the unread count (the stub's demo member has 3).
     ASSERT_TRUE(waitUntil([&] { return member->messageCount() == 3; }));
     QVTabBarController *tabs = delegate->tabBarController();
