@@ -596,8 +596,11 @@ TEST_F(HomeTabTest, AdvertisementsBeforeOrAfterTheFirstRedraw)
         }
         ASSERT_TRUE(redraws->waitPast(before));
         ASSERT_TRUE(webtest::waitFor([&] { return home->bottomImageFrame() != nullptr; }));
-        settleMoves();
-        EXPECT_EQ(home->bottomImageFrame()->y(), home->well_info_view()->geometry().bottom() + 1);
+        // The carousel slides into place over 0.3 s: a loaded machine may take longer to draw it.
+        EXPECT_TRUE(webtest::waitFor([&] {
+            return home->bottomImageFrame()->y() == home->well_info_view()->geometry().bottom() + 1;
+        })) << home->bottomImageFrame()->y()
+            << " under " << home->well_info_view()->geometry().bottom();
         EXPECT_EQ(home->scrollView()->contentSize().height(), home->bottomImageFrame()->geometry().bottom() + 1);
         // Another redraw moves the carousel and builds no second one.
         redraw(homeData(threeAccounts()));
