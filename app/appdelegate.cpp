@@ -212,6 +212,12 @@ void AppDelegate::setMessageBadge(int count)
         tabs->tabBar()->hideBadgeWithIndex(3);
 }
 
+void AppDelegate::selectTab(int index)
+{
+    if (QVTabBarController *tabs = tabBarController())
+        tabs->setSelectedIndex(index);
+}
+
 void AppDelegate::setBadgeValue(long value, int index)
 {
     if (QVTabBarController *tabs = tabBarController())

@@ -62,6 +62,7 @@ public:
     std::function<void()> pendingMainViewDisplay() override;
     void backToLoginView() override;
     void showAnOtherLoginView() override;
+    void selectTab(int index) override;
     void setLoginViewDisplay();
 
     void setMessageBadge(int count) override;

@@ -1,9 +1,12 @@
 #include "app/maininterface.h"
 
 #include "app/account/titledplaceholderviewcontroller.h"
+#include "app/me/userinfoviewcontroller.h"
 
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/tabbar/qvtabbarcontroller.h"
+#include "tasks/homepageviewcontroller.h"
+#include "tasks/twkmanagecentreviewcontroller.h"
 
 namespace MainInterface {
 
@@ -17,6 +20,24 @@ QStringList tabImages()
     return {QStringLiteral("home"), QStringLiteral("task@2x"), QStringLiteral("Payment@2x"), QStringLiteral("infor")};
 }
 
+namespace {
+
+ViewController *tabRoot(int index, const QString &title)
+{
+    switch (index) {
+    case 0:
+        return new HomePageViewController;
+    case 1:
+        return new TWKManageCentreViewController;
+    case 3:
+        return new UserInfoViewController;
+    default:
+        return new TitledPlaceholderViewController(title, false);
+    }
+}
+
+} // namespace
+
 QVTabBarController *build(QVTabBarControllerDelegate *delegate)
 {
     const QStringList titles = tabTitles();
@@ -24,7 +45,7 @@ QVTabBarController *build(QVTabBarControllerDelegate *delegate)
     QList<ViewController *> pages;
     QList<QVariantMap> items;
     for (int i = 0; i < titles.size(); ++i) {
-        pages.append(new NavigationController(new TitledPlaceholderViewController(titles.at(i), false)));
+        pages.append(new NavigationController(tabRoot(i, titles.at(i))));
         items.append({{kTabItemInfoTitleKey, titles.at(i)},
                       {kTabItemInfoNormalImageKey, images.at(i)},
                       {kTabItemInfoSelectImageKey, images.at(i)}});

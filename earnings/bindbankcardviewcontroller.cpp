@@ -607,12 +607,5 @@ void BindBankCardViewController::bindFailed(QPointer<BindBankCardViewController>
 
 void BindBankCardViewController::leave()
 {
-    // Not backToPreView: that would close the overlay and its success text with it.
-    NavigationController *navigation = navigationController();
-    if (!navigation)
-        return;
-    const QList<ViewController *> stack = navigation->viewControllers();
-    const qsizetype index = stack.indexOf(this);
-    if (index > 0)
-        navigation->popToViewController(stack.at(index - 1), true);
+    leaveKeepingOverlay(this);
 }

@@ -44,6 +44,8 @@ constexpr Entry kEntries[] = {
     {Config::TaobaoItemHost, "item.taobao.com", false},
     {Config::TaobaoSearchHost, "s.m.taobao.com", false},
     {Config::HandledSchemes, "", false},
+    {Config::InviteCodeMultiplier, "7", false},
+    {Config::InviteCodeOffset, "100000", false},
 };
 
 const Entry *findEntry(const QString &key)

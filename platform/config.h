@@ -47,6 +47,9 @@ public:
     static constexpr const char *TaobaoItemHost = "taobao/itemHost";
     static constexpr const char *TaobaoSearchHost = "taobao/searchHost";
     static constexpr const char *HandledSchemes = "launcher/handledSchemes";
+    // The member's invitation code: id × multiplier + offset (32-bit).
+    static constexpr const char *InviteCodeMultiplier = "invite/codeMultiplier";
+    static constexpr const char *InviteCodeOffset = "invite/codeOffset";
 
     QString value(const QString &key) const;
     QString defaultValue(const QString &key) const;

@@ -1,6 +1,5 @@
 #include "tasks/tasklistwebviewcontroller.h"
 
-#include "app/account/titledplaceholderviewcontroller.h"
 #include "app/account/userinfo.h"
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/bundleimage.h"
@@ -20,6 +19,7 @@
 #include "tasks/tasknavigation.h"
 #include "tasks/taskrefreshrecord.h"
 #include "tasks/taskstartviewcontroller.h"
+#include "tasks/twkbindtaoviewcontrollerviewcontroller.h"
 
 #include <algorithm>
 
@@ -267,8 +267,8 @@ QDateTime TaskListWebViewController::zelRefreshViewDataSourceLastUpdated(QVRefre
 
 void TaskListWebViewController::goToBindTaobao()
 {
-    // Stands in for the binding screen until it is built.
-    auto *page = new TitledPlaceholderViewController(QStringLiteral("绑定淘宝账号"));
+    auto *page = new TWKBindTaoViewControllerViewController;
+    page->setHidesBottomBarWhenPushed(true);
     if (navigationController())
         navigationController()->pushViewController(page, true);
     else

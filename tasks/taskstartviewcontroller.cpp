@@ -26,6 +26,10 @@
 namespace {
 
 constexpr int kInitialWebHeight = 20;
+// The slot area stands 10 points under the page, the submit button 10 under the area, and the
+// content ends 20 under the button.
+constexpr int kAreaGap = 10;
+constexpr int kButtonFooter = 20;
 
 } // namespace
 
@@ -59,6 +63,7 @@ void TaskStartViewController::viewDidLoad()
     m_scrollView = scroll;
 
     loadTaskWeb();
+    getImgTitleWithType();
 }
 
 void TaskStartViewController::initializedNavigationBar()
@@ -158,7 +163,7 @@ void TaskStartViewController::applyPageHeight(int height)
 
 void TaskStartViewController::layoutContent()
 {
-    if (!m_scrollView)
+    if (!m_scrollView || m_showsSummary)
         return;
     const int width = mainScreenBounds().width();
     int bottom = 0;
@@ -167,8 +172,12 @@ void TaskStartViewController::layoutContent()
         bottom = m_taskInfoWeb->geometry().bottom() + 1;
     }
     if (m_imageArea) {
-        m_imageArea->move(0, bottom);
-        bottom += m_imageArea->height();
+        m_imageArea->move(0, bottom + kAreaGap);
+        bottom = m_imageArea->geometry().bottom() + 1;
+    }
+    if (m_comitBt) {
+        m_comitBt->move(m_comitBt->x(), bottom + kAreaGap);
+        bottom = m_comitBt->geometry().bottom() + 1 + kButtonFooter;
     }
     m_scrollView->setContentSize(QSizeF(width, bottom));
 }
@@ -262,10 +271,4 @@ void TaskStartViewController::openKouling(const QString &shareCode)
 void TaskStartViewController::openNewWebViewWithUrl(const QString &url)
 {
     pushTutorialPage(this, url);
-}
-
-void TaskStartViewController::givUpTask()
-{
-    // The give-up request belongs to the lower half of the page.
-    qCInfo(lcTaskPage) << "give-up confirmed for task" << m_taskId;
 }

@@ -2,19 +2,34 @@
 
 #include "app/account/memberrecords.h"
 #include "foundation/screenkit/customviewcontroller.h"
+#include "foundation/screenkit/mvalbumpickercontroller.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
+#include "foundation/screenkit/rzimageview.h"
+#include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/web/webview.h"
 
+#include <QImage>
+#include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 
+class QLabel;
+class ServiceEnvelope;
+
 // The page on which the member carries out one accepted task: the service's task detail page
-// at the top of a scroll view, and below it the area the screen's lower half fills
-// (setImageArea). The detail page's command links open Taobao (item, share code, search),
-// tutorial pages, errors and the give-up confirmation.
+// at the top of a scroll view, and below it the screenshot slots of the task type with the
+// submit button. The detail page's command links open Taobao (item, share code, search),
+// tutorial pages, errors and the give-up confirmation. A submission replaces the page's content
+// with its summary.
+//
+// Object names for tests: "taskScrollView", "taskInfoWeb", "imageArea", "demandLabel",
+// "exampleButton", "slot<i>", "slotTitle<i>", "classifyTip", "comitBt", "summaryButton".
 class TaskStartViewController : public CustomViewController, public WebViewDelegate
 {
     Q_OBJECT
@@ -64,8 +79,37 @@ public:
     void openNewWebViewWithUrl(const QString &url);
     void openKouling(const QString &shareCode);
 
-    // The give-up request; the lower half of the page sends it.
-    virtual void givUpTask();
+    // Screenshot slots.
+    void getImgTitleWithType();
+    void updateImgView();
+    void imageDidTouchA(const QVariantMap &info);
+    void checkImageOutWithTouchLogo();
+    void preQueryUserAllowedAccessAlbum();
+    void reStartAlbumPhotoPickerView();
+    void dealWithAlbumSelectAssets(const QList<PhotoAsset> &assets);
+    void selectAlbumPickerDone();
+    void exampleImg();
+    QStringList imgTileArr() const { return m_imgTileArr; }
+    QString demandStr() const { return m_demandStr; }
+    QList<RZImageView *> imgViewArr() const;
+    // The picked picture of each filled slot, under "pict" and the slot index from 0.
+    QMap<QString, QImage> all_Pic_Dic() const { return m_all_Pic_Dic; }
+    int touchLogo() const { return m_touchLogo; }
+    StateButton *comitBt() const { return m_comitBt; }
+    MVAlbumPickerController *albumPhotoPicker() const { return m_albumPhotoPicker; }
+
+    // Submission and its summary.
+    void updateTaskInfo();
+    void updateSuccessWithPay_Time(const QString &payTime, const QString &pre_check_time, const QString &user_price);
+    void popAction();
+    static QString submitFailedMessage();
+    static QString noNetworkMessage();
+    // The summary's warning for a task type.
+    static QString warningForTaskType(const QString &taskType);
+
+    // The give-up request, after the confirmation, and what follows its success.
+    void givUpTask();
+    void didGivUpTask();
 
     static QString loadFailedMessage();
 
@@ -77,6 +121,12 @@ private:
     void applyPageHeight(int height);
     // "加载中..." while the detail page loads; closing it closes only the one this page showed.
     void showLoadingOverlay(bool show);
+    void titlesReplied(const ServiceEnvelope &reply);
+    void putPictureInSlot(int slot, const QImage &image);
+    QLabel *addSlotLabel(QWidget *parent, const QRect &frame, int fontSize, const QString &text);
+    static void submitReplied(QPointer<TaskStartViewController> page, const ServiceEnvelope &reply);
+    static void giveUpReplied(QPointer<TaskStartViewController> page, const QString &taskId,
+                              const ServiceEnvelope &reply);
 
     QString m_orderId;
     QString m_taskId;
@@ -92,4 +142,18 @@ private:
     QPointer<QWidget> m_imageArea;
     bool m_locationErrer = false;
     bool m_showsLoadingOverlay = false;
+
+    QStringList m_imgTileArr;
+    QString m_demandStr;
+    QList<QPointer<RZImageView>> m_imgViewArr;
+    // A slot holds a picture exactly while it has an entry here: the mark is the slot's own, so
+    // two slots with the same title are filled and emptied apart.
+    QMap<QString, QImage> m_all_Pic_Dic;
+    int m_touchLogo = 0;
+    QPointer<StateButton> m_comitBt;
+    QPointer<MVAlbumPickerController> m_albumPhotoPicker;
+    // The summary has replaced the page, the slots and the button.
+    bool m_showsSummary = false;
+    bool m_submitting = false;
+    bool m_givingUp = false;
 };

@@ -53,3 +53,8 @@ void AccountShell::backToLoginView()
 }
 
 void AccountShell::excuteExtendOperationWhileLoginSuccess() {}
+
+void AccountShell::selectTab(int index)
+{
+    qCInfo(lcShell) << "this shell has no tabs to select" << index;
+}

@@ -42,6 +42,9 @@ public:
     virtual void backToLoginView();
     // The analytics login event.
     virtual void excuteExtendOperationWhileLoginSuccess();
+    // Selects a tab of the main interface (QVTabBarController::setSelectedIndex). Does nothing
+    // while the main interface does not exist.
+    virtual void selectTab(int index);
 
     // The registered shell, or nullptr; registering nullptr removes it.
     static AccountShell *current();

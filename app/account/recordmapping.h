@@ -50,7 +50,9 @@ public:
         return record;
     }
 
-    // One record per element that yields one, in order; a value that is no list gives none.
+    // One record per element that yields one, in order; a value that is no list gives none. A
+    // record type with a fromReply of its own (one that finishes the record after the mapping)
+    // has it used here too.
     static QList<Record> listFromReply(const QVariant &reply)
     {
         QList<Record> records;
@@ -58,7 +60,7 @@ public:
             return records;
         const QVariantList elements = reply.toList();
         for (const QVariant &element : elements) {
-            if (std::optional<Record> record = fromReply(element))
+            if (std::optional<Record> record = Record::fromReply(element))
                 records.append(std::move(*record));
         }
         return records;

@@ -201,7 +201,10 @@ void UserInfo::getMessageCount()
     parameters.insert(QStringLiteral("phone_id"), operatorCenter().udid());
     NetServiceEngine::sharedInstance()->postPath(
         this, QStringLiteral("/message/query_noread_message"), md5(parameters),
-        [this](const ServiceEnvelope &reply) { messageCountReplied(reply); },
+        [this, generation = m_engineGeneration](const ServiceEnvelope &reply) {
+            if (generation == m_engineGeneration)
+                messageCountReplied(reply);
+        },
         [](const ServiceError &error) { qCWarning(lcMember) << "获取消息失败" << error.toString(); });
 }
 
@@ -223,7 +226,10 @@ void UserInfo::getUserAgent()
     QVariantMap parameters = memberParameters(m_userId);
     NetServiceEngine::sharedInstance()->postPath(
         this, QStringLiteral("/userreg/get_auth_code"), md5(parameters),
-        [this](const ServiceEnvelope &reply) { userAgentReplied(reply); },
+        [this, generation = m_engineGeneration](const ServiceEnvelope &reply) {
+            if (generation == m_engineGeneration)
+                userAgentReplied(reply);
+        },
         [](const ServiceError &error) { qCWarning(lcMember) << "获取userAgent失败" << error.toString(); });
 }
 
@@ -266,6 +272,7 @@ void UserInfo::startUserAgentEngine()
 
 void UserInfo::stopEngines()
 {
+    ++m_engineGeneration;
     m_messageTimer.stop();
     m_userAgentTimer.stop();
 }

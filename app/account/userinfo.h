@@ -197,5 +197,8 @@ private:
 
     QTimer m_messageTimer;
     QTimer m_userAgentTimer;
+    // Counts the stops of the engines: a reply to a request sent before the last stop belongs to
+    // an ended session (a second forced logout from it would show the login screen twice).
+    quint64 m_engineGeneration = 0;
     std::chrono::milliseconds m_refreshInterval = std::chrono::hours(1);
 };

@@ -195,6 +195,7 @@ void QVRefreshHeader::setState(int state)
         m_refreshOKImage->hide();
         break;
     case Loading:
+        m_closing = false;
         m_statusLabel->setText(tr("加载中..."));
         m_activityView->startAnimating();
         m_arrowImage->hide();
@@ -233,6 +234,10 @@ void QVRefreshHeader::zelRefreshScrollViewDidScroll(ScrollSurface *scrollView)
         return;
     const qreal y = scrollView->contentOffset().y();
     if (m_state == Loading) {
+        // Once the gap closes it stays closed: the content may still spring back from the pull
+        // or follow a finger, and feeding its place back into the inset would hold it open.
+        if (m_closing)
+            return;
         const qreal top = std::min(kTriggerDistance, std::max(-y, 0.0));
         scrollView->setContentInset(QMarginsF(0, top, 0, m_isHeader ? 0 : kFooterGap));
         return;
@@ -284,9 +289,13 @@ void QVRefreshHeader::zelRefreshScrollViewDataSourceDidFinishedLoading(ScrollSur
     QPointer<QVRefreshHeader> self = this;
     // Dropped when the list has gone in the meantime.
     dispatchAfter(kCloseDelaySeconds, scrollView, [self, scrollView] {
+        if (self)
+            self->m_closing = true;
         scrollView->animateContentInset(QMarginsF(), kCloseGapMs, [self] {
-            if (!self)
+            // A pull during the close may have started the next load; that one keeps its state.
+            if (!self || !self->m_closing)
                 return;
+            self->m_closing = false;
             self->setState(Normal);
             self->refreshLastUpdatedDate();
         });

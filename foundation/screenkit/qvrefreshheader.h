@@ -86,6 +86,8 @@ private:
     bool m_isHeader;
     QPointer<ScrollSurface> m_refreshContentView;
     int m_state = Normal;
+    // Between the start of the gap's closing and its end.
+    bool m_closing = false;
     QLabel *m_lastUpdatedLabel = nullptr;
     QLabel *m_statusLabel = nullptr;
     refreshdetail::ImageLayer *m_arrowImage = nullptr;

@@ -26,6 +26,13 @@ void EarningsShell::dismissStatusOverlay()
     StatusOverlay::dismiss();
 }
 
+void EarningsShell::selectTab(int index)
+{
+    calls.append(QStringLiteral("selectTab %1").arg(index));
+    if (tabs)
+        tabs->setSelectedIndex(index);
+}
+
 bankCardModel cardRecord(std::initializer_list<std::pair<const char *, const char *>> fields)
 {
     bankCardModel record;

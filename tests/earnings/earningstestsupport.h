@@ -5,8 +5,10 @@
 #include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
+#include "foundation/screenkit/tabbar/qvtabbarcontroller.h"
 #include "support/servicetesting.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <initializer_list>
@@ -27,8 +29,11 @@ public:
     void setMessageBadge(int) override {}
     void showErrorWithStatus(const QString &text) override;
     void dismissStatusOverlay() override;
+    // Recorded, and passed on to the tab bar a test gives.
+    void selectTab(int index) override;
 
     QStringList calls;
+    QPointer<QVTabBarController> tabs;
 };
 
 // A card record with the given fields, as the member state holds one.

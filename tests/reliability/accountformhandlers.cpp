@@ -118,25 +118,8 @@ ReplyHandlerCase formButtonCase(const FormButton &form)
     };
     handler.trigger = [app, button = form.button] { (*app)->tap(button); };
     handler.expect = [form](MalformedReply row) {
-        switch (row) {
-        case MalformedReply::CodeAsNumber:
-        case MalformedReply::CodeNull:
-        case MalformedReply::CodeMissing:
-            return ExpectedOutcome::message(malformedReplyMessage());
-        case MalformedReply::DataWrongType:
-        case MalformedReply::LargeBody:
-            return form.success;
-        case MalformedReply::EmptyBody:
-        case MalformedReply::SingleSpace:
-        case MalformedReply::TopLevelArray:
-        case MalformedReply::NotJson:
-        case MalformedReply::Http500:
-        case MalformedReply::WrongContentType:
-        case MalformedReply::ConnectionReset:
-        case MalformedReply::NoAnswer:
-            return ExpectedOutcome::message(form.unusable);
-        }
-        return ExpectedOutcome::silence();
+        const ExpectedOutcome unusable = ExpectedOutcome::message(form.unusable);
+        return outcomeByKind(row, form.success, unusable, unusable);
     };
     handler.memberState = [app] { return loginStateWithKeychain((*app)->keychain); };
     handler.verify = [app, verify = form.verify](MalformedReply row) {

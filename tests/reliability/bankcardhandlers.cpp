@@ -1,5 +1,6 @@
 // The bank card screens' four requests: the bank and branch lists, the city list of the city
 // picker and the binding itself, each started as the member starts it, in a window of its own.
+#include "screenstack.h"
 #include "support/malformedreplies.h"
 
 #include "app/account/userinfo.h"
@@ -27,74 +28,17 @@ namespace {
 const QString kPickerFailure = QStringLiteral("要么网掉了要么服务器崩了～");
 const QString kPoorNetwork = QStringLiteral("网络环境不佳，请稍候重试！");
 
-// A window whose navigation stack holds a plain screen and, once pushed, the screen under test.
-struct ScreenStack
-{
-    ScreenStack()
-    {
-        window = std::make_unique<PhoneWindow>();
-        window->show();
-        navigation = new NavigationController(new CustomViewController);
-        window->setRootViewController(navigation);
-        UserInfo *member = UserInfo::shareInstance();
-        member->stopEngines();
-        member->setUserId(QStringLiteral("10086"));
-        member->setBankCardInfo(std::nullopt);
-        // Made once and kept in the settings, as the application does at its first request.
-        OperatorCenter::shareInstance()->udid();
-    }
-    ~ScreenStack()
-    {
-        window.reset();
-        QTest::qWait(20); // deferred deletions
-        UserInfo::shareInstance()->stopEngines();
-    }
-
-    void push(CustomViewController *screen)
-    {
-        navigation->pushViewController(screen, false);
-        waitUntil([&] { return !navigation->isTransitioning(); });
-    }
-    ViewController *top() const { return navigation->topViewController(); }
-
-    std::unique_ptr<PhoneWindow> window;
-    NavigationController *navigation = nullptr;
-};
-
 using Stack = std::shared_ptr<std::unique_ptr<ScreenStack>>;
 
 ReplyHandlerCase stackCase(const Stack &stack)
 {
     ReplyHandlerCase handler;
-    handler.setUp = [stack] { *stack = std::make_unique<ScreenStack>(); };
+    handler.setUp = [stack] {
+        *stack = std::make_unique<ScreenStack>();
+        UserInfo::shareInstance()->setBankCardInfo(std::nullopt);
+    };
     handler.tearDown = [stack] { stack->reset(); };
     return handler;
-}
-
-// What a handler of these screens shows for a row: the row's success ("0000" with data it
-// cannot use), the service's message where the row carries one, else what it shows for a reply
-// it cannot read or a request that failed.
-ExpectedOutcome outcomeByRow(MalformedReply row, const ExpectedOutcome &success, const ExpectedOutcome &unreadable)
-{
-    switch (row) {
-    case MalformedReply::CodeAsNumber:
-    case MalformedReply::CodeNull:
-    case MalformedReply::CodeMissing:
-        return ExpectedOutcome::message(malformedReplyMessage());
-    case MalformedReply::DataWrongType:
-    case MalformedReply::LargeBody:
-        return success;
-    case MalformedReply::EmptyBody:
-    case MalformedReply::SingleSpace:
-    case MalformedReply::TopLevelArray:
-    case MalformedReply::NotJson:
-    case MalformedReply::Http500:
-    case MalformedReply::WrongContentType:
-    case MalformedReply::ConnectionReset:
-    case MalformedReply::NoAnswer:
-        return unreadable;
-    }
-    return ExpectedOutcome::silence();
 }
 
 int rowCount(QWidget *screen, const char *table)
@@ -162,6 +106,7 @@ TWK_REPLY_HANDLER(CityListPicker)
     handler.path = QStringLiteral("/user/sel_province");
     handler.setUp = [stack] {
         *stack = std::make_unique<ScreenStack>();
+        UserInfo::shareInstance()->setBankCardInfo(std::nullopt);
         (*stack)->push(new AreaViewController);
     };
     handler.trigger = [stack] {
@@ -193,6 +138,7 @@ TWK_REPLY_HANDLER(BankCardBinding)
     handler.path = QStringLiteral("user/bind_bank");
     handler.setUp = [stack, form] {
         *stack = std::make_unique<ScreenStack>();
+        UserInfo::shareInstance()->setBankCardInfo(std::nullopt);
         *form = new BindBankCardViewController;
         (*stack)->push(*form);
         BindBankCardViewController *screen = *form;

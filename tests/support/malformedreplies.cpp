@@ -118,6 +118,31 @@ QString malformedReplyMessage()
     return QStringLiteral("服务繁忙，请稍后再试");
 }
 
+ExpectedOutcome outcomeByKind(MalformedReply row, const ExpectedOutcome &success, const ExpectedOutcome &noEnvelope,
+                              const ExpectedOutcome &failed)
+{
+    switch (row) {
+    case MalformedReply::CodeAsNumber:
+    case MalformedReply::CodeNull:
+    case MalformedReply::CodeMissing:
+        return ExpectedOutcome::message(malformedReplyMessage());
+    case MalformedReply::DataWrongType:
+    case MalformedReply::LargeBody:
+        return success;
+    case MalformedReply::EmptyBody:
+    case MalformedReply::SingleSpace:
+    case MalformedReply::TopLevelArray:
+        return noEnvelope;
+    case MalformedReply::NotJson:
+    case MalformedReply::Http500:
+    case MalformedReply::WrongContentType:
+    case MalformedReply::ConnectionReset:
+    case MalformedReply::NoAnswer:
+        return failed;
+    }
+    return ExpectedOutcome::silence();
+}
+
 ExpectedOutcome silentForEveryRow(MalformedReply row)
 {
     switch (row) {

@@ -82,6 +82,12 @@ struct ExpectedOutcome
 // For a handler that shows nothing whatever comes back (one that runs from a timer, say).
 ExpectedOutcome silentForEveryRow(MalformedReply row);
 
+// What most handlers show, by the kind of row: the row's message where it carries one (a code
+// that is no text), success for a "0000" whose data the handler cannot use, noEnvelope for a
+// reply that is no envelope (nothing, a list) and failed for a request that failed.
+ExpectedOutcome outcomeByKind(MalformedReply row, const ExpectedOutcome &success, const ExpectedOutcome &noEnvelope,
+                              const ExpectedOutcome &failed);
+
 struct ReplyHandlerCase
 {
     QString name; // filled from the registration

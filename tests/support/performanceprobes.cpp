@@ -64,17 +64,22 @@ bool runEventLoop(const std::function<bool()> &done, int timeoutMs, int pollMs)
 {
     if (done())
         return true;
+    // The answer is the one that ended the wait: asked again afterwards, a condition that reads
+    // a web page may already look at the next document and say no.
+    bool met = false;
     QEventLoop loop;
     QTimer check;
     check.setInterval(pollMs);
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
+        if (!met && done()) {
+            met = true;
             loop.quit();
+        }
     });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     check.start();
     loop.exec();
-    return done();
+    return met || done();
 }
 
 namespace {

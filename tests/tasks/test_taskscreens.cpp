@@ -3,6 +3,7 @@
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvrefreshheader.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
+#include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
 #include "foundation/util/commandlink.h"
@@ -260,7 +261,10 @@ TEST_F(TaskScreenTest, TaskPageLoadsTheDetailPage)
     EXPECT_TRUE(page->taskInfoWeb()->title().startsWith(QStringLiteral("订单 9001")));
     EXPECT_FALSE(StatusOverlay::isShowing());
     EXPECT_TRUE(waitFor([&] { return page->taskInfoWeb()->height() > 300; })) << "the page's own height";
-    EXPECT_EQ(page->scrollView()->contentSize().height(), page->taskInfoWeb()->height());
+    // The screenshot slots and the submit button stand under the page.
+    ASSERT_TRUE(waitFor([&] { return page->comitBt() != nullptr; }));
+    EXPECT_EQ(page->imageArea()->y(), page->taskInfoWeb()->height() + 10);
+    EXPECT_EQ(page->scrollView()->contentSize().height(), page->comitBt()->geometry().bottom() + 1 + 20);
     spin(300);
     saveGallery(window.get(), QStringLiteral("task_page"));
 }

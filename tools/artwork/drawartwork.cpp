@@ -106,19 +106,32 @@ QImage painted(const QSize &size, const QColor &background, const std::function<
     return image;
 }
 
+// A round portrait of the given pixels: a head and shoulders on the background.
+QImage drawPortrait(int size, const QColor &background, const QColor &figure)
+{
+    const qreal unit = size / 120.0;
+    return painted(QSize(size, size), Qt::transparent, [&](QPainter &p) {
+        QPainterPath round;
+        round.addEllipse(QRectF(0, 0, size, size));
+        p.setClipPath(round);
+        p.fillRect(QRect(0, 0, size, size), background);
+        p.setPen(Qt::NoPen);
+        p.setBrush(figure);
+        p.drawEllipse(QPointF(60, 48) * unit, 22 * unit, 22 * unit);
+        p.drawEllipse(QPointF(60, 118) * unit, 42 * unit, 38 * unit);
+    });
+}
+
 // The demo member's head picture: a round portrait on the accent colour.
 QImage drawHeadPicture()
 {
-    return painted(QSize(120, 120), Qt::transparent, [&](QPainter &p) {
-        QPainterPath round;
-        round.addEllipse(QRectF(0, 0, 120, 120));
-        p.setClipPath(round);
-        p.fillRect(QRect(0, 0, 120, 120), QColor(234, 39, 96));
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 236, 242));
-        p.drawEllipse(QPointF(60, 48), 22, 22);
-        p.drawEllipse(QPointF(60, 118), 42, 38);
-    });
+    return drawPortrait(120, QColor(234, 39, 96), QColor(255, 236, 242));
+}
+
+// The user page's avatar for a member without a head picture: a white figure on grey.
+QImage drawUserPlaceholder()
+{
+    return drawPortrait(100, QColor(214, 214, 219), Qt::white);
 }
 
 // The banner's placeholder while its picture loads: a framed hill and sun in soft grey, for the
@@ -330,6 +343,7 @@ int main(int argc, char *argv[])
                    tree.filePath(QStringLiteral("resources/images/%1.png").arg(QLatin1String(launch.name))));
     }
     ok &= save(drawFocusLoading(), tree.filePath(QStringLiteral("resources/images/focusLoading@2x.png")));
+    ok &= save(drawUserPlaceholder(), tree.filePath(QStringLiteral("resources/images/userImg.png")));
     ok &= QDir().mkpath(tree.filePath(QStringLiteral("resources/images/KDImagePickerController.bundle")));
     ok &= save(drawCheckmark(), tree.filePath(QStringLiteral(
                                     "resources/images/KDImagePickerController.bundle/KDIPC-Checkmark-iPhone@2x.png")));

@@ -292,8 +292,13 @@ void QVTabBarController::navigationWillShow(NavigationController *navigationCont
 {
     const QList<ViewController *> stack = navigationController->viewControllers();
     if (m_prevViewControllers.isEmpty()) {
+        // Nothing seen yet (no tab was selected): the stack before this show is the one without
+        // the screen being pushed. Taking the stack as it is now would compare the pushed screen
+        // with itself, and the first push of a screen that hides the bar would leave it on show.
         for (ViewController *screen : stack)
             m_prevViewControllers.append(screen);
+        if (stack.size() > 1 && stack.last() == viewController)
+            m_prevViewControllers.removeLast();
     }
     const qsizetype previousCount = m_prevViewControllers.size();
     const qsizetype newCount = stack.size();

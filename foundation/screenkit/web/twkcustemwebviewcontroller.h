@@ -81,8 +81,9 @@ public:
     // Enables the tool bar's back and forward buttons by the page history (when it exists).
     void updateWebViewGoForwardOrBackButtonState();
 
-    // The left button: back through the page's history, then leave.
-    void leftButtonTapped();
+    // The left button: back through the page's history, then leave. A subclass may add to the
+    // leaving.
+    virtual void leftButtonTapped();
 
     // The page address the QQ group-chat links begin with ("http://<host>/").
     static QString qqGroupChatMarker();

@@ -97,6 +97,8 @@ public:
     virtual void initialize(UserAgentFor userAgentFor) = 0;
     // The page goes before its widget's parent; host must outlive the page.
     virtual std::unique_ptr<WebEnginePage> createPage(WebEngineHost *host, QWidget *parent) = 0;
+    // Empties the HTTP cache every page shares.
+    virtual void clearHttpCache() = 0;
 };
 
 #define WebEngineModule_iid "org.twk.WebEngineModule/1"

@@ -116,6 +116,16 @@ void WebViewDelegate::webViewDidStartLoad(WebView *) {}
 void WebViewDelegate::webViewDidFinishLoad(WebView *) {}
 void WebViewDelegate::didFailLoadWithError(WebView *, const WebViewError &) {}
 
+void WebView::clearHttpCache()
+{
+    // The cache lives in memory with the engine: before the first page there is nothing to empty,
+    // and loading the engine for it would cost the light start its point.
+    if (!webEngineLoaded())
+        return;
+    if (WebEngineModule *module = webEngineModule())
+        module->clearHttpCache();
+}
+
 WebView::WebView(QWidget *parent) : QWidget(parent), m_loadTimer(new QTimer(this))
 {
     WebEngineHost *host = this;

@@ -74,6 +74,10 @@ public:
     // get the service's user agent (serviceUserAgent), other hosts the engine's default.
     static bool isServiceUrl(const QUrl &url);
 
+    // Empties the engine's HTTP cache, which every web view shares (the settings screen's
+    // clearing). The default profile keeps it in memory, so it never adds to the caches folder.
+    static void clearHttpCache();
+
     // Loads the address text. The owner is asked first, with the text unchanged; a text that
     // is not an address loads nothing and reports nothing.
     void loadRequest(const QString &addressText, quint64 cachePolicy = UseProtocolCachePolicy);

@@ -672,19 +672,31 @@ TEST_F(UserInfoTest, RefreshesDoNotPileUp)
 
 TEST_F(UserInfoTest, ForcedLogoutStopsTheRefreshes)
 {
-    user()->setRefreshInterval(300ms);
-    stub().setFault(kMessages, {{"body", envelope("5000", "", {})}});
-    user()->startUserAgentEngine();
-    user()->startMessageEngine();
-    EXPECT_TRUE(user()->isMessageEngineActive());
-    EXPECT_TRUE(user()->isUserAgentEngineActive());
-    ASSERT_TRUE(waitUntil([&] { return shell.calls.contains("showAnOtherLoginView"); }));
-    EXPECT_FALSE(user()->isMessageEngineActive());
-    EXPECT_FALSE(user()->isUserAgentEngineActive());
-    const qsizetype sent = stub().requests(kMessages).size() + stub().requests(kAuth).size();
-    QTest::qWait(800);
-    EXPECT_EQ(stub().requests(kMessages).size() + stub().requests(kAuth).size(), sent);
-    EXPECT_EQ(shell.calls.count("showAnOtherLoginView"), 1);
+    struct Case
+    {
+        const char *name;
+        int replyDelayMs;
+    };
+    // With slow replies several counts are under way when the first "5000" arrives: the later
+    // ones belong to the ended session and log out nobody a second time.
+    const Case cases[] = {{"prompt replies", 0}, {"replies slower than the interval", 700}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.calls.clear();
+        user()->setRefreshInterval(300ms);
+        stub().setFault(kMessages, {{"body", envelope("5000", "", {})}, {"delayMs", c.replyDelayMs}});
+        user()->startUserAgentEngine();
+        user()->startMessageEngine();
+        EXPECT_TRUE(user()->isMessageEngineActive());
+        EXPECT_TRUE(user()->isUserAgentEngineActive());
+        ASSERT_TRUE(waitUntil([&] { return shell.calls.contains("showAnOtherLoginView"); }));
+        EXPECT_FALSE(user()->isMessageEngineActive());
+        EXPECT_FALSE(user()->isUserAgentEngineActive());
+        const qsizetype sent = stub().requests(kMessages).size() + stub().requests(kAuth).size();
+        QTest::qWait(800 + c.replyDelayMs);
+        EXPECT_EQ(stub().requests(kMessages).size() + stub().requests(kAuth).size(), sent);
+        EXPECT_EQ(shell.calls.count("showAnOtherLoginView"), 1);
+    }
 }
 
 // What the forced logout keeps and what it drops.

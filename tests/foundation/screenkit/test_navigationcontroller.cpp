@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -164,6 +165,18 @@ TEST(NavigationControllerTest, StackOperations)
     }
 }
 
+// Whether a frame of the running transition showed `frame`: a loaded machine may skip frames, so
+// the slide is watched as a whole rather than looked at once after a fixed time.
+bool seenDuringTransition(NavigationController *navigation, const std::function<bool()> &frame)
+{
+    bool seen = false;
+    waitUntil([&] {
+        seen = seen || frame();
+        return seen || !navigation->isTransitioning();
+    });
+    return seen;
+}
+
 TEST(NavigationControllerTest, AnimatedPushSlidesInAndCallsAppearanceInOrder)
 {
     Stack s;
@@ -180,10 +193,9 @@ TEST(NavigationControllerTest, AnimatedPushSlidesInAndCallsAppearanceInOrder)
     EXPECT_EQ(willShow, QStringList({"B"}));
     EXPECT_EQ(s.journal, QStringList({"A:willDisappear", "B:load", "B:willAppear"}));
     EXPECT_TRUE(s.navigation->isTransitioning());
-    QTest::qWait(ViewController::kTransitionMs / 3);
-    EXPECT_GT(b->x(), 0);
-    EXPECT_LT(b->x(), s.navigation->width());
-    EXPECT_LT(a->x(), 0) << "the old screen slides out to the left";
+    EXPECT_TRUE(seenDuringTransition(s.navigation, [&] {
+        return b->x() > 0 && b->x() < s.navigation->width() && a->x() < 0;
+    })) << "the new screen slides in from the right, the old one out to the left";
     ASSERT_TRUE(waitUntil([&] { return s.settled(); }));
     EXPECT_EQ(b->pos(), QPoint(0, 0));
     EXPECT_FALSE(a->isVisible());
@@ -191,9 +203,8 @@ TEST(NavigationControllerTest, AnimatedPushSlidesInAndCallsAppearanceInOrder)
 
     s.journal.clear();
     EXPECT_EQ(s.navigation->popViewControllerAnimated(true), b);
-    QTest::qWait(ViewController::kTransitionMs / 3);
-    EXPECT_GT(b->x(), 0) << "the popped screen slides out to the right";
-    EXPECT_LT(a->x(), 0);
+    EXPECT_TRUE(seenDuringTransition(s.navigation, [&] { return b->x() > 0 && a->x() < 0; }))
+        << "the popped screen slides out to the right";
     ASSERT_TRUE(waitUntil([&] { return s.settled(); }));
     EXPECT_EQ(s.journal, QStringList({"B:willDisappear", "A:willAppear", "B:didDisappear", "A:didAppear"}));
     EXPECT_EQ(a->pos(), QPoint(0, 0));

@@ -268,6 +268,56 @@ TEST(RefreshHeaderTest, AutomaticRefreshOpensTheGapWithoutMovingTheContent)
     EXPECT_EQ(screen.triggers, 0);
 }
 
+// A loopback reply comes back within milliseconds, so the gap may start to close while the
+// content still springs back from the pull, or while a finger holds the list again: each
+// scroll then reports a content above the top edge, which must not open the gap once more.
+TEST(RefreshHeaderTest, GapClosesWhileTheContentStillMoves)
+{
+    enum class During { SpringBack, Drag };
+    struct Case
+    {
+        const char *name;
+        During during;
+    };
+    const Case cases[] = {
+        {"spring back from a long pull", During::SpringBack},
+        {"a finger holding the list", During::Drag},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ListScreen screen(3);
+        // From 150 points the spring needs more than half a second of its own time to reach
+        // the gap, and a busy machine only slows it: the close, 0.3 s away, finds it moving.
+        screen.pullTo(-150)->lift();
+        ASSERT_EQ(screen.header->state(), QVRefreshHeader::Loading);
+        std::unique_ptr<Finger> finger;
+        if (c.during == During::Drag) {
+            ASSERT_TRUE(waitUntil([&] { return screen.settled(); }));
+            finger = std::make_unique<Finger>(screen.list->viewport(), QPoint(187, 300));
+            finger->moveBy({0, 10});
+            finger->moveBy({0, 20});
+        }
+        ASSERT_TRUE(screen.list->isDragging() || screen.list->isDecelerating());
+        screen.loading = false;
+        screen.header->zelRefreshScrollViewDataSourceDidFinishedLoading(screen.list.get());
+        if (finger) {
+            ASSERT_TRUE(waitUntil([&] { return screen.list->contentInset().top() == 0; }));
+            // Still held: the list follows the finger for a while before it lets go.
+            finger->moveBy({0, -4});
+            finger->moveBy({0, -4});
+            finger->lift();
+        }
+        ASSERT_TRUE(waitUntil([&] { return screen.header->state() == QVRefreshHeader::Normal; }));
+        EXPECT_TRUE(waitUntil([&] {
+            return screen.settled() && screen.list->contentInset() == QMarginsF()
+                   && screen.list->contentOffset() == screen.list->minimumContentOffset();
+        })) << "offset "
+            << screen.list->contentOffset().y() << ", top inset " << screen.list->contentInset().top();
+        EXPECT_EQ(screen.list->contentOffset(), QPointF(0, 0));
+        EXPECT_EQ(screen.triggers, 1);
+    }
+}
+
 TEST(RefreshHeaderTest, GapClosesEvenWhenTheHeaderIsGone)
 {
     ListScreen screen;

@@ -184,6 +184,16 @@ TEST_F(TabBarControllerTest, PushedScreenThatHidesTheBarSlidesItOutAndPopBringsI
     EXPECT_EQ(recorder->xs.last(), 0);
 }
 
+TEST_F(TabBarControllerTest, TheFirstPushBeforeAnyTapHidesTheBarToo)
+{
+    // The home tab shows without a tap: its first push is the first screen the controller sees.
+    QVTabBarView *bar = controller->tabBar();
+    navs[0]->pushViewController(new Screen("detail", true), true);
+    EXPECT_TRUE(waitUntil([&] { return bar->isHidden(); }, 3000));
+    navs[0]->popViewControllerAnimated(true);
+    EXPECT_TRUE(waitUntil([&] { return !bar->isHidden() && bar->x() == 0; }, 3000));
+}
+
 TEST_F(TabBarControllerTest, SelectingAPageWhoseScreenHidesTheBarHidesItAtOnce)
 {
     navs[3]->pushViewController(new Screen("settings", true), false);

@@ -532,6 +532,8 @@ public:
     {
         return std::make_unique<EngineWebPage>(host, parent);
     }
+
+    void clearHttpCache() override { QWebEngineProfile::defaultProfile()->clearHttpCache(); }
 };
 
 #include "webenginemodule.moc"

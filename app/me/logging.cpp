@@ -1,0 +1,6 @@
+#include "app/me/logging.h"
+
+Q_LOGGING_CATEGORY(lcUserPage, "twk.me.userpage")
+Q_LOGGING_CATEGORY(lcMessages, "twk.me.messages")
+Q_LOGGING_CATEGORY(lcSettings, "twk.me.settings")
+Q_LOGGING_CATEGORY(lcFeedback, "twk.me.feedback")

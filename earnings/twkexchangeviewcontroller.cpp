@@ -1,0 +1,343 @@
+#include "earnings/twkexchangeviewcontroller.h"
+
+#include "app/account/accountstyle.h"
+#include "app/account/forcedlogout.h"
+#include "app/account/membershortcuts.h"
+#include "app/account/replyvalues.h"
+#include "app/account/userinfo.h"
+#include "earnings/earningsscreen.h"
+#include "earnings/logging.h"
+#include "earnings/twkexchangedetailviewcontroller.h"
+#include "foundation/screenkit/alertview.h"
+#include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/phonewindow.h"
+#include "foundation/screenkit/qvtouchscrollview.h"
+#include "foundation/screenkit/richtextlabel.h"
+#include "foundation/screenkit/statebutton.h"
+#include "foundation/screenkit/statusoverlay.h"
+#include "foundation/service/failuretexts.h"
+#include "foundation/service/netserviceengine.h"
+#include "foundation/service/requestsigner.h"
+#include "foundation/util/fonts.h"
+#include "foundation/util/operatorcenter.h"
+#include "platform/notificationcenter.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QtMath>
+
+namespace {
+
+const QColor kRowTitleGrey = QColor::fromRgbF(0.2, 0.2, 0.2);
+constexpr QRgb kFormRed = 0xff0000;
+constexpr int kButtonsTop = 104;
+constexpr int kButtonPitch = 40;
+
+OperatorCenter &formOperator()
+{
+    return *OperatorCenter::shareInstance();
+}
+
+QRgb rgbOf(const QColor &color)
+{
+    return color.rgb() & 0xffffff;
+}
+
+} // namespace
+
+TWKExchangeViewController::TWKExchangeViewController(QWidget *parent) : CustomViewController(parent)
+{
+    setObjectName(QStringLiteral("exchangeForm"));
+    m_aryExchangeMoneyForAly = defaultBankAmounts();
+    m_aryExchangeMoneyForPhone = defaultPhoneAmounts();
+}
+
+TWKExchangeViewController::~TWKExchangeViewController() = default;
+
+QStringList TWKExchangeViewController::defaultBankAmounts()
+{
+    return {QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("300"), QStringLiteral("500")};
+}
+
+QStringList TWKExchangeViewController::defaultPhoneAmounts()
+{
+    return {QStringLiteral("50"), QStringLiteral("100")};
+}
+
+void TWKExchangeViewController::setAryExchangeMoneyForAly(const std::optional<QStringList> &amounts)
+{
+    m_aryExchangeMoneyForAly = amounts.value_or(defaultBankAmounts());
+}
+
+void TWKExchangeViewController::setAryExchangeMoneyForPhone(const std::optional<QStringList> &amounts)
+{
+    m_aryExchangeMoneyForPhone = amounts.value_or(defaultPhoneAmounts());
+}
+
+QStringList TWKExchangeViewController::amounts() const
+{
+    return m_exchangeType == ExchangeTexts::PhoneTopUp ? m_aryExchangeMoneyForPhone : m_aryExchangeMoneyForAly;
+}
+
+QList<StateButton *> TWKExchangeViewController::aryMoneyBts() const
+{
+    QList<StateButton *> buttons;
+    for (const QPointer<StateButton> &button : m_aryMoneyBts)
+        buttons.append(button.data());
+    return buttons;
+}
+
+void TWKExchangeViewController::viewDidLoad()
+{
+    CustomViewController::viewDidLoad();
+    m_buttonIsSelected = 1;
+    initializedNavigationBar();
+    creatSubviews();
+}
+
+void TWKExchangeViewController::initializedNavigationBar()
+{
+    const bool bank = m_exchangeType != ExchangeTexts::PhoneTopUp;
+    m_navigationBar = addBackNavigationBar(this, bank ? QStringLiteral("提现到银行卡") : QStringLiteral("话费充值"));
+}
+
+void TWKExchangeViewController::creatSubviews()
+{
+    const QRect screen = mainScreenBounds();
+    const int width = screen.width();
+    const bool bank = m_exchangeType != ExchangeTexts::PhoneTopUp;
+    const qreal f = formOperator().getFontWithSystem() ? 15 : 13;
+
+    m_mainScrol = new QVTouchScrollview(this);
+    m_mainScrol->setObjectName(QStringLiteral("mainScrol"));
+    m_mainScrol->setGeometry(0, 64, width, screen.height() - 64);
+    m_mainScrol->setBackgroundColor(AccountStyle::PageBackground);
+    QWidget *content = m_mainScrol->contentView();
+
+    // The account strip with its two hairlines.
+    auto *strip = new QWidget(content);
+    strip->setGeometry(0, 10, width, 44);
+    fillBackground(strip, Qt::white);
+    for (int y : {0, 43}) {
+        auto *line = new QWidget(strip);
+        line->setGeometry(0, y, width, 1);
+        fillBackground(line, AccountStyle::FieldBorder);
+    }
+    const QString accountTitle = bank ? QStringLiteral("已绑定的银行卡:") : QStringLiteral("您的手机号:");
+    const int titleWidth = qCeil(formOperator().textWidthForHeight(44, 15, accountTitle));
+    addPlainLabel(strip, QString(), accountTitle, 15, AccountStyle::SecondaryText)->setGeometry(10, 0, titleWidth, 44);
+    m_accountField = new QLineEdit(strip);
+    m_accountField->setObjectName(QStringLiteral("accountField"));
+    m_accountField->setGeometry(titleWidth + 10, 0, width - titleWidth - 20, 44);
+    m_accountField->setFont(systemFontOfSize(15));
+    m_accountField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: black; }"));
+    m_accountField->setFocusPolicy(Qt::NoFocus);
+    m_accountField->setEnabled(false);
+    if (bank) {
+        const std::optional<bankCardModel> &card = UserInfo::shareInstance()->bankCardInfo();
+        m_accountField->setText(ExchangeTexts::maskedAccount(card ? card->card_id.value_or(QString()) : QString()));
+    } else {
+        m_accountField->setText(phoneNum());
+    }
+
+    addPlainLabel(content, QString(), bank ? QStringLiteral("请选择提现金额：") : QStringLiteral("请选择充值金额："), f,
+                  kRowTitleGrey)
+        ->setGeometry(10, 64, width - 20, 30);
+
+    const QString balance = QString::asprintf("%.2f", money());
+    const QString balanceText = QStringLiteral("账户余额%1金币(1金币=1元)").arg(balance);
+    const QString face = systemFontOfSize(13).family();
+    auto *balanceLabel = new RichTextLabel(content);
+    balanceLabel->setObjectName(QStringLiteral("balanceLabel"));
+    balanceLabel->setFont(systemFontOfSize(13));
+    balanceLabel->setMarkup(
+        RichTextLabel::fontRun(QStringLiteral("账户余额"), face, 13, rgbOf(AccountStyle::SecondaryText))
+        + RichTextLabel::fontRun(balance, face, 13, kFormRed)
+        + RichTextLabel::fontRun(QStringLiteral("金币(1金币=1元)"), face, 13, rgbOf(AccountStyle::SecondaryText)));
+    balanceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int balanceWidth = qCeil(formOperator().textWidthForHeight(30, f, balanceText));
+    balanceLabel->setGeometry(width - 10 - balanceWidth, 64, balanceWidth, 30);
+
+    const QStringList offered = amounts();
+    const int buttonWidth = (width - 50) / 4;
+    QPointer<TWKExchangeViewController> guard(this);
+    for (int i = 0; i < offered.size(); ++i) {
+        auto *button = new StateButton(QStringLiteral("%1元").arg(offered.at(i)), content);
+        button->setObjectName(QStringLiteral("moneyButton"));
+        button->setGeometry(10 + (buttonWidth + 10) * (i % 4), kButtonsTop + kButtonPitch * (i / 4), buttonWidth, 30);
+        button->setBackgroundColor(Qt::white);
+        button->setTitleColor(Qt::black);
+        button->setTitleFont(systemFontOfSize(15));
+        button->setCornerRadius(4);
+        button->setTag(kMoneyTagBase + i);
+        connect(button, &StateButton::clicked, this, [this, button] { selectMoney(button); });
+        m_aryMoneyBts.append(button);
+    }
+
+    // Without amounts the rules keep the place of one row of buttons.
+    const int rows = offered.isEmpty() ? 1 : int((offered.size() - 1) / 4 + 1);
+    const int y0 = kButtonsTop + kButtonPitch * rows;
+    const QString rules = ExchangeTexts::rulesText(m_exchangeType, m_exc_count_used, m_exc_count_can);
+    m_titleLbl = addPlainLabel(content, QStringLiteral("titleLbl"), rules, f, AccountStyle::SecondaryText);
+    m_titleLbl->setWordWrap(true);
+    m_titleLbl->setGeometry(10, y0, width - 20, qCeil(formOperator().textHeightForWidth(width - 20, f, rules)));
+
+    m_sendBtn = new StateButton(bank ? QStringLiteral("确认提现") : QStringLiteral("立即充值"), content);
+    m_sendBtn->setObjectName(QStringLiteral("sendBtn"));
+    m_sendBtn->setGeometry(10, y0 + 50, width - 20, 44);
+    m_sendBtn->setTitleColor(Qt::white);
+    m_sendBtn->setTitleColor(Qt::white, StateButton::State::Disabled);
+    m_sendBtn->setTitleFont(systemFontOfSize(17));
+    m_sendBtn->setBackgroundColor(AccountStyle::DisabledButton);
+    m_sendBtn->setBackgroundColor(AccountStyle::DisabledButton, StateButton::State::Disabled);
+    m_sendBtn->setCornerRadius(4);
+    m_sendBtn->setEnabled(false);
+    connect(m_sendBtn, &StateButton::clicked, this, &TWKExchangeViewController::exchangeBtClicked);
+
+    m_mainScrol->setContentSize(QSizeF(width, qMax(y0 + 114, m_mainScrol->height() + 1)));
+    m_mainScrol->show();
+}
+
+void TWKExchangeViewController::selectMoney(StateButton *sender)
+{
+    const int index = sender->tag() - kMoneyTagBase;
+    const QStringList offered = amounts();
+    if (index < 0 || index >= offered.size())
+        return;
+    const int width = mainScreenBounds().width();
+    const QString fee = ExchangeTexts::feeAmount(sender->title());
+    if (m_buttonIsSelected == 1) {
+        m_trueMoney = new RichTextLabel(m_mainScrol->contentView());
+        m_trueMoney->setObjectName(QStringLiteral("trueMoney"));
+        m_trueMoney->setFont(systemFontOfSize(14));
+        // 20 high, not 15: a 14-point CJK line needs it, and the rules move down by 20 anyway.
+        m_trueMoney->setGeometry(m_titleLbl->x(), m_titleLbl->y(), width, 20);
+        m_trueMoney->show();
+        m_titleLbl->move(m_titleLbl->x(), m_titleLbl->y() + 20);
+        m_sendBtn->move(m_sendBtn->x(), m_sendBtn->y() + 20);
+        m_buttonIsSelected = 0;
+    }
+    const QString face = systemFontOfSize(14).family();
+    m_trueMoney->setMarkup(RichTextLabel::fontRun(QStringLiteral("实际扣除金额"), face, 14, 0x000000)
+                           + RichTextLabel::fontRun(fee, face, 14, kFormRed)
+                           + RichTextLabel::fontRun(QStringLiteral("金币"), face, 14, 0x000000));
+
+    if (m_selectedTag >= 0 && m_selectedTag < m_aryMoneyBts.size() && m_aryMoneyBts.at(m_selectedTag))
+        m_aryMoneyBts.at(m_selectedTag)->setBorder(0, Qt::transparent);
+    m_selectedTag = index;
+    sender->setBorder(1, AccountStyle::Accent);
+    balanceTest(offered.at(index));
+}
+
+void TWKExchangeViewController::balanceTest(const QString &amount)
+{
+    const bool bank = m_exchangeType != ExchangeTexts::PhoneTopUp;
+    if (!ExchangeTexts::balanceCovers(money(), amount)) {
+        m_sendBtn->setTitle(QStringLiteral("金额不足"), StateButton::State::Disabled);
+        m_sendBtn->setBackgroundColor(AccountStyle::DisabledButton);
+        m_sendBtn->setBackgroundColor(AccountStyle::DisabledButton, StateButton::State::Disabled);
+        m_sendBtn->setEnabled(false);
+        return;
+    }
+    m_sendBtn->setTitle(bank ? QStringLiteral("确认提现") : QStringLiteral("立即充值"), StateButton::State::Disabled);
+    m_sendBtn->setBackgroundColor(AccountStyle::Accent);
+    m_sendBtn->setBackgroundColor(AccountStyle::Accent, StateButton::State::Disabled);
+    m_sendBtn->setEnabled(true);
+}
+
+void TWKExchangeViewController::exchangeBtClicked()
+{
+    exchangeNow();
+}
+
+void TWKExchangeViewController::exchangeNow()
+{
+    // One request per withdrawal: a second tap while the first is on its way would take the
+    // amount twice.
+    if (m_sending)
+        return;
+    OperatorCenter &center = formOperator();
+    const QStringList offered = amounts();
+    if (m_selectedTag < 0 || m_selectedTag >= offered.size())
+        return;
+    if (!center.isCurrentNetWorkAvailable()) {
+        StatusOverlay::showErrorWithStatus(FailureTexts::PoorNetwork, 1.0);
+        return;
+    }
+    StatusOverlay::show();
+    const QString amount = offered.at(m_selectedTag);
+    const QString sent = ExchangeTexts::sentMoney(amount);
+    const bool bank = m_exchangeType != ExchangeTexts::PhoneTopUp;
+    QVariantMap parameters{
+        {QStringLiteral("money"), sent},
+        {QStringLiteral("userid"), userID()},
+        {QStringLiteral("phone_id"), center.udid()},
+    };
+    if (bank) {
+        // A card record without its binding id sends an empty one; the service refuses it.
+        const std::optional<bankCardModel> &card = UserInfo::shareInstance()->bankCardInfo();
+        parameters.insert(QStringLiteral("bind_bank_id"), card ? card->bind_id.value_or(QString()) : QString());
+    }
+    md5(parameters);
+    m_sending = true;
+    const QString path =
+        QStringLiteral("/finance/%1").arg(bank ? QStringLiteral("bank_recharge") : QStringLiteral("mobile_recharge"));
+    const int type = m_exchangeType;
+    const int exchangeMoney = replyInt(amount);
+    QPointer<TWKExchangeViewController> guard(this);
+    // Bound to the member state: the balance falls and a forced logout happens even when the
+    // member has left the form meanwhile.
+    NetServiceEngine::sharedInstance()->postPath(
+        UserInfo::shareInstance(), path, parameters,
+        [guard, sent, type, exchangeMoney](const ServiceEnvelope &reply) {
+            exchangeReplied(guard, reply, sent, type, exchangeMoney);
+        },
+        [guard](const ServiceError &error) { exchangeFailed(guard, error); });
+}
+
+void TWKExchangeViewController::exchangeReplied(QPointer<TWKExchangeViewController> screen,
+                                                const ServiceEnvelope &reply, const QString &sentMoney,
+                                                int exchangeType, int exchangeMoney)
+{
+    if (reply.isSuccess()) {
+        StatusOverlay::dismiss();
+        dispatchMain([screen, sentMoney, exchangeType, exchangeMoney] {
+            UserInfo *member = UserInfo::shareInstance();
+            member->setMoney(member->money() - double(replyFloat(sentMoney)));
+            if (screen && screen->usuaBlock())
+                screen->usuaBlock()();
+            NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("NewTradeNotification"));
+            if (!screen)
+                return;
+            screen->m_sending = false;
+            NavigationController *navigation = screen->navigationController();
+            if (!navigation)
+                return;
+            auto *result = new TWKExchangeDetailViewController;
+            result->setExchangeType(exchangeType);
+            result->setExchangeMoney(exchangeMoney);
+            navigation->pushViewController(result, true);
+        });
+        return;
+    }
+    if (screen)
+        screen->m_sending = false;
+    if (runForcedLogoutIfNeeded(reply))
+        return;
+    StatusOverlay::dismiss();
+    qCInfo(lcExchange).noquote() << "the withdrawal was refused:" << reply.code();
+    if (reply.hasMessage()) {
+        const QString message = reply.message();
+        dispatchMain([message] { AlertView::showAlert(QString(), message); });
+        return;
+    }
+    StatusOverlay::showErrorWithStatus(QStringLiteral("服务出现错误，请稍候再来提交！"), 1.0);
+}
+
+void TWKExchangeViewController::exchangeFailed(QPointer<TWKExchangeViewController> screen, const ServiceError &error)
+{
+    qCWarning(lcExchange).noquote() << "recharge:" << error.toString();
+    if (screen)
+        screen->m_sending = false;
+    StatusOverlay::dismissWithError(FailureTexts::PoorNetwork, StatusOverlay::kDefaultDelay);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "foundation/screenkit/customviewcontroller.h"
+#include "foundation/screenkit/formtextfield.h"
+#include "foundation/screenkit/qvtouchscrollview.h"
+#include "foundation/screenkit/rzimageview.h"
+#include "foundation/screenkit/statebutton.h"
+#include "platform/photolibrary.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+class MVAlbumPickerController;
+class QVNavigationBar;
+class ServiceEnvelope;
+struct ServiceError;
+
+// The form that submits one more Taobao buyer account for review: the account's member name and
+// one screenshot of its "我的淘宝" page showing the credit level. A success updates the member's
+// binding figures and account list and, a second later, puts the account list (in its
+// fresh-binding mode) in this screen's place on the stack.
+//
+// Opened with a plain constructor and a push; an opener that wants to hear of the binding hands
+// a callback over with handleAUsuaBlock (called before the screen is replaced).
+//
+// Object names for tests: "accountTFD", "RZImageV1", "upBtn", "exampleButton", "scrollView",
+// "hintLabel".
+class TWKBindTaoViewControllerViewController final : public CustomViewController,
+                                                     public FormTextFieldDelegate,
+                                                     public QVTouchScrollViewDelegate
+{
+    Q_OBJECT
+
+public:
+    // The longest member name, in 16-bit units.
+    static constexpr qsizetype kMaxAccountLength = 25;
+    // The member name the example screenshot page shows.
+    static QString exampleMemberName();
+
+    explicit TWKBindTaoViewControllerViewController(QWidget *parent = nullptr);
+    ~TWKBindTaoViewControllerViewController() override;
+
+    FormTextField *accountTFD() const { return m_accountTFD; }
+    RZImageView *RZImageV1() const { return m_RZImageV1; }
+    StateButton *upBtn() const { return m_upBtn; }
+    QVTouchScrollview *scrollView() const { return m_scrollView; }
+    bool img1() const { return m_img1; }
+    int touchLogo() const { return m_touchLogo; }
+    // True from a sent binding until its reply has been handled.
+    bool isSending() const { return m_sending; }
+
+    void viewDidLoad() override;
+    void initializedNavigationBar();
+    void initMainScroll();
+
+    // Text field delegate.
+    bool shouldBeginEditing(FormTextField *field) override;
+    void didEndEditing(FormTextField *field) override;
+    bool shouldChangeCharactersInRange(FormTextField *field, TextRange range, const QString &replacement) override;
+    bool shouldReturn(FormTextField *field) override;
+    void scrollViewTouchesBegan(QVTouchScrollview *scrollView, const QPointF &touch, QMouseEvent *event) override;
+
+    // The screenshot slot.
+    void imageDidTouchA(const QVariantMap &info);
+    void reStartAlbumPhotoPickerView();
+    void selectAlbumPickerDone();
+    void dealWithAlbumSelectAssets(const QList<PhotoAsset> &assets);
+
+    void showImg();
+    void updateWithData();
+    void goingToMission();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void setSubmitEnabled(bool enabled);
+    void showCheckAlert(const QString &message);
+    static void bindReplied(QPointer<TWKBindTaoViewControllerViewController> screen, const ServiceEnvelope &reply);
+    static void bindFailed(QPointer<TWKBindTaoViewControllerViewController> screen, const ServiceError &error);
+
+    QPointer<QVNavigationBar> m_navigationBar;
+    QPointer<QVTouchScrollview> m_scrollView;
+    QPointer<FormTextField> m_accountTFD;
+    QPointer<RZImageView> m_RZImageV1;
+    QPointer<StateButton> m_upBtn;
+    QPointer<MVAlbumPickerController> m_albumPhotoPicker;
+    bool m_img1 = false;
+    int m_touchLogo = 0;
+    bool m_isChange_y = false;
+    bool m_sending = false;
+};

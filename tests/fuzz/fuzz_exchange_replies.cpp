@@ -1,0 +1,42 @@
+// The withdrawal screens' replies as the service (or anything pretending to be it) may send
+// them: whatever the body, reading the quota and the request records and making every text the
+// list and the detail page show must not crash, and no record may come from nothing.
+#include "fuzzsupport.h"
+
+#include "earnings/exchangereplies.h"
+#include "earnings/exchangetexts.h"
+#include "foundation/service/netserviceengine.h"
+#include "foundation/service/serviceenvelope.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
+    const JsonDecodeResult decoded = NetServiceEngine::decodeReplyBody(body, QStringLiteral("application/json"));
+    const ServiceEnvelope reply(decoded.value);
+
+    const ExchangeReplies::RechargeInfo info = ExchangeReplies::rechargeInfo(reply);
+    if (info.recharge_bank_money) {
+        for (const QString &amount : *info.recharge_bank_money) {
+            (void)ExchangeTexts::feeAmount(amount + QStringLiteral("元"));
+            (void)ExchangeTexts::sentMoney(amount);
+            (void)ExchangeTexts::balanceCovers(128.5, amount);
+        }
+    }
+
+    const QList<exChangeModel> records = ExchangeReplies::records(reply);
+    const QVariant requests = reply.dataObject().value_or(QVariantMap()).value(QStringLiteral("expend_result"));
+    FUZZ_CHECK(records.size() <= requests.toList().size(), QStringLiteral("more records than requests"));
+    for (const exChangeModel &record : records) {
+        FUZZ_CHECK(record.money.has_value(), QStringLiteral("a record without its amount"));
+        (void)ExchangeTexts::recordTitle(record);
+        (void)ExchangeTexts::recordStateText(record);
+        (void)ExchangeTexts::detailTitle(record);
+        (void)ExchangeTexts::progressImageName(record);
+        (void)ExchangeTexts::applicationStepTitle(record);
+        (void)ExchangeTexts::applicationStepDetail(record);
+        (void)ExchangeTexts::endStepTitle(record);
+        (void)ExchangeTexts::outcomeText(record);
+        (void)ExchangeTexts::maskedAccount(record.account.value_or(QString()));
+    }
+    return 0;
+}

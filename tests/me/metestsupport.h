@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/appshellfixture.h"
+
+#include <QPointer>
+#include <QString>
+#include <QTemporaryDir>
+
+class QLabel;
+class QWidget;
+class TableViewCell;
+class UserInfoViewController;
+
+// The launched application with the demo member's main interface showing the "我" tab, the
+// unread count as the stub answered it, the stored login of a form login, and a caches folder
+// of the test's own (the image loader's disk cache inside it).
+class MeScreenTest : public AppShellTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void openUserPage();
+    NavigationController *meNavigation() const;
+    ViewController *meTop() const;
+    template<class T>
+    T *waitForTop(int timeoutMs = 5000)
+    {
+        waitUntil([&] { return meNavigation() && !meNavigation()->isTransitioning() && qobject_cast<T *>(meTop()); },
+                  timeoutMs);
+        return qobject_cast<T *>(meTop());
+    }
+    // Waits until the stack has come back to the user page.
+    bool backOnUserPage(int timeoutMs = 5000);
+
+    // The row of the user page with that title, scrolled into view.
+    TableViewCell *cellTitled(const QString &title) const;
+    QLabel *infoOf(const QString &title) const;
+    void tapRowTitled(const QString &title);
+
+    static void tap(QWidget *widget);
+    static void tapBack(QWidget *screen);
+    // The window in the gallery, once a closed status overlay has faded out.
+    void saveScreen(const QString &name);
+
+    QString cacheFolder() const { return m_caches.path(); }
+
+    QPointer<UserInfoViewController> page;
+
+private:
+    QTemporaryDir m_caches;
+};

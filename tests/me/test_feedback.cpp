@@ -1,0 +1,294 @@
+#include "metestsupport.h"
+
+#include "app/account/anotherloginviewcontroller.h"
+#include "app/account/userinfo.h"
+#include "app/me/feedbackviewcontroller.h"
+#include "app/me/userinfoviewcontroller.h"
+#include "foundation/screenkit/formtextview.h"
+#include "foundation/screenkit/imagepreviewviewcontroller.h"
+#include "foundation/screenkit/mvalbumgriditem.h"
+#include "foundation/screenkit/mvalbumpickercontroller.h"
+#include "foundation/screenkit/mvalbumreviewcontroller.h"
+#include "foundation/screenkit/qvnavigationbar.h"
+#include "foundation/screenkit/rzimageview.h"
+#include "foundation/screenkit/statebutton.h"
+#include "foundation/screenkit/statusoverlay.h"
+#include "foundation/screenkit/tableview.h"
+#include "foundation/screenkit/tableviewcell.h"
+#include "foundation/service/requestsigner.h"
+#include "foundation/util/operatorcenter.h"
+#include "support/modaltesting.h"
+#include "support/photofixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+const QString kFeedbackPath = QStringLiteral("/user/user_feedback");
+
+class FeedbackTest : public MeScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        MeScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(photos.isValid());
+        photos.install();
+    }
+    void TearDown() override
+    {
+        PhotoFixture::uninstall();
+        MeScreenTest::TearDown();
+    }
+
+    // The form as the settings screen pushes it, over the user page.
+    void openForm()
+    {
+        ASSERT_NO_FATAL_FAILURE(openUserPage());
+        auto *screen = new FeedBackViewController;
+        screen->setHidesBottomBarWhenPushed(true);
+        meNavigation()->pushViewController(screen, false);
+        form = waitForTop<FeedBackViewController>();
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(waitUntil([&] { return form->quetionsView()->isEditing(); })) << "the text has the keyboard";
+    }
+    FormTextView *text() const { return form->quetionsView(); }
+
+    void paste(const QString &pasted)
+    {
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(text(), Qt::Key_V, Qt::ControlModifier);
+    }
+    void replaceText(const QString &typed)
+    {
+        text()->selectAll();
+        QTest::keyClick(text(), Qt::Key_Delete);
+        paste(typed);
+    }
+
+    // Picks the saved photo with that file name into the slot, through the picker.
+    void pickInto(int slot, const QString &photo)
+    {
+        tap(form->slot(slot));
+        auto *picker = waitForTop<MVAlbumPickerController>();
+        ASSERT_TRUE(picker);
+        TableView *albums = picker->albumListTableView();
+        ASSERT_TRUE(waitUntil([&] {
+            return albums->numberOfRowsInSection(0) > 0 && albums->cellForRowAtIndexPath({0, 0});
+        }));
+        QTest::mouseClick(albums->cellForRowAtIndexPath({0, 0}), Qt::LeftButton, {}, QPoint(100, 20));
+        auto *grid = waitForTop<MVAlbumReviewController>();
+        ASSERT_TRUE(grid);
+        ASSERT_TRUE(waitUntil([&] { return grid->hasLoadedAssets(); }));
+        MVAlbumGridItem *item = nullptr;
+        for (MVAlbumGridItem *each : grid->assets()) {
+            if (each->asset().path().endsWith(QLatin1Char('/') + photo))
+                item = each;
+        }
+        ASSERT_TRUE(item) << photo.toStdString();
+        tap(item);
+        tap(grid->finishBt());
+        ASSERT_TRUE(waitUntil([&] { return meTop() == form.data() && !meNavigation()->isTransitioning(); }));
+    }
+
+    QJsonObject lastFeedback() { return stub().lastRequest(kFeedbackPath).value("params").toObject(); }
+
+    PhotoFixture photos;
+    QPointer<FeedBackViewController> form;
+};
+
+TEST_F(FeedbackTest, TheTextKeepsItsHintAndItsLimit)
+{
+    struct Case
+    {
+        const char *name;
+        QString pasted;
+        QString kept;
+    };
+    const QString emoji = QStringLiteral("\U0001F600");
+    const Case cases[] = {
+        {"empty", QString(), QString()},
+        {"a few words", QStringLiteral("好用"), QStringLiteral("好用")},
+        {"200 pasted", QString(200, QLatin1Char('x')), QString(150, QLatin1Char('x'))},
+        {"an emoji across the limit", QString(149, QLatin1Char('a')) + emoji, QString(149, QLatin1Char('a'))},
+        {"an emoji ending at the limit", QString(148, QLatin1Char('a')) + emoji,
+         QString(148, QLatin1Char('a')) + emoji},
+    };
+    ASSERT_NO_FATAL_FAILURE(openForm());
+    EXPECT_TRUE(form->placeHolder()->isVisible());
+    EXPECT_EQ(form->placeHolder()->text(),
+              "如在做任务中遇到问题，或有意见和建议，请反馈给我们，帮助我们改进！最多可输入150字");
+    saveScreen("me_feedback_empty");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        replaceText(c.pasted);
+        EXPECT_EQ(text()->text(), c.kept);
+        EXPECT_EQ(form->placeHolder()->isVisible(), c.kept.isEmpty());
+    }
+    // Typed key by key, the 151st character goes.
+    replaceText(QString(149, QLatin1Char('b')));
+    QTest::keyClicks(text(), "cd");
+    EXPECT_EQ(text()->text(), QString(149, QLatin1Char('b')) + "c");
+
+    // A touch outside the text ends editing.
+    QTest::mouseClick(form, Qt::LeftButton, {}, QPoint(200, 500));
+    EXPECT_FALSE(text()->isEditing());
+}
+
+TEST_F(FeedbackTest, FourCharactersAreRefusedFiveAreSent)
+{
+    ASSERT_NO_FATAL_FAILURE(openForm());
+    replaceText(QStringLiteral("四个字呀"));
+    tap(form->uploadButton());
+    ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }));
+    EXPECT_EQ(showingModalText(), "字数太少，请至少输入5个字");
+    EXPECT_FALSE(StatusOverlay::isShowing());
+    ASSERT_TRUE(tapModalButton("确定"));
+    EXPECT_TRUE(waitUntil([&] { return text()->isEditing(); })) << "the text takes the keyboard again";
+    QTest::qWait(100);
+    EXPECT_TRUE(stub().requests(kFeedbackPath).isEmpty()) << "nothing sent";
+
+    replaceText(QStringLiteral("五个字可以"));
+    tap(form->uploadButton());
+    ASSERT_TRUE(waitUntil([&] { return backOnUserPage(); }, 8000)) << "a success closes the form";
+    EXPECT_EQ(StatusOverlay::status(), "问题已提交！");
+    EXPECT_EQ(lastFeedback().value("content").toString(), "五个字可以");
+    EXPECT_FALSE(lastFeedback().contains("pic1"));
+}
+
+// Slots 1 and 3 filled: the request carries pic1 and pic3, and the signature covers the four
+// text parameters only.
+TEST_F(FeedbackTest, PicturesOfTheFilledSlotsTravelOutsideTheSignature)
+{
+    ASSERT_NO_FATAL_FAILURE(openForm());
+    ASSERT_NO_FATAL_FAILURE(pickInto(0, "IMG_0001.png"));
+    ASSERT_NO_FATAL_FAILURE(pickInto(2, "IMG_0003.png"));
+    EXPECT_FALSE(form->slotImage(0).isNull());
+    EXPECT_TRUE(form->slotImage(1).isNull());
+    EXPECT_FALSE(form->slotImage(2).isNull());
+    replaceText(QStringLiteral("任务页打不开，截图在此"));
+    saveScreen("me_feedback");
+    const QImage first = form->slotImage(0);
+    const QImage third = form->slotImage(2);
+
+    tap(form->uploadButton());
+    ASSERT_TRUE(waitUntil([&] { return backOnUserPage(); }, 8000));
+    const QJsonObject sent = lastFeedback();
+    EXPECT_TRUE(sent.contains("pic1"));
+    EXPECT_FALSE(sent.contains("pic2"));
+    EXPECT_TRUE(sent.contains("pic3"));
+    EXPECT_EQ(sent.value("pic1").toString(), OperatorCenter::shareInstance()->image2String(first, false));
+    EXPECT_EQ(sent.value("pic3").toString(), OperatorCenter::shareInstance()->image2String(third, false));
+    EXPECT_FALSE(sent.value("pic1").toString().contains(',')) << "plain Base64, no type prefix";
+    QVariantMap signedPart{{"content", sent.value("content").toString()},
+                           {"phone_id", sent.value("phone_id").toString()},
+                           {"userid", sent.value("userid").toString()},
+                           {"platform", sent.value("platform").toString()}};
+    EXPECT_EQ(signedPart.value("platform").toString(), "ios");
+    EXPECT_EQ(signedPart.value("userid").toString(), "10086");
+    md5(signedPart);
+    EXPECT_EQ(sent.value("sign_pwd").toString(), signedPart.value("sign_pwd").toString());
+    const QJsonArray kept = stub().setState({}).value("feedback").toArray();
+    ASSERT_EQ(kept.size(), 1);
+}
+
+TEST_F(FeedbackTest, APreviewDeleteEmptiesTheSlotAndACancelledPickerKeepsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(openForm());
+    ASSERT_NO_FATAL_FAILURE(pickInto(1, "IMG_0002.png"));
+    ASSERT_FALSE(form->slotImage(1).isNull());
+
+    tap(form->slot(1));
+    auto *preview = waitForTop<ImagePreviewViewController>();
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->hidesBottomBarWhenPushed());
+    tap(preview->navigationBar()->rightButton());
+    ASSERT_TRUE(waitUntil([&] { return meTop() == form.data() && !meNavigation()->isTransitioning(); }));
+    EXPECT_TRUE(waitUntil([&] { return form->slotImage(1).isNull(); }));
+
+    // The picker's back arrow cancels: the slot stays empty.
+    tap(form->slot(1));
+    auto *picker = waitForTop<MVAlbumPickerController>();
+    ASSERT_TRUE(picker);
+    tapBack(picker);
+    ASSERT_TRUE(waitUntil([&] { return meTop() == form.data() && !meNavigation()->isTransitioning(); }));
+    EXPECT_TRUE(form->slotImage(1).isNull());
+}
+
+TEST_F(FeedbackTest, ThePhotoAccessStates)
+{
+    struct Case
+    {
+        const char *access;
+        const char *answer;
+        bool pickerOpens;
+        const char *alert;
+    };
+    const Case cases[] = {
+        {"authorized", "granted", true, ""},
+        {"notDetermined", "granted", true, ""},
+        {"notDetermined", "denied", false, ""},
+        {"denied", "granted", false, "请在[设置]->[隐私]里边允许Tarnwick访问相册"},
+        {"restricted", "granted", false, ""},
+    };
+    ASSERT_NO_FATAL_FAILURE(openForm());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.access) + " / " + c.answer);
+        photos.install(QString::fromLatin1(c.access), QString::fromLatin1(c.answer));
+        tap(form->slot(0));
+        QTest::qWait(150);
+        ASSERT_TRUE(waitUntil([&] { return !meNavigation()->isTransitioning(); }));
+        EXPECT_EQ(qobject_cast<MVAlbumPickerController *>(meTop()) != nullptr, c.pickerOpens)
+            << meTop()->metaObject()->className();
+        EXPECT_EQ(showingModalText(), QString::fromUtf8(c.alert));
+        if (showingModal())
+            tapModalButton(0);
+        meNavigation()->popToViewController(form, false);
+        ASSERT_TRUE(waitUntil([&] { return meTop() == form.data(); }));
+    }
+}
+
+TEST_F(FeedbackTest, ARefusalIsAnErrorAndTheFormStays)
+{
+    struct Case
+    {
+        const char *name;
+        QJsonObject fault;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"refused", {{"body", R"({"code":"2003","message":"反馈太频繁，请稍后再试"})"}}, "反馈太频繁，请稍后再试"},
+        {"a code with a blank is no success", {{"body", R"({"code":"0000 ","message":"收到"})"}}, "收到"},
+        {"server error", {{"status", 500}}, "网络不给力呀."},
+    };
+    ASSERT_NO_FATAL_FAILURE(openForm());
+    replaceText(QStringLiteral("这是一条反馈内容"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(stub().setFault(kFeedbackPath, c.fault));
+        tap(form->uploadButton());
+        ASSERT_TRUE(waitUntil([&] { return !form->isSending(); }, 8000));
+        EXPECT_EQ(StatusOverlay::mode(), StatusOverlay::Mode::Error);
+        EXPECT_EQ(StatusOverlay::status(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(meTop(), form.data());
+        EXPECT_EQ(text()->text(), "这是一条反馈内容");
+        StatusOverlay::dismiss();
+    }
+    stub().clearFault(kFeedbackPath);
+
+    // "5000": the forced logout.
+    stub().setState(QJsonObject{{"loginTakenOver", true}});
+    tap(form->uploadButton());
+    EXPECT_TRUE(waitUntil([&] { return qobject_cast<AnOtherLoginViewController *>(root()) != nullptr; }, 8000));
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+// The Taobao buyer accounts' one request, "/user/bind_taobao", from both of its screens: the
+// binding form's submission and the account list's delete, each in a window of its own.
+#include "screenstack.h"
+#include "support/malformedreplies.h"
+
+#include "app/account/userinfo.h"
+#include "foundation/screenkit/formtextfield.h"
+#include "foundation/screenkit/rzimageview.h"
+#include "foundation/screenkit/statebutton.h"
+#include "foundation/screenkit/tableview.h"
+#include "support/photofixture.h"
+#include "support/testenvironment.h"
+#include "tasks/twkbindtaoviewcontrollerviewcontroller.h"
+#include "tasks/twktaobaoaccountlistviewcontroller.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString kBindFailed = QStringLiteral("通信失败请稍候再试。");
+const QString kDeleteFailed = QStringLiteral("请检查您的网络，或稍后再试");
+
+// The screens' stack, with the member's accounts and the photo folder put back after the row.
+struct TaobaoScreenStack : ScreenStack
+{
+    ~TaobaoScreenStack()
+    {
+        UserInfo::shareInstance()->setAryTaobaoInfo({});
+        PhotoFixture::uninstall();
+    }
+
+    PhotoFixture photos;
+};
+
+// A "0000" the handlers take as a success (no message: the overlay just goes), the message of the
+// rows that carry one, else the screen's own failure text.
+ExpectedOutcome taobaoOutcome(MalformedReply row, const QString &failure)
+{
+    return outcomeByRow(row, ExpectedOutcome::silence(), ExpectedOutcome::message(failure));
+}
+
+TaobaoInfoModel rejectedAccount()
+{
+    TaobaoInfoModel account;
+    account.taobao_id = QStringLiteral("303");
+    account.taobao_account = QStringLiteral("演示买家三号");
+    account.state = QStringLiteral("2");
+    account.reasons = QStringLiteral("截图不清晰");
+    return account;
+}
+
+} // namespace
+
+// The binding: a success goes on to the list a second later, and a "0000" whose data is no object
+// keeps the member's accounts; anything else leaves the form as it was filled in.
+TWK_REPLY_HANDLER(TaobaoBinding)
+{
+    auto stack = std::make_shared<std::unique_ptr<TaobaoScreenStack>>();
+    auto form = std::make_shared<QPointer<TWKBindTaoViewControllerViewController>>();
+    ReplyHandlerCase handler;
+    handler.path = QStringLiteral("/user/bind_taobao");
+    handler.setUp = [stack, form] {
+        *stack = std::make_unique<TaobaoScreenStack>();
+        // No picker: the slot is chosen with the photos out of reach, the photo handed over as the
+        // picker hands it.
+        (*stack)->photos.install(QStringLiteral("restricted"));
+        UserInfo::shareInstance()->setAryTaobaoInfo({rejectedAccount()});
+        *form = new TWKBindTaoViewControllerViewController;
+        (*stack)->push(*form);
+        TWKBindTaoViewControllerViewController *screen = *form;
+        screen->imageDidTouchA({{RZImageViewExternKeyIndexTag, 1}});
+        screen->dealWithAlbumSelectAssets(
+            {PhotoAsset((*stack)->photos.filePath(QStringLiteral("IMG_0001.png")), QDateTime::currentDateTime())});
+        screen->accountTFD()->setText(QStringLiteral("buyer_reliability"));
+    };
+    handler.trigger = [form] {
+        ASSERT_TRUE(*form);
+        ASSERT_TRUE((*form)->img1());
+        (*form)->updateWithData();
+    };
+    handler.expect = [](MalformedReply row) { return taobaoOutcome(row, kBindFailed); };
+    handler.verify = [stack, form](MalformedReply row) {
+        ASSERT_TRUE(*form);
+        EXPECT_FALSE((*form)->isSending());
+        if (row == MalformedReply::DataWrongType) {
+            EXPECT_FALSE(UserInfo::shareInstance()->aryTaobaoInfo().isEmpty()) << "the accounts are kept";
+        }
+        if (row == MalformedReply::DataWrongType || row == MalformedReply::LargeBody) {
+            EXPECT_TRUE(waitUntil([&] { return qobject_cast<TWKTaobaoAccountListViewController *>((*stack)->top()); }));
+            return;
+        }
+        EXPECT_EQ((*stack)->top(), form->data());
+        EXPECT_EQ((*form)->accountTFD()->text(), QStringLiteral("buyer_reliability"));
+        EXPECT_TRUE((*form)->img1());
+    };
+    handler.tearDown = [stack] { stack->reset(); };
+    return handler;
+}
+
+// The delete: a refusal or failure keeps the list; a "0000" whose data is no object keeps the
+// member's accounts (fetched again), one whose data lacks them empties the list.
+TWK_REPLY_HANDLER(TaobaoAccountDelete)
+{
+    auto stack = std::make_shared<std::unique_ptr<TaobaoScreenStack>>();
+    auto list = std::make_shared<QPointer<TWKTaobaoAccountListViewController>>();
+    ReplyHandlerCase handler;
+    handler.path = QStringLiteral("/user/bind_taobao");
+    handler.setUp = [stack, list] {
+        *stack = std::make_unique<TaobaoScreenStack>();
+        UserInfo::shareInstance()->setAryTaobaoInfo({rejectedAccount()});
+        *list = new TWKTaobaoAccountListViewController;
+        (*stack)->push(*list);
+    };
+    handler.trigger = [list] {
+        ASSERT_TRUE(*list);
+        TableViewCell *cell = (*list)->taobaoListTable()->cellForRowAtIndexPath({0, 0});
+        ASSERT_TRUE(cell);
+        auto *remove = cell->findChild<StateButton *>(QStringLiteral("deleteButton"));
+        ASSERT_TRUE(remove);
+        QTest::mouseClick(remove, Qt::LeftButton);
+    };
+    handler.expect = [](MalformedReply row) { return taobaoOutcome(row, kDeleteFailed); };
+    handler.verify = [list](MalformedReply row) {
+        ASSERT_TRUE(*list);
+        EXPECT_FALSE((*list)->isDeleting());
+        // Kept, or fetched again after a success without its data; only a success whose data
+        // lacks the list empties it.
+        const bool empty = UserInfo::shareInstance()->aryTaobaoInfo().isEmpty();
+        EXPECT_EQ(empty, row == MalformedReply::LargeBody);
+    };
+    handler.tearDown = [stack] { stack->reset(); };
+    return handler;
+}
