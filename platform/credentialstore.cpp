@@ -320,7 +320,8 @@ void MemoryCredentialStore::readAsync(const QString &key, ReadDone done)
         CredentialStore::readAsync(key, std::move(done));
         return;
     }
-    QTimer::singleShot(m_readDelayMs, this,
+    // Precise: a coarse timer may answer up to a twentieth early, before the time it stands for.
+    QTimer::singleShot(m_readDelayMs, Qt::PreciseTimer, this,
                        [this, key, done = std::move(done)] { CredentialStore::readAsync(key, done); });
 }
 

@@ -6,7 +6,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QPluginLoader>
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+// Exported by QtGui, declared only in a private header.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
+#endif
 
 namespace {
 
@@ -37,8 +44,28 @@ QStringList moduleCandidates()
     return candidates;
 }
 
+// The engine's views draw through a context shared with a process-wide one, which Qt makes at
+// start only when asked before QApplication exists, and QtWebEngine checks for it the moment
+// its library is loaded. Made here, just before the module loads, it serves the same (checked on
+// Qt 6.4); without one the engine crashes. Where Qt offers no GL (the offscreen tests) the
+// context stays uncreated, as Qt's own start leaves it, and the engine draws in software.
+void makeShareContext()
+{
+    if constexpr (kWebEngineMakesShareContext) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+        if (QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) || qt_gl_global_share_context())
+            return;
+        auto *context = new QOpenGLContext(QCoreApplication::instance());
+        if (!context->create())
+            qCInfo(lcWeb) << "no GL context; web pages draw in software";
+        qt_gl_set_global_share_context(context);
+#endif
+    }
+}
+
 WebEngineModule *loadModule()
 {
+    makeShareContext();
     for (const QString &candidate : moduleCandidates()) {
         if (!QFileInfo::exists(candidate))
             continue;

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QOpenGLContext>
 #include <QPointer>
 #include <QWebChannel>
 #include <QWebEngineHistory>
@@ -19,12 +18,6 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
-
-#if QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
-// Exported by QtGui, declared only in a private header.
-Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
-Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
-#endif
 
 namespace {
 
@@ -188,27 +181,6 @@ const char kNoScrollOff[] = R"JS(
 )JS";
 
 const QString kNoScrollScriptName = QStringLiteral("twk-no-scroll");
-
-// The engine's views draw through a context shared with a process-wide one, which Qt makes at
-// start only when asked before QApplication exists. Made here, just before the first view, it
-// serves the same (checked on Qt 6.4); without one the engine crashes. Where Qt offers no GL
-// (offscreen tests) the context is not made and the engine draws in software.
-void makeShareContext()
-{
-    if constexpr (kWebEngineMakesShareContext) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
-        if (QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) || qt_gl_global_share_context())
-            return;
-        auto *context = new QOpenGLContext(QCoreApplication::instance());
-        if (!context->create()) {
-            qCInfo(lcWebEngine) << "no GL context; web pages draw in software";
-            delete context;
-            return;
-        }
-        qt_gl_set_global_share_context(context);
-#endif
-    }
-}
 
 WebEngineModule::UserAgentFor g_userAgentFor = nullptr;
 
@@ -522,11 +494,7 @@ class TwkWebEngineModule final : public QObject, public WebEngineModule
     Q_INTERFACES(WebEngineModule)
 
 public:
-    void initialize(UserAgentFor userAgentFor) override
-    {
-        g_userAgentFor = userAgentFor;
-        makeShareContext();
-    }
+    void initialize(UserAgentFor userAgentFor) override { g_userAgentFor = userAgentFor; }
 
     std::unique_ptr<WebEnginePage> createPage(WebEngineHost *host, QWidget *parent) override
     {
