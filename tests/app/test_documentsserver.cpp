@@ -23,7 +23,7 @@ QByteArray rawRequest(quint16 port, const QByteArray &method, const QByteArray &
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(3000))
+    if (!socket.waitForConnected(10000))
         return {};
     socket.write(method + ' ' + target
                  + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
@@ -44,7 +44,7 @@ QByteArray rawRequest(quint16 port, const QByteArray &method, const QByteArray &
             answer += socket.readAll();
             return complete() || socket.state() == QAbstractSocket::UnconnectedState;
         },
-        3000);
+        10000);
     return answer;
 }
 

@@ -32,6 +32,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
+#include <QPropertyAnimation>
 
 #include <memory>
 
@@ -151,8 +152,12 @@ protected:
         settleMoves();
     }
 
-    // The blocks below the accounts move over 0.3 s.
-    static void settleMoves() { webtest::spin(400); }
+    // The blocks below the accounts move over 0.3 s; a slow run (sanitizers) may take longer.
+    void settleMoves() const
+    {
+        webtest::spin(350);
+        webtest::waitFor([&] { return !home || home->findChildren<QPropertyAnimation *>().isEmpty(); }, 10000);
+    }
 
     int stackSize() const { return int(navigation->viewControllers().size()); }
     ViewController *top() const { return navigation->viewControllers().constLast(); }
