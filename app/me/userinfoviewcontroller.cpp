@@ -8,6 +8,8 @@
 #include "app/me/logging.h"
 #include "app/me/mymessageviewcontroller.h"
 #include "app/me/option_store.h"
+#include "app/me/twkbindqqviewcontroller.h"
+#include "app/me/userimageviewcontroller.h"
 #include "app/me/userinfotableviewcell.h"
 #include "earnings/bindbankcardviewcontroller.h"
 #include "earnings/twkexchangecentreviewcontroller.h"
@@ -326,7 +328,7 @@ CustomViewController *UserInfoViewController::bankCardScreen()
 
 CustomViewController *UserInfoViewController::userImageScreen()
 {
-    return new TitledPlaceholderViewController(kUserName);
+    return new UserImageViewController;
 }
 
 CustomViewController *UserInfoViewController::exchangeCentreScreen()
@@ -346,7 +348,7 @@ CustomViewController *UserInfoViewController::myDetailsScreen()
 
 CustomViewController *UserInfoViewController::bindQQScreen()
 {
-    return new TitledPlaceholderViewController(kQQ);
+    return new TWKBindQQViewController;
 }
 
 CustomViewController *UserInfoViewController::taobaoAccountListScreen()

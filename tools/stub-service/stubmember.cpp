@@ -186,3 +186,10 @@ bool stubIsMemberRequest(StubService &service, const StubRequest &request, StubR
         *refusal = StubResponse::envelope(QStringLiteral("2001"), QStringLiteral("用户不存在"));
     return false;
 }
+
+void stubStoreMemberKey(StubService &service, const QString &key, const QJsonValue &value)
+{
+    QJsonObject overrides = service.state().value(QStringLiteral("member")).toObject();
+    overrides.insert(key, value);
+    service.state().insert(QStringLiteral("member"), overrides);
+}
