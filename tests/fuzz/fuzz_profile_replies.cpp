@@ -10,6 +10,20 @@
 #include "foundation/service/netserviceengine.h"
 #include "foundation/service/serviceenvelope.h"
 
+#include <QGuiApplication>
+
+// The markup's fonts are looked up in the font database, which wants an application.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz_profile_replies";
+    static char *argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
