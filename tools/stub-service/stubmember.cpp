@@ -121,7 +121,7 @@ QJsonObject stubDemoMember(const StubService &service)
         {"user_info",
          QJsonObject{
              {"head_pic", address(service, "images/head_10086.png")},
-             {"sex", "1"},
+             {"sex", QStringLiteral("男")},
              {"address", QStringLiteral("浙江省 杭州市")},
          }},
     };
