@@ -1,8 +1,10 @@
 #include "app/account/loginrecord.h"
 #include "app/appdelegate.h"
+#include "foundation/screenkit/web/webengine.h"
 #include "platform/config.h"
 #include "platform/credentialstore.h"
 #include "platform/logrules.h"
+#include "platform/startupprobe.h"
 
 #include <QApplication>
 
@@ -10,9 +12,11 @@
 
 int main(int argc, char *argv[])
 {
-    // The web pages' engine shares its GL contexts with the widgets.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if constexpr (!kWebEngineMakesShareContext)
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    prepareWindowsForWebPages();
+    reportFirstExposureWhenAsked();
     QApplication::setApplicationName(QStringLiteral("twk-client"));
     QApplication::setOrganizationName(QStringLiteral("twk"));
     QApplication::setApplicationVersion(QStringLiteral(TWK_VERSION));
@@ -24,10 +28,11 @@ int main(int argc, char *argv[])
     }
     applyLogRules(Config::instance().verbose());
 
-    // The real keychain for a real run; the stored password is read once, here.
+    // The real keychain for a real run; the stored password is read while the launch image
+    // shows, which waits for it before the stored login.
     CredentialStore::setShared(
         std::make_unique<KeychainCredentialStore>(Config::instance().value(Config::KeychainService)));
-    CredentialStore::shared().load({LoginRecord::PasswordKey});
+    CredentialStore::shared().loadInBackground({LoginRecord::PasswordKey});
 
     AppDelegate delegate;
     delegate.didFinishLaunchingWithOptions();

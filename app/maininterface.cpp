@@ -1,7 +1,7 @@
 #include "app/maininterface.h"
 
-#include "app/account/titledplaceholderviewcontroller.h"
 #include "app/me/userinfoviewcontroller.h"
+#include "earnings/mydetailsviewcontroller.h"
 
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/tabbar/qvtabbarcontroller.h"
@@ -22,17 +22,17 @@ QStringList tabImages()
 
 namespace {
 
-ViewController *tabRoot(int index, const QString &title)
+ViewController *tabRoot(int index)
 {
     switch (index) {
     case 0:
         return new HomePageViewController;
     case 1:
         return new TWKManageCentreViewController;
-    case 3:
-        return new UserInfoViewController;
+    case 2:
+        return new MyDetailsViewController;
     default:
-        return new TitledPlaceholderViewController(title, false);
+        return new UserInfoViewController;
     }
 }
 
@@ -45,7 +45,7 @@ QVTabBarController *build(QVTabBarControllerDelegate *delegate)
     QList<ViewController *> pages;
     QList<QVariantMap> items;
     for (int i = 0; i < titles.size(); ++i) {
-        pages.append(new NavigationController(tabRoot(i, titles.at(i))));
+        pages.append(new NavigationController(tabRoot(i)));
         items.append({{kTabItemInfoTitleKey, titles.at(i)},
                       {kTabItemInfoNormalImageKey, images.at(i)},
                       {kTabItemInfoSelectImageKey, images.at(i)}});

@@ -2,7 +2,8 @@
 // a user reaches. Run: build/bench/bench_reliability (offscreen when there is no display).
 //
 // longest_gap_ms is the longest time the event loop went without turning while N requests
-// with 1 MB replies were received and decoded (a frame is 16.7 ms); gap_busy_ms is how much of
+// with 1 MB replies were received and decoded (a frame is 16.7 ms), over all runs, and
+// median_gap_ms the median of each run's longest; gap_busy_ms is how much of
 // that gap the main thread itself was running (the rest it waited for a CPU); max_busy_ms is
 // the longest CPU stretch of the main thread between two turns. rss_mib is the process's VmRSS
 // once the scene is on screen, web_rss_mib that of the web engine's page renderers (separate
@@ -14,6 +15,7 @@
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/tabbar/qvtabbarcontroller.h"
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
+#include "foundation/screenkit/web/webengine.h"
 #include "platform/credentialstore.h"
 #include "platform/launcher.h"
 #include "platform/localnotifications.h"
@@ -26,8 +28,10 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -41,8 +45,10 @@ void LargeRepliesMainThreadStall(benchmark::State &state)
     double longestBusy = 0;
     double busiest = 0;
     int failures = 0;
+    std::vector<double> gaps;
     for (auto _ : state) {
         const LargeReplyRun run = measureLargeReplies(requests, 1024 * 1024);
+        gaps.push_back(run.longestGapMs);
         if (run.longestGapMs > longest) {
             longest = run.longestGapMs;
             longestBusy = run.longestGapBusyMs;
@@ -57,7 +63,9 @@ void LargeRepliesMainThreadStall(benchmark::State &state)
         state.SkipWithError("not every request was answered");
         return;
     }
+    std::sort(gaps.begin(), gaps.end());
     state.counters["longest_gap_ms"] = longest;
+    state.counters["median_gap_ms"] = gaps[gaps.size() / 2];
     state.counters["gap_busy_ms"] = longestBusy;
     state.counters["max_busy_ms"] = busiest;
     state.counters["rss_mib"] = double(residentMemoryKiB()) / 1024.0;
@@ -169,9 +177,11 @@ void ResidentMemory(benchmark::State &state, std::size_t index)
 int main(int argc, char **argv)
 {
     prepareTestProcess();
-    // The web pages' engine shares its GL contexts with the widgets, as in the application.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The web engine's GL context comes as in the application.
+    if constexpr (!kWebEngineMakesShareContext)
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    prepareWindowsForWebPages();
     TestEnvironment environment; // temporary settings, never the user's
     if (!sharedStub().isRunning())
         return 1;
@@ -191,7 +201,8 @@ int main(int argc, char **argv)
         ->Arg(1)
         ->Arg(4)
         ->Arg(16)
-        ->Iterations(3)
+        ->Arg(50)
+        ->Iterations(7)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

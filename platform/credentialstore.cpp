@@ -12,6 +12,8 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <utility>
+
 namespace {
 
 const QString kCredentialStoreLayer = QStringLiteral("CredentialStore");
@@ -38,24 +40,90 @@ void CredentialStore::load(const QStringList &keys)
     for (const QString &key : keys) {
         QString value;
         QString error;
-        switch (read(key, &value, &error)) {
-        case ReadResult::Found: {
-            QMutexLocker lock(&m_mutex);
-            m_cache.insert(key, value);
+        const ReadResult result = read(key, &value, &error);
+        if (takeAnswer(key, result, value, error))
             found.append(key);
-            break;
-        }
-        case ReadResult::NotFound:
-            break;
-        case ReadResult::Failed:
-            backendFailed(error);
-            break;
-        }
     }
+    recordLoad(keys, found);
+}
+
+void CredentialStore::loadInBackground(const QStringList &keys)
+{
+    if (keys.isEmpty())
+        return;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_pendingReads += int(keys.size());
+    }
+    auto found = std::make_shared<QStringList>();
+    auto left = std::make_shared<int>(int(keys.size()));
+    for (const QString &key : keys) {
+        readAsync(key, [this, keys, key, found, left](ReadResult result, const QString &value, const QString &error) {
+            if (takeAnswer(key, result, value, error))
+                found->append(key);
+            bool ended = false;
+            {
+                QMutexLocker lock(&m_mutex);
+                ended = --m_pendingReads == 0;
+                if (ended)
+                    m_changedWhileLoading.clear();
+            }
+            if (--*left == 0)
+                recordLoad(keys, *found);
+            if (ended)
+                Q_EMIT loaded();
+        });
+    }
+}
+
+bool CredentialStore::isLoading() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_pendingReads > 0;
+}
+
+void CredentialStore::whenLoaded(const QObject *context, std::function<void()> fn)
+{
+    if (!isLoading()) {
+        fn();
+        return;
+    }
+    connect(this, &CredentialStore::loaded, context, std::move(fn), Qt::SingleShotConnection);
+}
+
+bool CredentialStore::takeAnswer(const QString &key, ReadResult result, const QString &password, const QString &error)
+{
+    switch (result) {
+    case ReadResult::Found: {
+        QMutexLocker lock(&m_mutex);
+        // The member changed it while the old one was being read.
+        if (!m_changedWhileLoading.contains(key))
+            m_cache.insert(key, password);
+        return true;
+    }
+    case ReadResult::NotFound:
+        return false;
+    case ReadResult::Failed:
+        backendFailed(error);
+        return false;
+    }
+    return false;
+}
+
+void CredentialStore::recordLoad(const QStringList &keys, const QStringList &found)
+{
     PlatformRecorder::shared().record(kCredentialStoreLayer, QStringLiteral("load"),
                                       {{QStringLiteral("keys"), keys},
                                        {QStringLiteral("found"), found},
                                        {QStringLiteral("persistent"), isPersistent()}});
+}
+
+void CredentialStore::readAsync(const QString &key, ReadDone done)
+{
+    QString value;
+    QString error;
+    const ReadResult result = read(key, &value, &error);
+    done(result, value, error);
 }
 
 QString CredentialStore::password(const QString &key) const
@@ -71,6 +139,8 @@ void CredentialStore::setPassword(const QString &key, const QString &password)
         QMutexLocker lock(&m_mutex);
         m_cache.insert(key, password);
         persistent = m_persistent;
+        if (m_pendingReads > 0)
+            m_changedWhileLoading.insert(key);
     }
     PlatformRecorder::shared().record(kCredentialStoreLayer, QStringLiteral("setPassword"),
                                       {{QStringLiteral("key"), key}, {QStringLiteral("persistent"), persistent}});
@@ -84,6 +154,8 @@ void CredentialStore::removePassword(const QString &key)
     {
         QMutexLocker lock(&m_mutex);
         m_cache.remove(key);
+        if (m_pendingReads > 0)
+            m_changedWhileLoading.insert(key);
     }
     PlatformRecorder::shared().record(kCredentialStoreLayer, QStringLiteral("removePassword"),
                                       {{QStringLiteral("key"), key}});
@@ -131,43 +203,56 @@ KeychainCredentialStore::KeychainCredentialStore(const QString &service, int tim
 
 CredentialStore::ReadResult KeychainCredentialStore::read(const QString &key, QString *password, QString *error)
 {
+    QEventLoop loop;
+    bool answered = false;
+    ReadResult result = ReadResult::Failed;
+    readAsync(key, [&](ReadResult answer, const QString &value, const QString &reason) {
+        answered = true;
+        result = answer;
+        *password = value;
+        *error = reason;
+        loop.quit();
+    });
+    // readAsync answers once, at the latest when its time is up.
+    if (!answered)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return result;
+}
+
+void KeychainCredentialStore::readAsync(const QString &key, ReadDone done)
+{
     auto *job = new QKeychain::ReadPasswordJob(m_service, this);
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(key);
-
-    QEventLoop loop;
-    bool finished = false;
-    connect(job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
+    // The first of the answer and the time limit counts.
+    auto answer = std::make_shared<ReadDone>(std::move(done));
+    connect(job, &QKeychain::Job::finished, this, [job, answer] {
+        ReadResult result = ReadResult::Failed;
+        QString value;
+        QString error;
+        switch (job->error()) {
+        case QKeychain::NoError:
+            value = job->textData();
+            result = ReadResult::Found;
+            break;
+        case QKeychain::EntryNotFound:
+            result = ReadResult::NotFound;
+            break;
+        default:
+            error = job->errorString();
+            break;
+        }
+        job->deleteLater();
+        if (const ReadDone reply = std::exchange(*answer, nullptr))
+            reply(result, value, error);
     });
-    QTimer::singleShot(m_timeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(m_timeoutMs, this, [answer] {
+        // The job may still finish later; it deletes itself then.
+        if (const ReadDone reply = std::exchange(*answer, nullptr))
+            reply(ReadResult::Failed, QString(), QStringLiteral("the keychain did not answer in time"));
+    });
     job->start();
-    if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    ReadResult result = ReadResult::Failed;
-    if (!finished) {
-        *error = QStringLiteral("the keychain did not answer in time");
-        // It may still finish; it must not be deleted under the executor.
-        job->setAutoDelete(true);
-        return result;
-    }
-    switch (job->error()) {
-    case QKeychain::NoError:
-        *password = job->textData();
-        result = ReadResult::Found;
-        break;
-    case QKeychain::EntryNotFound:
-        result = ReadResult::NotFound;
-        break;
-    default:
-        *error = job->errorString();
-        break;
-    }
-    job->deleteLater();
-    return result;
 }
 
 void KeychainCredentialStore::write(const QString &key, const QString &password)
@@ -227,6 +312,17 @@ CredentialStore::ReadResult MemoryCredentialStore::read(const QString &key, QStr
         return ReadResult::NotFound;
     *password = *it;
     return ReadResult::Found;
+}
+
+void MemoryCredentialStore::readAsync(const QString &key, ReadDone done)
+{
+    if (m_readDelayMs <= 0) {
+        CredentialStore::readAsync(key, std::move(done));
+        return;
+    }
+    // Precise: a coarse timer may answer up to a twentieth early, before the time it stands for.
+    QTimer::singleShot(m_readDelayMs, Qt::PreciseTimer, this,
+                       [this, key, done = std::move(done)] { CredentialStore::readAsync(key, done); });
 }
 
 void MemoryCredentialStore::write(const QString &key, const QString &password)

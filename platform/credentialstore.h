@@ -3,17 +3,19 @@
 #include <QHash>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // Where the stored password lives: the platform keychain, never the settings file. The phone
-// read its stored password synchronously, so the store keeps an in-memory cache that load()
-// fills at start and that every read answers from. When no keychain answers, a password is kept
-// for this run only (isPersistent() turns false) and the next start cannot log in by itself;
-// there is no plain-text fallback. Calls are recorded (PlatformRecorder, layer
-// "CredentialStore") without their values.
+// read its stored password synchronously, so the store keeps an in-memory cache that every
+// read answers from, filled at start by loadInBackground() while the launch image shows (a
+// keychain on D-Bus may take its time, and the first window does not wait for it). When no keychain answers, a password
+// is kept for this run only (isPersistent() turns false) and the next start cannot log in by itself; there is no
+// plain-text fallback. Calls are recorded (PlatformRecorder, layer "CredentialStore") without their values.
 class CredentialStore : public QObject
 {
     Q_OBJECT
@@ -27,6 +29,12 @@ public:
 
     // Reads the entries into the cache; returns once each is answered or the backend gave up.
     void load(const QStringList &keys);
+    // The same without waiting (main thread): loaded() follows once each entry is answered. A
+    // password set or removed meanwhile is not overwritten by the older stored one.
+    void loadInBackground(const QStringList &keys);
+    bool isLoading() const;
+    // Runs fn now when no load is under way, else once it has ended (never when context is gone).
+    void whenLoaded(const QObject *context, std::function<void()> fn);
 
     QString password(const QString &key) const;
     void setPassword(const QString &key, const QString &password);
@@ -39,6 +47,7 @@ public:
 
 Q_SIGNALS:
     void persistenceLost(const QString &reason);
+    void loaded();
 
 protected:
     CredentialStore() = default;
@@ -49,6 +58,9 @@ protected:
         Failed,
     };
     virtual ReadResult read(const QString &key, QString *password, QString *error) = 0;
+    using ReadDone = std::function<void(ReadResult result, const QString &password, const QString &error)>;
+    // Reads without blocking; done runs on the main thread. By default the read is made at once.
+    virtual void readAsync(const QString &key, ReadDone done);
     virtual void write(const QString &key, const QString &password) = 0;
     virtual void erase(const QString &key) = 0;
 
@@ -56,9 +68,15 @@ protected:
     void backendFailed(const QString &reason);
 
 private:
+    // Takes one answer of a load into the cache; true when the entry was found.
+    bool takeAnswer(const QString &key, ReadResult result, const QString &password, const QString &error);
+    void recordLoad(const QStringList &keys, const QStringList &found);
+
     mutable QMutex m_mutex;
     QHash<QString, QString> m_cache;
     bool m_persistent = true;
+    int m_pendingReads = 0;
+    QSet<QString> m_changedWhileLoading;
 };
 
 // The desktop keychain (Secret Service, KWallet ...) through qtkeychain.
@@ -73,6 +91,7 @@ public:
 
 protected:
     ReadResult read(const QString &key, QString *password, QString *error) override;
+    void readAsync(const QString &key, ReadDone done) override;
     void write(const QString &key, const QString &password) override;
     void erase(const QString &key) override;
 
@@ -95,13 +114,17 @@ public:
                                    bool available = true);
 
     Backing backing() const { return m_backing; }
+    // A read that does not wait answers after this long, as a keychain on D-Bus may.
+    void setReadDelay(int ms) { m_readDelayMs = ms; }
 
 protected:
     ReadResult read(const QString &key, QString *password, QString *error) override;
+    void readAsync(const QString &key, ReadDone done) override;
     void write(const QString &key, const QString &password) override;
     void erase(const QString &key) override;
 
 private:
     Backing m_backing;
     bool m_available;
+    int m_readDelayMs = 0;
 };

@@ -6,7 +6,21 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
+
+// Replies are decoded on this pool. With a thread for every core the main thread waited for a
+// core while 50 large replies decoded and the window stuttered: one core stays the main thread's.
+QThreadPool *globalPool()
+{
+    static QThreadPool *const pool = [] {
+        QThreadPool *global = QThreadPool::globalInstance();
+        global->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        return global;
+    }();
+    return pool;
+}
 
 int toMilliseconds(double seconds)
 {
@@ -28,7 +42,7 @@ void dispatchMain(std::function<void()> fn)
 
 void dispatchGlobal(std::function<void()> fn)
 {
-    QThreadPool::globalInstance()->start(std::move(fn));
+    globalPool()->start(std::move(fn));
 }
 
 void dispatchAfter(double seconds, std::function<void()> fn)

@@ -1,6 +1,6 @@
 #include "tasks/homedestinations.h"
 
-#include "app/account/titledplaceholderviewcontroller.h"
+#include "earnings/mydetailsviewcontroller.h"
 #include "tasks/twkbindtaoviewcontrollerviewcontroller.h"
 #include "tasks/twktaobaoaccountlistviewcontroller.h"
 
@@ -17,5 +17,5 @@ ViewController *makeTaobaoAccountListScreen()
 
 ViewController *makeApprenticeDetailsScreen()
 {
-    return new TitledPlaceholderViewController(QStringLiteral("收徒明细"));
+    return MyDetailsViewController::createApprenticeDetails();
 }

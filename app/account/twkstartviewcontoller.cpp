@@ -12,6 +12,7 @@
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/util/operatorcenter.h"
+#include "platform/credentialstore.h"
 #include "platform/dispatch.h"
 
 #include <QGraphicsOpacityEffect>
@@ -46,10 +47,14 @@ void TWKStartViewContoller::viewDidLoad()
 
 void TWKStartViewContoller::showSplashADView()
 {
-    if (LoginRecord::canAutoLogin())
-        autoLoginHTTPServer();
-    else
-        showLoginViewImmeditaly();
+    // The stored password is read from the keychain while the launch image shows; a keychain
+    // slower than that holds the login back, not the window.
+    CredentialStore::shared().whenLoaded(this, [this] {
+        if (LoginRecord::canAutoLogin())
+            autoLoginHTTPServer();
+        else
+            showLoginViewImmeditaly();
+    });
 }
 
 void TWKStartViewContoller::showLoginViewImmeditaly()

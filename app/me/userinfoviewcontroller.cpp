@@ -11,7 +11,9 @@
 #include "app/me/twkbindqqviewcontroller.h"
 #include "app/me/userimageviewcontroller.h"
 #include "app/me/userinfotableviewcell.h"
+#include "earnings/apprenticerankingviewcontroller.h"
 #include "earnings/bindbankcardviewcontroller.h"
+#include "earnings/mydetailsviewcontroller.h"
 #include "earnings/twkexchangecentreviewcontroller.h"
 #include "foundation/screenkit/badgeview.h"
 #include "foundation/screenkit/bundleimage.h"
@@ -338,12 +340,12 @@ CustomViewController *UserInfoViewController::exchangeCentreScreen()
 
 CustomViewController *UserInfoViewController::apprenticeRankingScreen()
 {
-    return new TitledPlaceholderViewController(kRanking);
+    return new ApprenticeRankingViewController;
 }
 
 CustomViewController *UserInfoViewController::myDetailsScreen()
 {
-    return new TitledPlaceholderViewController(kDetails);
+    return MyDetailsViewController::createApprenticeDetails();
 }
 
 CustomViewController *UserInfoViewController::bindQQScreen()

@@ -11,9 +11,11 @@
 #include "foundation/screenkit/imageview.h"
 #include "foundation/screenkit/statebutton.h"
 #include "platform/config.h"
+#include "platform/credentialstore.h"
 #include "platform/platformrecorder.h"
 #include "support/testenvironment.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -69,6 +71,41 @@ TEST_F(StartScreenTest, TheLaunchImageShowsForTwoSecondsThenTheForm)
     ASSERT_TRUE(waitForLoginForm());
     EXPECT_GE(timer.elapsed(), 1900);
     EXPECT_TRUE(sharedStub().requests("userreg/login").isEmpty());
+}
+
+// The keychain is read while the launch image shows: one that answers within it changes
+// nothing, a slower one holds the stored login back until it answers, and never the window.
+TEST_F(StartScreenTest, TheStoredPasswordIsReadBehindTheLaunchImage)
+{
+    struct Case
+    {
+        const char *name;
+        int keychainMs;
+        qint64 earliestLoginMs;
+    };
+    const Case cases[] = {
+        {"answers within the launch image", 500, 1900},
+        {"answers after it", 3000, 2950},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        storeLogin("13800138000", "demo1234", 3600);
+        auto store = std::make_unique<MemoryCredentialStore>(keychain);
+        store->setReadDelay(c.keychainMs);
+        CredentialStore::setShared(std::move(store));
+        QElapsedTimer timer;
+        timer.start();
+        CredentialStore::shared().loadInBackground({LoginRecord::PasswordKey});
+        launch();
+        EXPECT_TRUE(CredentialStore::shared().isLoading());
+        ASSERT_TRUE(qobject_cast<TWKStartViewContoller *>(root())) << "the window waited for the keychain";
+        ASSERT_TRUE(waitUntil([&] { return !sharedStub().requests("userreg/login").isEmpty(); }, 9000));
+        EXPECT_GE(timer.elapsed(), c.earliestLoginMs);
+        ASSERT_TRUE(waitForRoot([&] { return mainInterfaceShows(); }, 9000));
+        EXPECT_EQ(LoginRecord::password(), "demo1234");
+    }
 }
 
 // Which stored logins the start screen uses by itself.

@@ -216,8 +216,8 @@ TEST_F(UserPageTest, EveryRowPushesItsScreenWithTheTabBarHidden)
     const Case cases[] = {
         {"用户名", "UserImageViewController", "我"},
         {"可提现金额", "TWKExchangeCentreViewController", ""},
-        {"收徒排名", "TitledPlaceholderViewController", "收徒排名"},
-        {"收徒明细", "TitledPlaceholderViewController", "收徒明细"},
+        {"收徒排名", "ApprenticeRankingViewController", "收徒排名"},
+        {"收徒明细", "MyDetailsViewController", "收徒明细"},
         {"我的消息", "MyMessageViewController", "我的消息"},
         {"新手教程", "TWKCustemWebViewController", "新手教程"},
         {"帮助中心", "TWKCustemWebViewController", "帮助中心"},

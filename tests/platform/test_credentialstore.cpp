@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <functional>
+
 namespace {
 
 const QString kKey = QStringLiteral("passWord");
@@ -35,6 +37,43 @@ TEST(MemoryCredentialStoreTest, APasswordOutlivesARestartAndRemovalIsFinal)
     MemoryCredentialStore again(backing);
     again.load({kKey});
     EXPECT_TRUE(again.password(kKey).isEmpty());
+}
+
+// Read in the background, as at start: the stored password arrives later, and one the member
+// sets or removes meanwhile is not overwritten by the older stored one.
+TEST(MemoryCredentialStoreTest, ABackgroundLoadNeverOverwritesANewerPassword)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(CredentialStore &)> meanwhile;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"nothing meanwhile", [](CredentialStore &) {}, kSecret},
+        {"set meanwhile", [](CredentialStore &store) { store.setPassword(kKey, QStringLiteral("newer")); },
+         QStringLiteral("newer")},
+        {"removed meanwhile", [](CredentialStore &store) { store.removePassword(kKey); }, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto backing = std::make_shared<QHash<QString, QString>>();
+        backing->insert(kKey, kSecret);
+        MemoryCredentialStore store(backing);
+        store.setReadDelay(100);
+        bool loaded = false;
+        store.loadInBackground({kKey});
+        store.whenLoaded(&store, [&] { loaded = true; });
+        EXPECT_TRUE(store.isLoading());
+        EXPECT_FALSE(loaded);
+        c.meanwhile(store);
+        ASSERT_TRUE(waitUntil([&] { return loaded; }, 3000));
+        EXPECT_FALSE(store.isLoading());
+        EXPECT_EQ(store.password(kKey), c.expected);
+        bool again = false;
+        store.whenLoaded(&store, [&] { again = true; });
+        EXPECT_TRUE(again) << "after the load, at once";
+    }
 }
 
 TEST(MemoryCredentialStoreTest, WithoutAKeychainThePasswordLastsForThisRunOnly)
@@ -107,6 +146,15 @@ TEST(KeychainCredentialStoreTest, ThePasswordGoesThroughTheSecretServiceAndNotTh
         probe.setPassword(kKey, kSecret);
         ASSERT_TRUE(probe.flush());
         EXPECT_TRUE(probe.isPersistent());
+    }
+    {
+        // As at start: read without waiting.
+        KeychainCredentialStore background(service, 5000);
+        bool loaded = false;
+        background.loadInBackground({kKey});
+        background.whenLoaded(&background, [&] { loaded = true; });
+        ASSERT_TRUE(waitUntil([&] { return loaded; }, 6000));
+        EXPECT_EQ(background.password(kKey), kSecret);
     }
     {
         KeychainCredentialStore restarted(service, 5000);

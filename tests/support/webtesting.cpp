@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QTest>
 #include <QTimer>
-#include <QWebEngineView>
 
 #include <memory>
 

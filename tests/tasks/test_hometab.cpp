@@ -1,5 +1,5 @@
-#include "app/account/titledplaceholderviewcontroller.h"
 #include "app/account/userinfo.h"
+#include "earnings/mydetailsviewcontroller.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
@@ -448,9 +448,10 @@ TEST_F(HomeTabTest, TapsOpenTheirScreens)
     EXPECT_TRUE(accounts->hidesBottomBarWhenPushed());
     backToHome();
 
-    // The apprentice counters: the details, a titled placeholder until that screen exists.
-    auto *details = qobject_cast<TitledPlaceholderViewController *>(tapAndPush(named(QStringLiteral("apprenticeTap"))));
+    // The apprentice counters: the apprentice rewards.
+    auto *details = qobject_cast<MyDetailsViewController *>(tapAndPush(named(QStringLiteral("apprenticeTap"))));
     ASSERT_TRUE(details);
+    EXPECT_EQ(details->recordType(), MyDetailsViewController::ApprenticeRewards);
     EXPECT_EQ(details->navigationBar()->titleLabel()->text(), QStringLiteral("收徒明细"));
     EXPECT_TRUE(details->hidesBottomBarWhenPushed());
     backToHome();

@@ -3,9 +3,13 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
-// Withdrawals and phone top-ups.
+#include <array>
+#include <initializer_list>
+
+// Withdrawals and phone top-ups, the coin history and the apprentice rewards.
 //
 //   "/finance/get_recharge_info"     the month's quota and the amounts on offer
 //   "/finance/bank_recharge"         a withdrawal to the member's bound card ("money" is the
@@ -14,10 +18,16 @@
 //                                    keeps the request, waiting for review
 //   "/finance/mobile_recharge"       the same for a phone top-up
 //   "finance/finance_operate_list"   the requests, newest first, each with its step log
+//   "/finance/show_detail"           income and expense by month ("202612") and day, with the
+//                                    totals beside "data"
+//   "/invite/invite_reward_detail"   apprentices and rewards by day, with their totals
+//   "/invite/invite_order_list"      the apprentice ranking
 //
 // State keys a test may set: "recharge_info" (keys answered over the quota's defaults),
-// "finance_requests" (the list of requests answered as it is, and added to), and
-// "loginTakenOver" (every route answers "5000").
+// "finance_requests" (the list of requests answered as it is, and added to), "show_detail"
+// (top-level keys of the history's reply over the demo's: "data", "total_income",
+// "total_expend"), "invite_reward_detail" (its "data"), "invite_order" (the ranking's list),
+// and "loginTakenOver" (every route answers "5000").
 
 namespace {
 
@@ -187,6 +197,99 @@ StubResponse operateList(StubService &service, const StubRequest &request)
                                   QJsonObject{{QStringLiteral("expend_result"), requestList(service)}});
 }
 
+QJsonArray detailDays(std::initializer_list<std::array<const char *, 3>> days)
+{
+    QJsonArray list;
+    for (const auto &day : days)
+        list.append(QJsonObject{{"td_date", day[0]}, {"td_income", day[1]}, {"td_expend", day[2]}});
+    return list;
+}
+
+// Three months of the demo member's coins, each month's days oldest first as the service sends
+// them.
+QJsonObject demoShowDetail()
+{
+    const QJsonObject months{
+        {"202610",
+         detailDays(
+             {{{"2026-10-08", "12.50", "0"}}, {{"2026-10-15", "8.00", "0"}}, {{"2026-10-28", "6.30", "100.00"}}})},
+        {"202611", detailDays({{{"2026-11-02", "15.00", "0"}},
+                               {{"2026-11-09", "9.80", "50.00"}},
+                               {{"2026-11-17", "21.40", "0"}},
+                               {{"2026-11-30", "4.00", "0"}}})},
+        {"202612",
+         detailDays(
+             {{{"2026-12-01", "3.50", "0"}}, {{"2026-12-05", "12.00", "50.00"}}, {{"2026-12-12", "7.25", "0"}}})},
+    };
+    return {{"total_income", "99.75"}, {"total_expend", "200.00"}, {"data", months}};
+}
+
+QJsonObject rewardDay(const char *date, const char *apprentices, const char *reward)
+{
+    return {{"date_time", date}, {"invite_num", apprentices}, {"total_reward", reward}};
+}
+
+// The demo member's apprentices by day, in no particular order (the client sorts them).
+QJsonObject demoRewardDetail()
+{
+    const QJsonArray days{
+        rewardDay("2026-11-20", "1", "2.50"), rewardDay("2026-12-03", "2", "4.00"),
+        rewardDay("2026-10-11", "1", "1.00"), rewardDay("2026-12-10", "1", "3.20"),
+        rewardDay("2026-11-05", "2", "5.30"), rewardDay("2026-10-25", "0", "2.50"),
+    };
+    return {{"total_invite_num", "7"}, {"total_invite_reward", "18.50"}, {"list", days}};
+}
+
+QJsonArray demoRanking()
+{
+    QJsonArray ranking;
+    const std::array<std::array<const char *, 3>, 6> members{{{"356", "1280.00", "20311"},
+                                                              {"211", "845.50", "10477"},
+                                                              {"178", "702.30", "20986"},
+                                                              {"96", "318.00", "11245"},
+                                                              {"41", "120.60", "10086"},
+                                                              {"12", "3.50", "12002"}}};
+    for (const auto &member : members)
+        ranking.append(QJsonObject{{"invite_num", member[0]}, {"invite_reward", member[1]}, {"parent_id", member[2]}});
+    return ranking;
+}
+
+StubResponse showDetail(StubService &service, const StubRequest &request)
+{
+    StubResponse refusal;
+    if (memberRefused(service, request, &refusal))
+        return refusal;
+    QJsonObject body = demoShowDetail();
+    const QJsonObject overrides = service.state().value(QStringLiteral("show_detail")).toObject();
+    for (auto it = overrides.begin(); it != overrides.end(); ++it)
+        body.insert(it.key(), it.value());
+    body.insert(QStringLiteral("code"), QStringLiteral("0000"));
+    body.insert(QStringLiteral("message"), QString());
+    StubResponse response;
+    response.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    return response;
+}
+
+StubResponse rewardDetail(StubService &service, const StubRequest &request)
+{
+    StubResponse refusal;
+    if (memberRefused(service, request, &refusal))
+        return refusal;
+    const QJsonValue kept = service.state().value(QStringLiteral("invite_reward_detail"));
+    return StubResponse::envelope(QStringLiteral("0000"), QString(), kept.isUndefined() ? demoRewardDetail() : kept);
+}
+
+StubResponse rankingList(StubService &service, const StubRequest &request)
+{
+    StubResponse refusal;
+    if (memberRefused(service, request, &refusal))
+        return refusal;
+    const QJsonValue kept = service.state().value(QStringLiteral("invite_order"));
+    return StubResponse::envelope(
+        QStringLiteral("0000"), QString(),
+        QJsonObject{{QStringLiteral("invite_order"), kept.isUndefined() ? demoRanking() : kept}});
+}
+
 } // namespace
 
 TWK_STUB_ROUTES(registerFinanceRoutes)
@@ -197,4 +300,7 @@ TWK_STUB_ROUTES(registerFinanceRoutes)
     service.route(QStringLiteral("/finance/mobile_recharge"),
                   [](StubService &s, const StubRequest &r) { return recharge(s, r, false); });
     service.route(QStringLiteral("finance/finance_operate_list"), operateList);
+    service.route(QStringLiteral("/finance/show_detail"), showDetail);
+    service.route(QStringLiteral("/invite/invite_reward_detail"), rewardDetail);
+    service.route(QStringLiteral("/invite/invite_order_list"), rankingList);
 }

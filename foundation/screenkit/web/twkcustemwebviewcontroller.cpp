@@ -5,12 +5,15 @@
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/statebutton.h"
+#include "foundation/screenkit/statusoverlay.h"
 #include "foundation/screenkit/web/logging.h"
 #include "foundation/screenkit/web/webviewtoolbar.h"
 #include "foundation/util/commandlink.h"
 #include "platform/config.h"
 #include "platform/dispatch.h"
 #include "platform/launcher.h"
+
+#include <utility>
 
 namespace {
 
@@ -42,6 +45,8 @@ TWKCustemWebViewController::~TWKCustemWebViewController()
 {
     if (m_mainWeb)
         m_mainWeb->setDelegate(nullptr);
+    if (m_engineOverlay)
+        StatusOverlay::dismiss();
 }
 
 void TWKCustemWebViewController::setChatWithCustomerService(CustomerServiceChat chat)
@@ -89,6 +94,8 @@ void TWKCustemWebViewController::initmyWeb()
 {
     const QRect screen = mainScreenBounds();
     const int barBottom = m_navigationBar ? m_navigationBar->geometry().bottom() + 1 : 0;
+    // The first web view of the run loads the engine, and its first page takes longer.
+    m_engineOverlay = !webEngineLoaded();
     auto *web = new WebView(this);
     // As on the phone, the web view's last 2 points lie below the screen.
     web->setGeometry(0, barBottom + 2, screen.width(), screen.height() - barBottom);
@@ -97,6 +104,13 @@ void TWKCustemWebViewController::initmyWeb()
     web->setDelegate(this);
     web->show();
     m_mainWeb = web;
+    if (m_engineOverlay) {
+        StatusOverlay::show();
+        connect(web, &WebView::loadEnded, this, [this] {
+            if (std::exchange(m_engineOverlay, false))
+                StatusOverlay::dismiss();
+        });
+    }
     web->loadRequest(m_urlStr, m_cachePolicy);
 }
 

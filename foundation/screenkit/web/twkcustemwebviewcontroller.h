@@ -105,4 +105,6 @@ private:
     QString m_stateStr;
     QPointer<QVNavigationBar> m_navigationBar;
     int m_leftButtonType = 1;
+    // The overlay shown while the first web view of the run starts the engine.
+    bool m_engineOverlay = false;
 };

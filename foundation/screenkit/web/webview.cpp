@@ -4,182 +4,10 @@
 #include "foundation/service/serviceuseragent.h"
 #include "platform/config.h"
 
-#include <QFile>
 #include <QResizeEvent>
 #include <QTimer>
-#include <QWebChannel>
-#include <QWebEngineHistory>
-#include <QWebEngineHttpRequest>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInfo>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineView>
 
 namespace {
-
-// Runs in a world of its own in every frame (after the web channel's client library). It reads
-// links before the engine parses them, cancels every navigation that would leave http(s), and
-// hands the text over the channel. The Navigation API's "navigate" event (in the engine since
-// Chromium 102, which QtWebEngine 6.4 is built on) sees every navigation a document starts in
-// its own frame: anchors, location changes, forms. New windows are read from the click itself
-// and from window.open. Frames have no channel of their own: they post to the top frame's copy
-// of this script, which takes the sender's origin from the browser.
-const char kLinkScript[] = R"JS(
-(function () {
-    'use strict';
-    var isTop = window === window.top;
-    var queue = [];
-    var bridge = null;
-    var lastAnchor = null;
-    var lastAnchorText = null;
-
-    function deliver(m) {
-        bridge.navigationRequested(m.url, m.origin, m.mainFrame, m.kind, m.newWindow);
-    }
-    function hand(m) {
-        if (bridge) deliver(m); else queue.push(m);
-    }
-    function report(url, kind, newWindow) {
-        var m = {url: String(url), kind: kind, newWindow: !!newWindow};
-        if (isTop) {
-            m.origin = location.origin;
-            m.mainFrame = true;
-            hand(m);
-            return;
-        }
-        try { window.top.postMessage({twkWebLink: m}, '*'); } catch (e) {}
-    }
-    // The address parser lower-cases a scheme ('Tsk://AbC' becomes 'tsk://AbC'): where the
-    // written text is at hand and means the same address, it goes over as written.
-    function asWritten(raw, url) {
-        if (typeof raw !== 'string' || !/^[a-z][a-z0-9+.\-]*:[^\x00-\x20]*$/i.test(raw)) return url;
-        try { return new URL(raw, document.baseURI).href === url ? raw : url; } catch (e) { return url; }
-    }
-    function staysInPlace(url) {
-        return /^(https?|about):/i.test(url);
-    }
-    function frameNamed(doc, name) {
-        try {
-            var frames = doc.querySelectorAll('iframe[name], frame[name]');
-            for (var i = 0; i < frames.length; ++i)
-                if (frames[i].getAttribute('name') === name) return true;
-        } catch (e) {}
-        return false;
-    }
-    function opensWindow(target) {
-        if (!target) return false;
-        var t = target.toLowerCase();
-        if (t === '_self' || t === '_parent' || t === '_top') return false;
-        if (t === '_blank') return true;
-        if (target === window.name || frameNamed(document, target)) return false;
-        try { if (frameNamed(window.top.document, target)) return false; } catch (e) {}
-        return true;
-    }
-
-    if (isTop) {
-        window.addEventListener('message', function (e) {
-            var d = e.data;
-            if (!e.isTrusted || !d || typeof d !== 'object' || !d.twkWebLink || !e.source || e.source === window)
-                return;
-            try { if (e.source.top !== window) return; } catch (x) { return; }
-            e.stopImmediatePropagation();
-            var m = d.twkWebLink;
-            hand({url: String(m.url), kind: String(m.kind), newWindow: !!m.newWindow,
-                  origin: e.origin, mainFrame: false});
-        }, true);
-        if (typeof qt !== 'undefined' && qt.webChannelTransport) {
-            new QWebChannel(qt.webChannelTransport, function (channel) {
-                bridge = channel.objects.twkWebLinks;
-                queue.splice(0).forEach(deliver);
-            });
-        }
-    }
-
-    window.addEventListener('click', function (e) {
-        var a = e.target && e.target.closest ? e.target.closest('a[href], area[href]') : null;
-        if (!a) return;
-        // A javascript: link would replace the document with whatever its script returns; the
-        // navigate event never sees it.
-        if (/^[\x00-\x20]*javascript:/i.test(a.getAttribute('href'))) {
-            e.preventDefault();
-            return;
-        }
-        lastAnchor = a.href;
-        lastAnchorText = a.getAttribute('href');
-        setTimeout(function () { lastAnchor = null; lastAnchorText = null; }, 0);
-        var target = a.getAttribute('target');
-        if (target === null) {
-            var base = document.querySelector('base[target]');
-            target = base ? base.getAttribute('target') : '';
-        }
-        if (!opensWindow(String(target).trim())) return;
-        e.preventDefault();
-        report(asWritten(a.getAttribute('href'), a.href), 'link', true);
-    }, true);
-
-    if (window.navigation && typeof window.navigation.addEventListener === 'function') {
-        window.navigation.addEventListener('navigate', function (e) {
-            var url = e.destination.url;
-            if (staysInPlace(url) || !e.cancelable) return;
-            e.preventDefault();
-            var kind = e.formData ? 'form'
-                     : e.navigationType === 'reload' ? 'reload'
-                     : e.navigationType === 'traverse' ? 'traverse'
-                     : url === lastAnchor ? 'link' : 'other';
-            report(kind === 'link' ? asWritten(lastAnchorText, url) : url, kind, false);
-        });
-    }
-
-    window.addEventListener('twkwebopen', function (e) {
-        var text = typeof e.detail === 'string' ? e.detail : '';
-        if (!text) return;
-        var url;
-        try { url = new URL(text, document.baseURI).href; } catch (x) { return; }
-        report(asWritten(text, url), 'other', true);
-    }, true);
-})();
-)JS";
-
-// window.open lives in the page's own world: it is replaced there by a call that hands the
-// address to the link script.
-const char kOpenScript[] = R"JS(
-(function () {
-    var open = function (url) {
-        var text = url === undefined || url === null ? '' : String(url);
-        window.dispatchEvent(new CustomEvent('twkwebopen', {detail: text}));
-        return null;
-    };
-    try {
-        Object.defineProperty(window, 'open', {value: open, writable: true, configurable: true});
-    } catch (e) {
-        window.open = open;
-    }
-})();
-)JS";
-
-const char kNoScrollOn[] = R"JS(
-(function () {
-    if (document.getElementById('twk-no-scroll')) return;
-    var s = document.createElement('style');
-    s.id = 'twk-no-scroll';
-    s.textContent = 'html, body { overflow: hidden !important; }';
-    (document.head || document.documentElement).appendChild(s);
-})();
-)JS";
-
-const char kNoScrollOff[] = R"JS(
-(function () {
-    var s = document.getElementById('twk-no-scroll');
-    if (s) s.remove();
-})();
-)JS";
-
-const QString kNoScrollScriptName = QStringLiteral("twk-no-scroll");
 
 bool isWebScheme(const QString &scheme)
 {
@@ -196,16 +24,16 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
     return a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort) == b.port(defaultPort);
 }
 
-WebView::NavigationType fromEngine(int type)
+WebView::NavigationType fromEngine(WebEngineHost::Navigation type)
 {
     switch (type) {
-    case QWebEnginePage::NavigationTypeLinkClicked:
+    case WebEngineHost::Navigation::LinkClicked:
         return WebView::NavigationTypeLinkClicked;
-    case QWebEnginePage::NavigationTypeFormSubmitted:
+    case WebEngineHost::Navigation::FormSubmitted:
         return WebView::NavigationTypeFormSubmitted;
-    case QWebEnginePage::NavigationTypeBackForward:
+    case WebEngineHost::Navigation::BackForward:
         return WebView::NavigationTypeBackForward;
-    case QWebEnginePage::NavigationTypeReload:
+    case WebEngineHost::Navigation::Reload:
         return WebView::NavigationTypeReload;
     default:
         return WebView::NavigationTypeOther;
@@ -225,101 +53,59 @@ WebView::NavigationType fromScript(const QString &kind)
     return WebView::NavigationTypeOther;
 }
 
-// Sends the web authentication key as the user agent to the service's own hosts, on page and
-// frame loads only. The engine keeps a header set here on every hop of a redirect, and setting it
-// back on a later hop has no effect: the key stays off every request whose redirects the web view
-// cannot stop before they are followed. Page and frame loads are checked hop by hop in
-// WebView::acceptNavigation; images, scripts and page requests of a service page go with the
-// engine's own user agent.
-class ServiceUserAgentInterceptor final : public QWebEngineUrlRequestInterceptor
+// Stands in for the engine when its module cannot be loaded: an empty page on which every load
+// fails, so the screens show their failure instead of waiting.
+class MissingEnginePage final : public WebEnginePage
 {
 public:
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    MissingEnginePage(WebEngineHost *host, QWidget *parent) : m_host(host), m_widget(new QWidget(parent)) {}
+    ~MissingEnginePage() override { delete m_widget; }
+
+    QWidget *widget() const override { return m_widget; }
+    void load(const QUrl &url, const Headers &) override { fail(url); }
+    void setHtml(const QString &, const QUrl &baseUrl) override { fail(baseUrl); }
+    void trigger(Action) override {}
+    bool canGoBack() const override { return false; }
+    bool canGoForward() const override { return false; }
+    QUrl url() const override { return {}; }
+    QUrl requestedUrl() const override { return m_requested; }
+    QString title() const override { return {}; }
+    QSizeF contentsSize() const override { return {}; }
+    void runJavaScript(const QString &, std::function<void(const QVariant &)> callback) override
     {
-        const auto type = info.resourceType();
-        if (type != QWebEngineUrlRequestInfo::ResourceTypeMainFrame
-            && type != QWebEngineUrlRequestInfo::ResourceTypeSubFrame)
-            return;
-        const QString userAgent = serviceUserAgent();
-        if (!userAgent.isEmpty() && WebView::isServiceUrl(info.requestUrl()))
-            info.setHttpHeader(QByteArrayLiteral("User-Agent"), userAgent.toUtf8());
+        if (callback)
+            QMetaObject::invokeMethod(
+                m_widget, [callback] { callback(QVariant()); }, Qt::QueuedConnection);
     }
-};
-
-ServiceUserAgentInterceptor *userAgentInterceptor()
-{
-    // Lives for the process: pages of every web view hold it.
-    static auto *interceptor = new ServiceUserAgentInterceptor;
-    return interceptor;
-}
-
-QString webChannelClientScript()
-{
-    static const QString source = [] {
-        QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCCritical(lcWeb) << "the web channel client library is missing; links cannot be read";
-            return QString();
-        }
-        return QString::fromUtf8(file.readAll());
-    }();
-    return source;
-}
-
-} // namespace
-
-class WebViewPage final : public QWebEnginePage
-{
-public:
-    WebViewPage(WebView *owner, QWebEngineProfile *profile) : QWebEnginePage(profile, owner), m_owner(owner) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
-    {
-        return m_owner->acceptNavigation(url, type, isMainFrame);
-    }
-
-    QWebEnginePage *createWindow(WebWindowType) override
-    {
-        // New windows are read by the link script; anything that slips past it opens nothing.
-        qCInfo(lcWeb) << "a page asked for a new window; none is opened";
-        return nullptr;
-    }
-
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int line,
-                                  const QString &source) override
-    {
-        qCDebug(lcWeb).noquote() << "page console:" << message << source << line;
-    }
+    void setScrollEnabled(bool) override {}
+    void setBackgroundColor(const QColor &) override {}
 
 private:
-    WebView *m_owner;
-};
-
-class WebViewBridge final : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit WebViewBridge(WebView *owner) : QObject(owner), m_owner(owner) {}
-
-public Q_SLOTS:
-    void navigationRequested(const QString &url, const QString &frameOrigin, bool isMainFrame, const QString &kind,
-                             bool newWindow)
+    void fail(const QUrl &url)
     {
-        // Handled once the channel has finished delivering the message: the owner may show an
-        // alert, start a load or let the view go.
+        m_requested = url;
         QMetaObject::invokeMethod(
-            m_owner,
-            [owner = m_owner, url, frameOrigin, isMainFrame, kind, newWindow] {
-                owner->linkRequested(url, frameOrigin, isMainFrame, kind, newWindow);
+            m_widget,
+            [host = m_host, url] {
+                WebEngineHost::Loading loading;
+                loading.status = WebEngineHost::Loading::Status::Started;
+                loading.url = url;
+                host->loadingChanged(loading);
+                loading.status = WebEngineHost::Loading::Status::Failed;
+                loading.domain = WebEngineHost::Loading::Domain::Internal;
+                loading.errorCode = -2; // the engine's own "failed"
+                loading.errorString = QStringLiteral("网页组件无法加载。");
+                host->loadingChanged(loading);
             },
             Qt::QueuedConnection);
     }
 
-private:
-    WebView *m_owner;
+    WebEngineHost *m_host;
+    QWidget *m_widget;
+    QUrl m_requested;
 };
+
+} // namespace
 
 bool WebViewDelegate::shouldStartLoad(WebView *, const QString &, WebView::NavigationType, bool)
 {
@@ -332,61 +118,36 @@ void WebViewDelegate::didFailLoadWithError(WebView *, const WebViewError &) {}
 
 void WebView::clearHttpCache()
 {
-    QWebEngineProfile::defaultProfile()->clearHttpCache();
+    // The cache lives in memory with the engine: before the first page there is nothing to empty,
+    // and loading the engine for it would cost the light start its point.
+    if (!webEngineLoaded())
+        return;
+    if (WebEngineModule *module = webEngineModule())
+        module->clearHttpCache();
 }
 
-WebView::WebView(QWidget *parent)
-    : QWidget(parent), m_view(new QWebEngineView(this)), m_channel(new QWebChannel(this)),
-      m_bridge(new WebViewBridge(this)), m_loadTimer(new QTimer(this))
+WebView::WebView(QWidget *parent) : QWidget(parent), m_loadTimer(new QTimer(this))
 {
-    m_page = new WebViewPage(this, QWebEngineProfile::defaultProfile());
-    m_page->setUrlRequestInterceptor(userAgentInterceptor());
-    QWebEngineSettings *settings = m_page->settings();
-    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
-    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    m_view->setPage(m_page);
-    m_view->setContextMenuPolicy(Qt::NoContextMenu);
-
-    m_channel->registerObject(QStringLiteral("twkWebLinks"), m_bridge);
-    m_page->setWebChannel(m_channel, QWebEngineScript::ApplicationWorld);
-    installScripts();
+    WebEngineHost *host = this;
+    if (WebEngineModule *module = webEngineModule())
+        m_page = module->createPage(host, this);
+    else
+        m_page = std::make_unique<MissingEnginePage>(host, this);
 
     m_loadTimer->setSingleShot(true);
     connect(m_loadTimer, &QTimer::timeout, this, &WebView::onLoadTimeout);
-    connect(m_page, &QWebEnginePage::loadingChanged, this, &WebView::onLoadingChanged);
-    connect(m_page, &QWebEnginePage::loadProgress, this, &WebView::onLoadProgress);
-    connect(m_page, &QWebEnginePage::titleChanged, this, &WebView::titleChanged);
-    connect(m_page, &QWebEnginePage::contentsSizeChanged, this,
-            [this](const QSizeF &size) { Q_EMIT contentsSizeChanged(size.toSize()); });
 }
 
 WebView::~WebView()
 {
     m_delegate = nullptr;
-    // The page goes before the view and the channel it refers to.
-    m_view->setPage(nullptr);
-    delete m_page;
-    m_page = nullptr;
+    // The engine's page goes while this view can still hear from it.
+    m_page.reset();
 }
 
-void WebView::installScripts()
+QWidget *WebView::engineView() const
 {
-    QWebEngineScript links;
-    links.setName(QStringLiteral("twk-links"));
-    links.setWorldId(QWebEngineScript::ApplicationWorld);
-    links.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    links.setRunsOnSubFrames(true);
-    links.setSourceCode(webChannelClientScript() + QLatin1Char('\n') + QString::fromUtf8(kLinkScript));
-    m_page->scripts().insert(links);
-
-    QWebEngineScript open;
-    open.setName(QStringLiteral("twk-open"));
-    open.setWorldId(QWebEngineScript::MainWorld);
-    open.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    open.setRunsOnSubFrames(true);
-    open.setSourceCode(QString::fromUtf8(kOpenScript));
-    m_page->scripts().insert(open);
+    return m_page->widget();
 }
 
 bool WebView::isServiceUrl(const QUrl &url)
@@ -414,16 +175,16 @@ void WebView::loadRequest(const QString &addressText, quint64 cachePolicy)
         qCInfo(lcWeb) << "only http and https load; refused a" << url.scheme() << "address";
         return;
     }
-    QWebEngineHttpRequest request(url);
+    WebEnginePage::Headers headers;
     m_mainRequest = url;
     if (cachePolicy == ReloadIgnoringLocalCacheData) {
         // The engine's cache treats these request headers as "fetch again, do not use the cache".
-        request.setHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache"));
-        request.setHeader(QByteArrayLiteral("Pragma"), QByteArrayLiteral("no-cache"));
+        headers.append({QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache")});
+        headers.append({QByteArrayLiteral("Pragma"), QByteArrayLiteral("no-cache")});
     }
     // ReturnCacheDataElseLoad has no equivalent the engine lets us ask for: a fresh cached copy
     // is used, a stale one is checked with the server, as for the protocol's own policy.
-    m_page->load(request);
+    m_page->load(url, headers);
 }
 
 void WebView::loadHTMLString(const QString &html, const QUrl &baseUrl)
@@ -433,32 +194,32 @@ void WebView::loadHTMLString(const QString &html, const QUrl &baseUrl)
 
 bool WebView::canGoBack() const
 {
-    return m_page->history()->canGoBack();
+    return m_page->canGoBack();
 }
 
 bool WebView::canGoForward() const
 {
-    return m_page->history()->canGoForward();
+    return m_page->canGoForward();
 }
 
 void WebView::goBack()
 {
-    m_page->triggerAction(QWebEnginePage::Back);
+    m_page->trigger(WebEnginePage::Action::Back);
 }
 
 void WebView::goForward()
 {
-    m_page->triggerAction(QWebEnginePage::Forward);
+    m_page->trigger(WebEnginePage::Action::Forward);
 }
 
 void WebView::reload()
 {
-    m_page->triggerAction(QWebEnginePage::Reload);
+    m_page->trigger(WebEnginePage::Action::Reload);
 }
 
 void WebView::stopLoading()
 {
-    m_page->triggerAction(QWebEnginePage::Stop);
+    m_page->trigger(WebEnginePage::Action::Stop);
 }
 
 QUrl WebView::url() const
@@ -478,7 +239,7 @@ QSize WebView::contentsSize() const
 
 void WebView::evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> callback)
 {
-    m_page->runJavaScript(script, QWebEngineScript::MainWorld, std::move(callback));
+    m_page->runJavaScript(script, std::move(callback));
 }
 
 void WebView::setScrollEnabled(bool enabled)
@@ -486,26 +247,7 @@ void WebView::setScrollEnabled(bool enabled)
     if (m_scrollEnabled == enabled)
         return;
     m_scrollEnabled = enabled;
-    applyScrollEnabled();
-}
-
-void WebView::applyScrollEnabled()
-{
-    QWebEngineScriptCollection &scripts = m_page->scripts();
-    const QList<QWebEngineScript> existing = scripts.find(kNoScrollScriptName);
-    for (const QWebEngineScript &script : existing)
-        scripts.remove(script);
-    if (!m_scrollEnabled) {
-        QWebEngineScript noScroll;
-        noScroll.setName(kNoScrollScriptName);
-        noScroll.setWorldId(QWebEngineScript::ApplicationWorld);
-        noScroll.setInjectionPoint(QWebEngineScript::DocumentReady);
-        noScroll.setRunsOnSubFrames(false);
-        noScroll.setSourceCode(QString::fromUtf8(kNoScrollOn));
-        scripts.insert(noScroll);
-    }
-    m_page->runJavaScript(QString::fromUtf8(m_scrollEnabled ? kNoScrollOff : kNoScrollOn),
-                          QWebEngineScript::ApplicationWorld);
+    m_page->setScrollEnabled(enabled);
 }
 
 void WebView::setPageBackgroundColor(const QColor &color)
@@ -516,7 +258,7 @@ void WebView::setPageBackgroundColor(const QColor &color)
 void WebView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_view->setGeometry(rect());
+    m_page->widget()->setGeometry(rect());
 }
 
 bool WebView::pageIsService() const
@@ -529,10 +271,10 @@ bool WebView::askDelegate(const QString &rawText, NavigationType navigationType,
     return m_delegate ? m_delegate->shouldStartLoad(this, rawText, navigationType, isMainFrame) : true;
 }
 
-bool WebView::acceptNavigation(const QUrl &url, int engineType, bool isMainFrame)
+bool WebView::acceptNavigation(const QUrl &url, Navigation type, bool isMainFrame)
 {
     const QString scheme = url.scheme().toLower();
-    if (engineType == QWebEnginePage::NavigationTypeTyped) {
+    if (type == Navigation::Typed) {
         // Only our own loads are typed; loadRequest has asked the owner already.
         const bool ours = isWebScheme(scheme) || scheme == QLatin1String("data") || scheme == QLatin1String("about");
         if (!ours)
@@ -541,7 +283,7 @@ bool WebView::acceptNavigation(const QUrl &url, int engineType, bool isMainFrame
             m_mainRequest = url;
         return ours;
     }
-    if (engineType == QWebEnginePage::NavigationTypeRedirect && !redirectKeepsKeyHome(url, isMainFrame))
+    if (type == Navigation::Redirect && !redirectKeepsKeyHome(url, isMainFrame))
         return false;
     if (scheme == QLatin1String("about")) {
         const QString path = url.path();
@@ -562,7 +304,7 @@ bool WebView::acceptNavigation(const QUrl &url, int engineType, bool isMainFrame
         // which knows the sending frame's origin.
         return true;
     }
-    const bool accepted = askDelegate(url.toString(QUrl::FullyEncoded), fromEngine(engineType), isMainFrame);
+    const bool accepted = askDelegate(url.toString(QUrl::FullyEncoded), fromEngine(type), isMainFrame);
     if (accepted)
         m_mainRequest = url;
     return accepted;
@@ -623,73 +365,83 @@ void WebView::linkRequested(const QString &rawText, const QString &frameOrigin, 
 
 // Loads are followed through loadingChanged, not loadFinished: the engine signals
 // loadFinished(false) for every navigation it was told to refuse, which is no failure.
-void WebView::onLoadingChanged(const QWebEngineLoadingInfo &info)
+void WebView::loadingChanged(const Loading &info)
 {
-    switch (info.status()) {
-    case QWebEngineLoadingInfo::LoadStartedStatus:
+    switch (info.status) {
+    case Loading::Status::Started:
         m_loading = true;
         m_timedOut = false;
         m_loadTimer->start(Config::instance().webLoadTimeoutMs());
         if (m_delegate)
             m_delegate->webViewDidStartLoad(this);
         return;
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
+    case Loading::Status::Succeeded:
         m_loading = false;
         m_loadTimer->stop();
         if (m_delegate)
             m_delegate->webViewDidFinishLoad(this);
         Q_EMIT loadEnded(true);
         return;
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
+    case Loading::Status::Stopped:
         m_loading = false;
         m_loadTimer->stop();
         return;
-    case QWebEngineLoadingInfo::LoadFailedStatus:
+    case Loading::Status::Failed:
         break;
     }
     m_loading = false;
     m_loadTimer->stop();
-    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+    if (info.domain == Loading::Domain::HttpStatusCode) {
         // The server answered with an error status and a page of its own, which is shown:
         // the phone counts that as a finished load.
-        qCInfo(lcWeb) << "page answered with HTTP status" << info.errorCode();
+        qCInfo(lcWeb) << "page answered with HTTP status" << info.errorCode;
         if (m_delegate)
             m_delegate->webViewDidFinishLoad(this);
         Q_EMIT loadEnded(true);
         return;
     }
     constexpr int aborted = -3; // the engine's "stopped before it finished"
-    if (m_timedOut || info.errorCode() == aborted) {
-        qCDebug(lcWeb) << "load ended without a failure to report:" << info.errorCode();
+    if (m_timedOut || info.errorCode == aborted) {
+        qCDebug(lcWeb) << "load ended without a failure to report:" << info.errorCode;
         return;
     }
     WebViewError error;
-    switch (info.errorDomain()) {
-    case QWebEngineLoadingInfo::HttpErrorDomain:
-    case QWebEngineLoadingInfo::ConnectionErrorDomain:
-    case QWebEngineLoadingInfo::DnsErrorDomain:
+    switch (info.domain) {
+    case Loading::Domain::Http:
+    case Loading::Domain::Connection:
+    case Loading::Domain::Dns:
         error.kind = WebViewError::Kind::Network;
         break;
-    case QWebEngineLoadingInfo::CertificateErrorDomain:
+    case Loading::Domain::Certificate:
         error.kind = WebViewError::Kind::Certificate;
         break;
     default:
         error.kind = WebViewError::Kind::Other;
         break;
     }
-    error.code = info.errorCode();
-    error.description = info.errorString();
-    error.url = info.url();
+    error.code = info.errorCode;
+    error.description = info.errorString;
+    error.url = info.url;
     qCInfo(lcWeb) << "load failed:" << error.code << error.description;
     if (m_delegate)
         m_delegate->didFailLoadWithError(this, error);
     Q_EMIT loadEnded(false);
 }
 
-void WebView::onLoadProgress(int)
+void WebView::loadProgress(int)
 {
     if (m_loading)
         m_loadTimer->start(); // the interval set when the load started
+}
+
+void WebView::pageTitleChanged(const QString &title)
+{
+    Q_EMIT titleChanged(title);
+}
+
+void WebView::pageContentsSizeChanged(const QSizeF &size)
+{
+    Q_EMIT contentsSizeChanged(size.toSize());
 }
 
 void WebView::onLoadTimeout()
@@ -704,10 +456,8 @@ void WebView::onLoadTimeout()
     error.description = QStringLiteral("请求超时。");
     error.url = m_page->requestedUrl();
     qCInfo(lcWeb) << "load timed out after" << m_loadTimer->interval() << "ms";
-    m_page->triggerAction(QWebEnginePage::Stop);
+    m_page->trigger(WebEnginePage::Action::Stop);
     if (m_delegate)
         m_delegate->didFailLoadWithError(this, error);
     Q_EMIT loadEnded(false);
 }
-
-#include "webview.moc"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/screenkit/web/webengine.h"
+
 #include <QColor>
 #include <QSize>
 #include <QString>
@@ -8,15 +10,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QTimer;
-class QWebChannel;
-class QWebEngineLoadingInfo;
-class QWebEngineView;
 class WebView;
 class WebViewDelegate;
-class WebViewPage;
-class WebViewBridge;
 
 // Why a load did not finish. Only real failures are reported: a navigation that the owner or
 // the web view refused, or that the page itself stopped, is not a failure.
@@ -32,7 +30,7 @@ struct WebViewError
     static constexpr int TimedOutCode = -1001;
 };
 
-// The phone's web view on QWebEngineView.
+// The phone's web view on QtWebEngine, which is loaded with the first web view (webengine.h).
 //
 // Links are read as the page wrote them: the address parser would otherwise take what follows
 // "scheme://" for a host name and lower-case or reinterpret it ("objc://YQ??" would arrive as
@@ -43,7 +41,7 @@ struct WebViewError
 // settings, in the page and in the frame that follows the link). Elsewhere http and https links
 // load inside the view without asking the owner and everything else is refused and logged.
 // The engine never hands an address to the desktop.
-class WebView final : public QWidget
+class WebView final : public QWidget, private WebEngineHost
 {
     Q_OBJECT
 
@@ -108,7 +106,7 @@ public:
     void setPageBackgroundColor(const QColor &color);
 
     // The engine's widget (for placing real input events in tests).
-    QWebEngineView *engineView() const { return m_view; }
+    QWidget *engineView() const;
 
 Q_SIGNALS:
     void titleChanged(const QString &title);
@@ -121,30 +119,24 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    friend class WebViewPage;
-    friend class WebViewBridge;
-
-    // From the page: a navigation the engine is about to start.
-    bool acceptNavigation(const QUrl &url, int engineType, bool isMainFrame);
+    // From the engine: a navigation it is about to start.
+    bool acceptNavigation(const QUrl &url, Navigation type, bool isMainFrame) override;
     // From the link script: a link read as the page wrote it.
     void linkRequested(const QString &rawText, const QString &frameOrigin, bool isMainFrame, const QString &kind,
-                       bool newWindow);
-    void onLoadingChanged(const QWebEngineLoadingInfo &info);
-    void onLoadProgress(int progress);
+                       bool newWindow) override;
+    void loadingChanged(const Loading &loading) override;
+    void loadProgress(int progress) override;
+    void pageTitleChanged(const QString &title) override;
+    void pageContentsSizeChanged(const QSizeF &size) override;
     void onLoadTimeout();
-    void installScripts();
-    void applyScrollEnabled();
     bool pageIsService() const;
     // False for a redirect that would take the web key to another host.
     bool redirectKeepsKeyHome(const QUrl &target, bool isMainFrame);
     bool askDelegate(const QString &rawText, NavigationType navigationType, bool isMainFrame);
 
     WebViewDelegate *m_delegate = nullptr;
-    QWebEngineView *m_view = nullptr;
-    WebViewPage *m_page = nullptr;
-    QWebChannel *m_channel = nullptr;
-    WebViewBridge *m_bridge = nullptr;
     QTimer *m_loadTimer = nullptr;
+    std::unique_ptr<WebEnginePage> m_page;
     QUrl m_mainRequest; // where the page's current load asks, hop by hop
     bool m_scrollEnabled = true;
     bool m_loading = false;

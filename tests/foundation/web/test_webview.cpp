@@ -15,7 +15,6 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QUuid>
-#include <QWebEngineView>
 #include <QWheelEvent>
 
 #include <memory>

@@ -118,8 +118,9 @@ TEST_P(RedirectTest, TheKeyStaysWithTheServiceHosts)
 
     const QJsonArray hops = stub().requests(QStringLiteral("web/redirect"));
     ASSERT_FALSE(hops.isEmpty());
-    if (c.pageIsTheTarget)
+    if (c.pageIsTheTarget) {
         EXPECT_EQ(header(hops[0], "user-agent"), kKey) << "the service's own page hop goes with the key";
+    }
     for (const QJsonValue &request : foreignRequests())
         EXPECT_NE(header(request, "user-agent"), kKey)
             << request.toObject().value(QStringLiteral("path")).toString().toStdString();

@@ -1,0 +1,507 @@
+// The web engine module: QtWebEngine behind the seam of webengine.h, loaded by the first web
+// view. It links Qt only; everything it must know of the service comes through the seam.
+#include "foundation/screenkit/web/webengine.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QWebChannel>
+#include <QWebEngineHistory>
+#include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcWebEngine, "twk.screenkit.web.engine")
+
+// Runs in a world of its own in every frame (after the web channel's client library). It reads
+// links before the engine parses them, cancels every navigation that would leave http(s), and
+// hands the text over the channel. The Navigation API's "navigate" event (in the engine since
+// Chromium 102, which QtWebEngine 6.4 is built on) sees every navigation a document starts in
+// its own frame: anchors, location changes, forms. New windows are read from the click itself
+// and from window.open. Frames have no channel of their own: they post to the top frame's copy
+// of this script, which takes the sender's origin from the browser.
+const char kLinkScript[] = R"JS(
+(function () {
+    'use strict';
+    var isTop = window === window.top;
+    var queue = [];
+    var bridge = null;
+    var lastAnchor = null;
+    var lastAnchorText = null;
+
+    function deliver(m) {
+        bridge.navigationRequested(m.url, m.origin, m.mainFrame, m.kind, m.newWindow);
+    }
+    function hand(m) {
+        if (bridge) deliver(m); else queue.push(m);
+    }
+    function report(url, kind, newWindow) {
+        var m = {url: String(url), kind: kind, newWindow: !!newWindow};
+        if (isTop) {
+            m.origin = location.origin;
+            m.mainFrame = true;
+            hand(m);
+            return;
+        }
+        try { window.top.postMessage({twkWebLink: m}, '*'); } catch (e) {}
+    }
+    // The address parser lower-cases a scheme ('Tsk://AbC' becomes 'tsk://AbC'): where the
+    // written text is at hand and means the same address, it goes over as written.
+    function asWritten(raw, url) {
+        if (typeof raw !== 'string' || !/^[a-z][a-z0-9+.\-]*:[^\x00-\x20]*$/i.test(raw)) return url;
+        try { return new URL(raw, document.baseURI).href === url ? raw : url; } catch (e) { return url; }
+    }
+    function staysInPlace(url) {
+        return /^(https?|about):/i.test(url);
+    }
+    function frameNamed(doc, name) {
+        try {
+            var frames = doc.querySelectorAll('iframe[name], frame[name]');
+            for (var i = 0; i < frames.length; ++i)
+                if (frames[i].getAttribute('name') === name) return true;
+        } catch (e) {}
+        return false;
+    }
+    function opensWindow(target) {
+        if (!target) return false;
+        var t = target.toLowerCase();
+        if (t === '_self' || t === '_parent' || t === '_top') return false;
+        if (t === '_blank') return true;
+        if (target === window.name || frameNamed(document, target)) return false;
+        try { if (frameNamed(window.top.document, target)) return false; } catch (e) {}
+        return true;
+    }
+
+    if (isTop) {
+        window.addEventListener('message', function (e) {
+            var d = e.data;
+            if (!e.isTrusted || !d || typeof d !== 'object' || !d.twkWebLink || !e.source || e.source === window)
+                return;
+            try { if (e.source.top !== window) return; } catch (x) { return; }
+            e.stopImmediatePropagation();
+            var m = d.twkWebLink;
+            hand({url: String(m.url), kind: String(m.kind), newWindow: !!m.newWindow,
+                  origin: e.origin, mainFrame: false});
+        }, true);
+        if (typeof qt !== 'undefined' && qt.webChannelTransport) {
+            new QWebChannel(qt.webChannelTransport, function (channel) {
+                bridge = channel.objects.twkWebLinks;
+                queue.splice(0).forEach(deliver);
+            });
+        }
+    }
+
+    window.addEventListener('click', function (e) {
+        var a = e.target && e.target.closest ? e.target.closest('a[href], area[href]') : null;
+        if (!a) return;
+        // A javascript: link would replace the document with whatever its script returns; the
+        // navigate event never sees it.
+        if (/^[\x00-\x20]*javascript:/i.test(a.getAttribute('href'))) {
+            e.preventDefault();
+            return;
+        }
+        lastAnchor = a.href;
+        lastAnchorText = a.getAttribute('href');
+        setTimeout(function () { lastAnchor = null; lastAnchorText = null; }, 0);
+        var target = a.getAttribute('target');
+        if (target === null) {
+            var base = document.querySelector('base[target]');
+            target = base ? base.getAttribute('target') : '';
+        }
+        if (!opensWindow(String(target).trim())) return;
+        e.preventDefault();
+        report(asWritten(a.getAttribute('href'), a.href), 'link', true);
+    }, true);
+
+    if (window.navigation && typeof window.navigation.addEventListener === 'function') {
+        window.navigation.addEventListener('navigate', function (e) {
+            var url = e.destination.url;
+            if (staysInPlace(url) || !e.cancelable) return;
+            e.preventDefault();
+            var kind = e.formData ? 'form'
+                     : e.navigationType === 'reload' ? 'reload'
+                     : e.navigationType === 'traverse' ? 'traverse'
+                     : url === lastAnchor ? 'link' : 'other';
+            report(kind === 'link' ? asWritten(lastAnchorText, url) : url, kind, false);
+        });
+    }
+
+    window.addEventListener('twkwebopen', function (e) {
+        var text = typeof e.detail === 'string' ? e.detail : '';
+        if (!text) return;
+        var url;
+        try { url = new URL(text, document.baseURI).href; } catch (x) { return; }
+        report(asWritten(text, url), 'other', true);
+    }, true);
+})();
+)JS";
+
+// window.open lives in the page's own world: it is replaced there by a call that hands the
+// address to the link script.
+const char kOpenScript[] = R"JS(
+(function () {
+    var open = function (url) {
+        var text = url === undefined || url === null ? '' : String(url);
+        window.dispatchEvent(new CustomEvent('twkwebopen', {detail: text}));
+        return null;
+    };
+    try {
+        Object.defineProperty(window, 'open', {value: open, writable: true, configurable: true});
+    } catch (e) {
+        window.open = open;
+    }
+})();
+)JS";
+
+const char kNoScrollOn[] = R"JS(
+(function () {
+    if (document.getElementById('twk-no-scroll')) return;
+    var s = document.createElement('style');
+    s.id = 'twk-no-scroll';
+    s.textContent = 'html, body { overflow: hidden !important; }';
+    (document.head || document.documentElement).appendChild(s);
+})();
+)JS";
+
+const char kNoScrollOff[] = R"JS(
+(function () {
+    var s = document.getElementById('twk-no-scroll');
+    if (s) s.remove();
+})();
+)JS";
+
+const QString kNoScrollScriptName = QStringLiteral("twk-no-scroll");
+
+WebEngineModule::UserAgentFor g_userAgentFor = nullptr;
+
+// Sends the user agent the web view chose (the web key to the service's own hosts) on page
+// and frame loads only. The engine keeps a header set here on every hop of a redirect, and
+// setting it back on a later hop has no effect: the key stays off every request whose redirects
+// the web view cannot stop before they are followed. Page and frame loads are checked hop by
+// hop in the web view; images, scripts and page requests go with the engine's own user agent.
+class UserAgentInterceptor final : public QWebEngineUrlRequestInterceptor
+{
+public:
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const auto type = info.resourceType();
+        if (!g_userAgentFor
+            || (type != QWebEngineUrlRequestInfo::ResourceTypeMainFrame
+                && type != QWebEngineUrlRequestInfo::ResourceTypeSubFrame))
+            return;
+        const QByteArray userAgent = g_userAgentFor(info.requestUrl());
+        if (!userAgent.isEmpty())
+            info.setHttpHeader(QByteArrayLiteral("User-Agent"), userAgent);
+    }
+};
+
+UserAgentInterceptor *userAgentInterceptor()
+{
+    // Lives for the process: pages of every web view hold it.
+    static auto *interceptor = new UserAgentInterceptor;
+    return interceptor;
+}
+
+QString webChannelClientScript()
+{
+    static const QString source = [] {
+        QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            qCCritical(lcWebEngine) << "the web channel client library is missing; links cannot be read";
+            return QString();
+        }
+        return QString::fromUtf8(file.readAll());
+    }();
+    return source;
+}
+
+WebEngineHost::Navigation fromEngine(QWebEnginePage::NavigationType type)
+{
+    switch (type) {
+    case QWebEnginePage::NavigationTypeLinkClicked:
+        return WebEngineHost::Navigation::LinkClicked;
+    case QWebEnginePage::NavigationTypeTyped:
+        return WebEngineHost::Navigation::Typed;
+    case QWebEnginePage::NavigationTypeFormSubmitted:
+        return WebEngineHost::Navigation::FormSubmitted;
+    case QWebEnginePage::NavigationTypeBackForward:
+        return WebEngineHost::Navigation::BackForward;
+    case QWebEnginePage::NavigationTypeReload:
+        return WebEngineHost::Navigation::Reload;
+    case QWebEnginePage::NavigationTypeRedirect:
+        return WebEngineHost::Navigation::Redirect;
+    default:
+        return WebEngineHost::Navigation::Other;
+    }
+}
+
+WebEngineHost::Loading fromEngine(const QWebEngineLoadingInfo &info)
+{
+    using Loading = WebEngineHost::Loading;
+    Loading loading;
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        loading.status = Loading::Status::Started;
+        break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        loading.status = Loading::Status::Succeeded;
+        break;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        loading.status = Loading::Status::Stopped;
+        break;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        loading.status = Loading::Status::Failed;
+        break;
+    }
+    switch (info.errorDomain()) {
+    case QWebEngineLoadingInfo::NoErrorDomain:
+        loading.domain = Loading::Domain::None;
+        break;
+    case QWebEngineLoadingInfo::InternalErrorDomain:
+        loading.domain = Loading::Domain::Internal;
+        break;
+    case QWebEngineLoadingInfo::ConnectionErrorDomain:
+        loading.domain = Loading::Domain::Connection;
+        break;
+    case QWebEngineLoadingInfo::CertificateErrorDomain:
+        loading.domain = Loading::Domain::Certificate;
+        break;
+    case QWebEngineLoadingInfo::HttpErrorDomain:
+        loading.domain = Loading::Domain::Http;
+        break;
+    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+        loading.domain = Loading::Domain::HttpStatusCode;
+        break;
+    case QWebEngineLoadingInfo::DnsErrorDomain:
+        loading.domain = Loading::Domain::Dns;
+        break;
+    default:
+        loading.domain = Loading::Domain::Other;
+        break;
+    }
+    loading.errorCode = info.errorCode();
+    loading.errorString = info.errorString();
+    loading.url = info.url();
+    return loading;
+}
+
+class EnginePage final : public QWebEnginePage
+{
+public:
+    EnginePage(WebEngineHost *host, QObject *parent)
+        : QWebEnginePage(QWebEngineProfile::defaultProfile(), parent), m_host(host)
+    {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        return m_host->acceptNavigation(url, fromEngine(type), isMainFrame);
+    }
+
+    QWebEnginePage *createWindow(WebWindowType) override
+    {
+        // New windows are read by the link script; anything that slips past it opens nothing.
+        qCInfo(lcWebEngine) << "a page asked for a new window; none is opened";
+        return nullptr;
+    }
+
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int line,
+                                  const QString &source) override
+    {
+        qCDebug(lcWebEngine).noquote() << "page console:" << message << source << line;
+    }
+
+private:
+    WebEngineHost *m_host;
+};
+
+} // namespace
+
+// Receives the link script's messages over the web channel.
+class WebEngineLinkBridge final : public QObject
+{
+    Q_OBJECT
+
+public:
+    WebEngineLinkBridge(WebEngineHost *host, QObject *parent) : QObject(parent), m_host(host) {}
+
+public Q_SLOTS:
+    void navigationRequested(const QString &url, const QString &frameOrigin, bool isMainFrame, const QString &kind,
+                             bool newWindow)
+    {
+        // Handled once the channel has finished delivering the message: the owner may show an
+        // alert, start a load or let the view go (and this bridge with it).
+        QMetaObject::invokeMethod(
+            this,
+            [host = m_host, url, frameOrigin, isMainFrame, kind, newWindow] {
+                host->linkRequested(url, frameOrigin, isMainFrame, kind, newWindow);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    WebEngineHost *m_host;
+};
+
+namespace {
+
+class EngineWebPage final : public WebEnginePage
+{
+public:
+    EngineWebPage(WebEngineHost *host, QWidget *parent)
+        : m_view(new QWebEngineView(parent)), m_page(new EnginePage(host, m_view)), m_channel(new QWebChannel(m_view)),
+          m_bridge(new WebEngineLinkBridge(host, m_view))
+    {
+        m_page->setUrlRequestInterceptor(userAgentInterceptor());
+        QWebEngineSettings *settings = m_page->settings();
+        settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+        settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+        settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        m_view->setPage(m_page);
+        m_view->setContextMenuPolicy(Qt::NoContextMenu);
+
+        m_channel->registerObject(QStringLiteral("twkWebLinks"), m_bridge);
+        m_page->setWebChannel(m_channel, QWebEngineScript::ApplicationWorld);
+        installScripts();
+
+        QObject::connect(m_page, &QWebEnginePage::loadingChanged, m_view,
+                         [host](const QWebEngineLoadingInfo &info) { host->loadingChanged(fromEngine(info)); });
+        QObject::connect(m_page, &QWebEnginePage::loadProgress, m_view,
+                         [host](int progress) { host->loadProgress(progress); });
+        QObject::connect(m_page, &QWebEnginePage::titleChanged, m_view,
+                         [host](const QString &title) { host->pageTitleChanged(title); });
+        QObject::connect(m_page, &QWebEnginePage::contentsSizeChanged, m_view,
+                         [host](const QSizeF &size) { host->pageContentsSizeChanged(size); });
+    }
+
+    ~EngineWebPage() override
+    {
+        // The page goes before the view and the channel it refers to, and tells nobody.
+        QObject::disconnect(m_page, nullptr, m_view, nullptr);
+        m_view->setPage(nullptr);
+        delete m_page;
+        delete m_view;
+    }
+
+    QWidget *widget() const override { return m_view; }
+
+    void load(const QUrl &url, const Headers &headers) override
+    {
+        QWebEngineHttpRequest request(url);
+        for (const auto &[name, value] : headers)
+            request.setHeader(name, value);
+        m_page->load(request);
+    }
+
+    void setHtml(const QString &html, const QUrl &baseUrl) override { m_page->setHtml(html, baseUrl); }
+
+    void trigger(Action action) override
+    {
+        switch (action) {
+        case Action::Back:
+            m_page->triggerAction(QWebEnginePage::Back);
+            break;
+        case Action::Forward:
+            m_page->triggerAction(QWebEnginePage::Forward);
+            break;
+        case Action::Reload:
+            m_page->triggerAction(QWebEnginePage::Reload);
+            break;
+        case Action::Stop:
+            m_page->triggerAction(QWebEnginePage::Stop);
+            break;
+        }
+    }
+
+    bool canGoBack() const override { return m_page->history()->canGoBack(); }
+    bool canGoForward() const override { return m_page->history()->canGoForward(); }
+    QUrl url() const override { return m_page->url(); }
+    QUrl requestedUrl() const override { return m_page->requestedUrl(); }
+    QString title() const override { return m_page->title(); }
+    QSizeF contentsSize() const override { return m_page->contentsSize(); }
+
+    void runJavaScript(const QString &script, std::function<void(const QVariant &)> callback) override
+    {
+        if (callback)
+            m_page->runJavaScript(script, QWebEngineScript::MainWorld, std::move(callback));
+        else
+            m_page->runJavaScript(script, QWebEngineScript::MainWorld);
+    }
+
+    void setScrollEnabled(bool enabled) override
+    {
+        QWebEngineScriptCollection &scripts = m_page->scripts();
+        const QList<QWebEngineScript> existing = scripts.find(kNoScrollScriptName);
+        for (const QWebEngineScript &script : existing)
+            scripts.remove(script);
+        if (!enabled) {
+            QWebEngineScript noScroll;
+            noScroll.setName(kNoScrollScriptName);
+            noScroll.setWorldId(QWebEngineScript::ApplicationWorld);
+            noScroll.setInjectionPoint(QWebEngineScript::DocumentReady);
+            noScroll.setRunsOnSubFrames(false);
+            noScroll.setSourceCode(QString::fromUtf8(kNoScrollOn));
+            scripts.insert(noScroll);
+        }
+        m_page->runJavaScript(QString::fromUtf8(enabled ? kNoScrollOff : kNoScrollOn),
+                              QWebEngineScript::ApplicationWorld);
+    }
+
+    void setBackgroundColor(const QColor &color) override { m_page->setBackgroundColor(color); }
+
+private:
+    void installScripts()
+    {
+        QWebEngineScript links;
+        links.setName(QStringLiteral("twk-links"));
+        links.setWorldId(QWebEngineScript::ApplicationWorld);
+        links.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        links.setRunsOnSubFrames(true);
+        links.setSourceCode(webChannelClientScript() + QLatin1Char('\n') + QString::fromUtf8(kLinkScript));
+        m_page->scripts().insert(links);
+
+        QWebEngineScript open;
+        open.setName(QStringLiteral("twk-open"));
+        open.setWorldId(QWebEngineScript::MainWorld);
+        open.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        open.setRunsOnSubFrames(true);
+        open.setSourceCode(QString::fromUtf8(kOpenScript));
+        m_page->scripts().insert(open);
+    }
+
+    QWebEngineView *m_view;
+    EnginePage *m_page;
+    QWebChannel *m_channel;
+    WebEngineLinkBridge *m_bridge;
+};
+
+} // namespace
+
+class TwkWebEngineModule final : public QObject, public WebEngineModule
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID WebEngineModule_iid)
+    Q_INTERFACES(WebEngineModule)
+
+public:
+    void initialize(UserAgentFor userAgentFor) override { g_userAgentFor = userAgentFor; }
+
+    std::unique_ptr<WebEnginePage> createPage(WebEngineHost *host, QWidget *parent) override
+    {
+        return std::make_unique<EngineWebPage>(host, parent);
+    }
+
+    void clearHttpCache() override { QWebEngineProfile::defaultProfile()->clearHttpCache(); }
+};
+
+#include "webenginemodule.moc"

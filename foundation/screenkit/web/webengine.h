@@ -1,0 +1,117 @@
+#pragma once
+
+// The seam between WebView and the web engine module. The engine (QtWebEngine with Chromium
+// under it) is a shared library of ours loaded when the first web view is made: a start that
+// shows no web page neither maps its libraries nor makes the GL context it draws with. Only
+// Qt's own value types cross this seam; the module knows nothing of the service, and the web
+// view's rules (which links reach the owner, where the web key goes) stay on this side.
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QPair>
+#include <QSizeF>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QtPlugin>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+// QtWebEngine draws through a GL context shared with a process-wide one. Qt makes that one at
+// start when asked to (Qt::AA_ShareOpenGLContexts), which costs every start its time and the
+// memory of a software renderer although most starts show no web page. On the Qt versions
+// where it was checked, the module makes it just before the first engine view instead; elsewhere
+// main asks Qt for it at start.
+constexpr bool kWebEngineMakesShareContext =
+    QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0);
+
+// What the engine tells its web view, on the main thread.
+class WebEngineHost
+{
+public:
+    enum class Navigation { LinkClicked, Typed, FormSubmitted, BackForward, Reload, Redirect, Other };
+
+    struct Loading
+    {
+        enum class Status { Started, Succeeded, Stopped, Failed };
+        enum class Domain { None, Internal, Connection, Certificate, Http, HttpStatusCode, Dns, Other };
+
+        Status status = Status::Started;
+        Domain domain = Domain::None;
+        int errorCode = 0;
+        QString errorString;
+        QUrl url;
+    };
+
+    virtual ~WebEngineHost() = default;
+
+    // A navigation the engine is about to start; false refuses it.
+    virtual bool acceptNavigation(const QUrl &url, Navigation type, bool isMainFrame) = 0;
+    // A link read by the link script as the page wrote it, with the origin of the frame that
+    // followed it (taken from the browser, not from the page).
+    virtual void linkRequested(const QString &rawText, const QString &frameOrigin, bool isMainFrame,
+                               const QString &kind, bool newWindow) = 0;
+    virtual void loadingChanged(const Loading &loading) = 0;
+    virtual void loadProgress(int progress) = 0;
+    virtual void pageTitleChanged(const QString &title) = 0;
+    virtual void pageContentsSizeChanged(const QSizeF &size) = 0;
+};
+
+// One page of the engine and the widget it is drawn in.
+class WebEnginePage
+{
+public:
+    enum class Action { Back, Forward, Reload, Stop };
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    virtual ~WebEnginePage() = default;
+
+    virtual QWidget *widget() const = 0;
+    virtual void load(const QUrl &url, const Headers &headers = {}) = 0;
+    virtual void setHtml(const QString &html, const QUrl &baseUrl) = 0;
+    virtual void trigger(Action action) = 0;
+    virtual bool canGoBack() const = 0;
+    virtual bool canGoForward() const = 0;
+    virtual QUrl url() const = 0;
+    virtual QUrl requestedUrl() const = 0;
+    virtual QString title() const = 0;
+    virtual QSizeF contentsSize() const = 0;
+    // In the page's own world; the callback gets an invalid QVariant when the page is gone.
+    virtual void runJavaScript(const QString &script, std::function<void(const QVariant &)> callback) = 0;
+    virtual void setScrollEnabled(bool enabled) = 0;
+    virtual void setBackgroundColor(const QColor &color) = 0;
+};
+
+class WebEngineModule
+{
+public:
+    // The user agent for a page or frame request to url; empty for the engine's own.
+    using UserAgentFor = QByteArray (*)(const QUrl &url);
+
+    virtual ~WebEngineModule() = default;
+
+    virtual void initialize(UserAgentFor userAgentFor) = 0;
+    // The page goes before its widget's parent; host must outlive the page.
+    virtual std::unique_ptr<WebEnginePage> createPage(WebEngineHost *host, QWidget *parent) = 0;
+    // Empties the HTTP cache every page shares.
+    virtual void clearHttpCache() = 0;
+};
+
+#define WebEngineModule_iid "org.twk.WebEngineModule/1"
+Q_DECLARE_INTERFACE(WebEngineModule, WebEngineModule_iid)
+
+// The module, loaded and initialised on the first call; nullptr (logged) when it cannot be
+// loaded, and then every web view stays empty and reports its loads as failed.
+WebEngineModule *webEngineModule();
+// Whether webEngineModule() was asked for already (the first web page takes longer).
+bool webEngineLoaded();
+
+// Qt gives a window a new native window when a web page first appears in it (the engine draws
+// through GL, the window was made for plain drawing): on a desktop it blinks and loses its place
+// and focus. Drawing windows through Qt's GL path from the start keeps the one native window.
+// Called once QApplication exists, before the first window; on X11 only, where it was checked.
+void prepareWindowsForWebPages();
