@@ -280,39 +280,11 @@ void TWKBindTaoViewControllerViewController::imageDidTouchA(const QVariantMap &i
 
 void TWKBindTaoViewControllerViewController::reStartAlbumPhotoPickerView()
 {
-    NavigationController *navigation = navigationController();
-    if (!navigation)
-        return;
-    // The stack deletes a picker once it has left; a new one is made then.
-    if (!m_albumPhotoPicker) {
-        m_albumPhotoPicker = new MVAlbumPickerController;
-        m_albumPhotoPicker->setShouldShowSavedPhotosOnTop(true);
-        m_albumPhotoPicker->setHidesBottomBarWhenPushed(true);
-    }
-    m_albumPhotoPicker->setMaximumNumberOfPhotosToBeSelected(1);
     QPointer<TWKBindTaoViewControllerViewController> self(this);
-    m_albumPhotoPicker->handleAlbumPickingMediaResultFinishBlock(
-        [self](const QList<PhotoAsset> &assets) {
-            if (!self)
-                return;
+    MVAlbumPickerController::pushForOnePhoto(this, m_albumPhotoPicker, [self](const QList<PhotoAsset> &assets) {
+        if (self)
             self->dealWithAlbumSelectAssets(assets);
-            dispatchAfter(0.3, self, [self] {
-                if (self)
-                    self->selectAlbumPickerDone();
-            });
-        },
-        [self](const std::optional<PhotoLibraryError> &) {
-            if (self)
-                self->selectAlbumPickerDone();
-        });
-    if (navigation->viewControllers().contains(m_albumPhotoPicker))
-        return;
-    navigation->pushViewController(m_albumPhotoPicker, true);
-}
-
-void TWKBindTaoViewControllerViewController::selectAlbumPickerDone()
-{
-    MVAlbumPickerController::leaveAlbumPicker(this);
+    });
 }
 
 void TWKBindTaoViewControllerViewController::dealWithAlbumSelectAssets(const QList<PhotoAsset> &assets)

@@ -65,7 +65,6 @@ public:
     // The screenshot slot.
     void imageDidTouchA(const QVariantMap &info);
     void reStartAlbumPhotoPickerView();
-    void selectAlbumPickerDone();
     void dealWithAlbumSelectAssets(const QList<PhotoAsset> &assets);
 
     void showImg();

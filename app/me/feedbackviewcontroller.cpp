@@ -231,18 +231,9 @@ void FeedBackViewController::reStartAlbumPhotoPickerView()
 
 void FeedBackViewController::dealWithAlbumSelectAssets(const QList<PhotoAsset> &assets)
 {
-    QImage picture;
-    for (const PhotoAsset &asset : assets) {
-        const QImage image = asset.fullScreenImage();
-        if (!image.isNull())
-            picture = OperatorCenter::shareInstance()->fixOrientation(image);
-    }
-    if (picture.isNull()) {
-        if (!assets.isEmpty())
-            qCWarning(lcFeedback) << "the picked photo could not be read";
-        return;
-    }
-    setSlotImage(slotIndex(m_touchID), picture);
+    const QImage picture = MVAlbumPickerController::lastUprightImage(assets);
+    if (!picture.isNull())
+        setSlotImage(slotIndex(m_touchID), picture);
 }
 
 void FeedBackViewController::selectAlbumPickerDone()

@@ -8,6 +8,8 @@
 #include "app/me/logging.h"
 #include "app/me/mymessageviewcontroller.h"
 #include "app/me/option_store.h"
+#include "app/me/twkbindqqviewcontroller.h"
+#include "app/me/userimageviewcontroller.h"
 #include "app/me/userinfotableviewcell.h"
 #include "earnings/apprenticerankingviewcontroller.h"
 #include "earnings/bindbankcardviewcontroller.h"
@@ -328,7 +330,7 @@ CustomViewController *UserInfoViewController::bankCardScreen()
 
 CustomViewController *UserInfoViewController::userImageScreen()
 {
-    return new TitledPlaceholderViewController(kUserName);
+    return new UserImageViewController;
 }
 
 CustomViewController *UserInfoViewController::exchangeCentreScreen()
@@ -348,7 +350,7 @@ CustomViewController *UserInfoViewController::myDetailsScreen()
 
 CustomViewController *UserInfoViewController::bindQQScreen()
 {
-    return new TitledPlaceholderViewController(kQQ);
+    return new TWKBindQQViewController;
 }
 
 CustomViewController *UserInfoViewController::taobaoAccountListScreen()

@@ -10,6 +10,7 @@
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/util/fonts.h"
+#include "foundation/util/operatorcenter.h"
 #include "platform/notificationcenter.h"
 
 #include <QLabel>
@@ -117,6 +118,57 @@ void MVAlbumPickerController::viewDidLoad()
     connect(m_finishBt, &StateButton::clicked, this, &MVAlbumPickerController::albumReviewViewTouchDoneBtn);
     updateAlbumPickerViewDoneBadge();
     m_albumListTableView->reloadData();
+}
+
+QImage MVAlbumPickerController::lastUprightImage(const QList<PhotoAsset> &assets)
+{
+    QImage picture;
+    for (const PhotoAsset &asset : assets) {
+        const QImage image = asset.fullScreenImage();
+        if (!image.isNull())
+            picture = OperatorCenter::shareInstance()->fixOrientation(image);
+    }
+    if (picture.isNull() && !assets.isEmpty())
+        qCWarning(lcAlbumPicker) << "no picked photo could be read";
+    return picture;
+}
+
+void MVAlbumPickerController::pushForOnePhoto(ViewController *screen, QPointer<MVAlbumPickerController> &picker,
+                                              std::function<void(const QList<PhotoAsset> &assets)> picked)
+{
+    NavigationController *navigation = screen->navigationController();
+    if (!navigation) {
+        qCWarning(lcAlbumPicker) << "no navigation stack to push the album picker onto";
+        return;
+    }
+    // The stack deletes a picker a moment after it has left: one on its way out is let go.
+    if (picker && !navigation->viewControllers().contains(picker) && picker->parentWidget()) {
+        picker->hide();
+        picker = nullptr;
+    }
+    if (!picker) {
+        picker = new MVAlbumPickerController;
+        picker->setShouldShowSavedPhotosOnTop(true);
+        picker->setHidesBottomBarWhenPushed(true);
+    }
+    picker->setMaximumNumberOfPhotosToBeSelected(1);
+    QPointer<ViewController> guard(screen);
+    picker->handleAlbumPickingMediaResultFinishBlock(
+        [guard, picked = std::move(picked)](const QList<PhotoAsset> &assets) {
+            if (!guard)
+                return;
+            picked(assets);
+            dispatchAfter(0.3, guard, [guard] {
+                if (guard)
+                    leaveAlbumPicker(guard);
+            });
+        },
+        [guard](const std::optional<PhotoLibraryError> &) {
+            if (guard)
+                leaveAlbumPicker(guard);
+        });
+    if (!navigation->viewControllers().contains(picker))
+        navigation->pushViewController(picker, true);
 }
 
 void MVAlbumPickerController::handleAlbumPickingMediaResultFinishBlock(DidFinishedBlock finish, DidFailedBlock failed)

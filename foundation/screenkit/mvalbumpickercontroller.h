@@ -5,7 +5,9 @@
 #include "foundation/screenkit/weakdelegate.h"
 #include "platform/photolibrary.h"
 
+#include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -84,6 +86,15 @@ public:
     // "取消": the first album picker in the stack of from's navigation controller, and every
     // screen above it, leave (animated).
     static void leaveAlbumPicker(ViewController *from);
+
+    // The picker for one photo as a screen opens it: kept in picker and made anew when the last
+    // one has gone, pushed over screen unless it is in the stack already. picked gets the photos;
+    // 0.3 s later (or at once when the picking fails) the picker and what lies above it leave.
+    // Nothing runs once screen is gone.
+    static void pushForOnePhoto(ViewController *screen, QPointer<MVAlbumPickerController> &picker,
+                                std::function<void(const QList<PhotoAsset> &assets)> picked);
+    // The last of the picked photos that can be read, upright; null when none can.
+    static QImage lastUprightImage(const QList<PhotoAsset> &assets);
 
     QVNavigationBar *navigationBar() const { return m_navigationBar; }
     TableView *albumListTableView() const { return m_albumListTableView; }

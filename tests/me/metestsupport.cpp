@@ -4,6 +4,9 @@
 #include "app/account/userinfo.h"
 #include "app/me/cachefolder.h"
 #include "app/me/userinfoviewcontroller.h"
+#include "foundation/screenkit/mvalbumgriditem.h"
+#include "foundation/screenkit/mvalbumpickercontroller.h"
+#include "foundation/screenkit/mvalbumreviewcontroller.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/remoteimageloader.h"
 #include "foundation/screenkit/statebutton.h"
@@ -12,7 +15,10 @@
 #include "foundation/screenkit/tableview.h"
 #include "platform/notificationcenter.h"
 #include "support/modaltesting.h"
+#include "support/photofixture.h"
 #include "support/testenvironment.h"
+
+#include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QTest>
@@ -25,6 +31,8 @@ void MeScreenTest::SetUp()
     ASSERT_TRUE(m_caches.isValid());
     CacheFolder::setLocation(m_caches.path());
     RemoteImageLoader::shared().setDiskCacheFolder(m_caches.filePath(QStringLiteral("remote-images")));
+    // Pictures an earlier test loaded would answer from memory and never reach this disk cache.
+    RemoteImageLoader::shared().clearMemory();
     UserInfo *member = UserInfo::shareInstance();
     member->setQqInfo(std::nullopt);
     member->setBankCardInfo(std::nullopt);
@@ -132,4 +140,81 @@ void MeScreenTest::saveScreen(const QString &name)
     if (!StatusOverlay::isShowing())
         waitUntil([] { return !StatusOverlay::view()->isVisible(); }, 2000);
     saveGallery(delegate->window(), name);
+}
+
+void MeScreenTest::checkPhotoAccessStates(const PhotoFixture &photos, ViewController *screen,
+                                          const std::function<void()> &tapToPick)
+{
+    struct Case
+    {
+        const char *access;
+        const char *answer;
+        bool pickerOpens;
+        const char *alert;
+    };
+    const Case cases[] = {
+        {"authorized", "granted", true, ""},
+        {"notDetermined", "granted", true, ""},
+        {"notDetermined", "denied", false, ""},
+        {"denied", "granted", false, "请在[设置]->[隐私]里边允许Tarnwick访问相册"},
+        {"restricted", "granted", false, ""},
+    };
+    QPointer<ViewController> guard(screen);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.access) + " / " + c.answer);
+        photos.install(QString::fromLatin1(c.access), QString::fromLatin1(c.answer));
+        tapToPick();
+        if (c.pickerOpens)
+            EXPECT_TRUE(waitUntil([&] { return qobject_cast<MVAlbumPickerController *>(meTop()) != nullptr; }));
+        else if (*c.alert)
+            EXPECT_TRUE(waitUntil([] { return showingModal() != nullptr; }));
+        else
+            QTest::qWait(150); // a moment for anything that should not come
+        ASSERT_TRUE(waitUntil([&] { return !meNavigation()->isTransitioning(); }));
+        EXPECT_EQ(qobject_cast<MVAlbumPickerController *>(meTop()) != nullptr, c.pickerOpens)
+            << meTop()->metaObject()->className();
+        EXPECT_EQ(showingModalText(), QString::fromUtf8(c.alert));
+        if (showingModal())
+            tapModalButton(0);
+        ASSERT_TRUE(guard);
+        meNavigation()->popToViewController(guard, false);
+        ASSERT_TRUE(waitUntil([&] { return meTop() == guard.data(); }));
+    }
+}
+
+void MeScreenTest::pickInPicker(const QString &photo)
+{
+    auto *picker = waitForTop<MVAlbumPickerController>();
+    ASSERT_TRUE(picker);
+    TableView *albums = picker->albumListTableView();
+    ASSERT_TRUE(waitUntil([&] {
+        return albums->numberOfRowsInSection(0) > 0 && albums->cellForRowAtIndexPath({0, 0});
+    }));
+    QTest::mouseClick(albums->cellForRowAtIndexPath({0, 0}), Qt::LeftButton, {}, QPoint(100, 20));
+    auto *grid = waitForTop<MVAlbumReviewController>();
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(waitUntil([&] { return grid->hasLoadedAssets(); }));
+    MVAlbumGridItem *item = nullptr;
+    for (MVAlbumGridItem *each : grid->assets()) {
+        if (each->asset().path().endsWith(QLatin1Char('/') + photo))
+            item = each;
+    }
+    ASSERT_TRUE(item) << photo.toStdString();
+    tap(item);
+    tap(grid->finishBt());
+}
+
+void MePhotoScreenTest::SetUp()
+{
+    MeScreenTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(photos.isValid());
+    photos.install();
+}
+
+void MePhotoScreenTest::TearDown()
+{
+    PhotoFixture::uninstall();
+    MeScreenTest::TearDown();
 }

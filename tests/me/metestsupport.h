@@ -1,10 +1,13 @@
 #pragma once
 
 #include "app/appshellfixture.h"
+#include "support/photofixture.h"
 
 #include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <functional>
 
 class QLabel;
 class QWidget;
@@ -40,6 +43,15 @@ protected:
 
     static void tap(QWidget *widget);
     static void tapBack(QWidget *screen);
+    // In the album picker on top (once it is there): the saved photos' picture of that file name,
+    // ticked and finished.
+    void pickInPicker(const QString &photo);
+    // Taps the way to the album picker once in each photo access state (set through photos):
+    // the picker opens where access is or becomes given, the settings hint shows where it was
+    // denied, nothing happens otherwise. The stack goes back to screen after each.
+    void checkPhotoAccessStates(const PhotoFixture &photos, ViewController *screen,
+                                const std::function<void()> &tapToPick);
+
     // The window in the gallery, once a closed status overlay has faded out.
     void saveScreen(const QString &name);
 
@@ -49,4 +61,14 @@ protected:
 
 private:
     QTemporaryDir m_caches;
+};
+
+// The same, with the fixture photos as the photo library, access given.
+class MePhotoScreenTest : public MeScreenTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    PhotoFixture photos;
 };

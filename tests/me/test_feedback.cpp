@@ -33,23 +33,9 @@ namespace {
 
 const QString kFeedbackPath = QStringLiteral("/user/user_feedback");
 
-class FeedbackTest : public MeScreenTest
+class FeedbackTest : public MePhotoScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        MeScreenTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(photos.isValid());
-        photos.install();
-    }
-    void TearDown() override
-    {
-        PhotoFixture::uninstall();
-        MeScreenTest::TearDown();
-    }
-
     // The form as the settings screen pushes it, over the user page.
     void openForm()
     {
@@ -79,30 +65,12 @@ protected:
     void pickInto(int slot, const QString &photo)
     {
         tap(form->slot(slot));
-        auto *picker = waitForTop<MVAlbumPickerController>();
-        ASSERT_TRUE(picker);
-        TableView *albums = picker->albumListTableView();
-        ASSERT_TRUE(waitUntil([&] {
-            return albums->numberOfRowsInSection(0) > 0 && albums->cellForRowAtIndexPath({0, 0});
-        }));
-        QTest::mouseClick(albums->cellForRowAtIndexPath({0, 0}), Qt::LeftButton, {}, QPoint(100, 20));
-        auto *grid = waitForTop<MVAlbumReviewController>();
-        ASSERT_TRUE(grid);
-        ASSERT_TRUE(waitUntil([&] { return grid->hasLoadedAssets(); }));
-        MVAlbumGridItem *item = nullptr;
-        for (MVAlbumGridItem *each : grid->assets()) {
-            if (each->asset().path().endsWith(QLatin1Char('/') + photo))
-                item = each;
-        }
-        ASSERT_TRUE(item) << photo.toStdString();
-        tap(item);
-        tap(grid->finishBt());
+        ASSERT_NO_FATAL_FAILURE(pickInPicker(photo));
         ASSERT_TRUE(waitUntil([&] { return meTop() == form.data() && !meNavigation()->isTransitioning(); }));
     }
 
     QJsonObject lastFeedback() { return stub().lastRequest(kFeedbackPath).value("params").toObject(); }
 
-    PhotoFixture photos;
     QPointer<FeedBackViewController> form;
 };
 
@@ -226,35 +194,8 @@ TEST_F(FeedbackTest, APreviewDeleteEmptiesTheSlotAndACancelledPickerKeepsIt)
 
 TEST_F(FeedbackTest, ThePhotoAccessStates)
 {
-    struct Case
-    {
-        const char *access;
-        const char *answer;
-        bool pickerOpens;
-        const char *alert;
-    };
-    const Case cases[] = {
-        {"authorized", "granted", true, ""},
-        {"notDetermined", "granted", true, ""},
-        {"notDetermined", "denied", false, ""},
-        {"denied", "granted", false, "请在[设置]->[隐私]里边允许Tarnwick访问相册"},
-        {"restricted", "granted", false, ""},
-    };
     ASSERT_NO_FATAL_FAILURE(openForm());
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.access) + " / " + c.answer);
-        photos.install(QString::fromLatin1(c.access), QString::fromLatin1(c.answer));
-        tap(form->slot(0));
-        QTest::qWait(150);
-        ASSERT_TRUE(waitUntil([&] { return !meNavigation()->isTransitioning(); }));
-        EXPECT_EQ(qobject_cast<MVAlbumPickerController *>(meTop()) != nullptr, c.pickerOpens)
-            << meTop()->metaObject()->className();
-        EXPECT_EQ(showingModalText(), QString::fromUtf8(c.alert));
-        if (showingModal())
-            tapModalButton(0);
-        meNavigation()->popToViewController(form, false);
-        ASSERT_TRUE(waitUntil([&] { return meTop() == form.data(); }));
-    }
+    checkPhotoAccessStates(photos, form, [&] { tap(form->slot(0)); });
 }
 
 TEST_F(FeedbackTest, ARefusalIsAnErrorAndTheFormStays)

@@ -214,14 +214,14 @@ TEST_F(UserPageTest, EveryRowPushesItsScreenWithTheTabBarHidden)
         const char *title;
     };
     const Case cases[] = {
-        {"用户名", "TitledPlaceholderViewController", "用户名"},
+        {"用户名", "UserImageViewController", "我"},
         {"可提现金额", "TWKExchangeCentreViewController", ""},
         {"收徒排名", "ApprenticeRankingViewController", "收徒排名"},
         {"收徒明细", "MyDetailsViewController", "收徒明细"},
         {"我的消息", "MyMessageViewController", "我的消息"},
         {"新手教程", "TWKCustemWebViewController", "新手教程"},
         {"帮助中心", "TWKCustemWebViewController", "帮助中心"},
-        {"QQ号", "TitledPlaceholderViewController", "QQ号"},
+        {"QQ号", "TWKBindQQViewController", "绑定QQ号码"},
         {"淘宝账号", "TWKTaobaoAccountListViewController", ""},
         {"银行卡", "BindBankCardViewController", ""},
         {"设置", "Option_store", "设置"},

@@ -121,7 +121,7 @@ QJsonObject stubDemoMember(const StubService &service)
         {"user_info",
          QJsonObject{
              {"head_pic", address(service, "images/head_10086.png")},
-             {"sex", "1"},
+             {"sex", QStringLiteral("男")},
              {"address", QStringLiteral("浙江省 杭州市")},
          }},
     };
@@ -185,4 +185,11 @@ bool stubIsMemberRequest(StubService &service, const StubRequest &request, StubR
     if (refusal)
         *refusal = StubResponse::envelope(QStringLiteral("2001"), QStringLiteral("用户不存在"));
     return false;
+}
+
+void stubStoreMemberKey(StubService &service, const QString &key, const QJsonValue &value)
+{
+    QJsonObject overrides = service.state().value(QStringLiteral("member")).toObject();
+    overrides.insert(key, value);
+    service.state().insert(QStringLiteral("member"), overrides);
 }

@@ -22,3 +22,7 @@ QJsonObject stubMember(StubService &service);
 // Whether the request's "userid" names the stub's member; when it does not, the refusal the
 // service gives.
 bool stubIsMemberRequest(StubService &service, const StubRequest &request, StubResponse *refusal);
+
+// Replaces one top-level key of the member until the next reset (the way a route's change shows
+// in the member's later answers).
+void stubStoreMemberKey(StubService &service, const QString &key, const QJsonValue &value);

@@ -178,7 +178,7 @@ TEST_F(UserInfoTest, HomeDataFillsEveryField)
     EXPECT_EQ(user()->bankCardInfo()->card_id, QStringLiteral("6222020200112233445"));
 
     EXPECT_TRUE(user()->head_pic().endsWith("images/head_10086.png"));
-    EXPECT_EQ(user()->sex(), "1");
+    EXPECT_EQ(user()->sex(), QStringLiteral("男"));
     EXPECT_EQ(user()->address(), QStringLiteral("浙江省 杭州市"));
 
     EXPECT_EQ(notifications.names, QStringList{kUserinfoRefreshNotification});

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "foundation/screenkit/customviewcontroller.h"
+#include "foundation/screenkit/mvalbumpickercontroller.h"
+#include "foundation/screenkit/qvtouchscrollview.h"
+#include "platform/photolibrary.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointer>
+
+#include <functional>
+
+class CityViewController;
+class QLabel;
+class QPropertyAnimation;
+class QVNavigationBar;
+class RZImageView;
+class SelectSexViewController;
+class ServiceEnvelope;
+class StateButton;
+class UserInfo;
+struct ServiceError;
+
+// The member's profile, titled "我": the avatar, the region and the sex, each saved on its own
+// as soon as it changes. The avatar comes from the album picker (after the photo access check),
+// the region from the wheel that slides up from the bottom, the sex from a small panel over the
+// screen. A save that the service takes updates the member state with the value that was sent.
+//
+// Object names for tests: "mainScroll", "row0" to "row2", "userImage", "areaLbl", "sexLbl".
+class UserImageViewController final : public CustomViewController, public QVTouchScrollViewDelegate
+{
+    Q_OBJECT
+
+public:
+    enum Row { AvatarRow = 0, AreaRow = 1, SexRow = 2 };
+    static constexpr int kSlideMs = 300;
+    static constexpr int kWheelHeight = 240;
+    // How much of the wheel shows while it is in.
+    static constexpr int kWheelShown = 200;
+
+    explicit UserImageViewController(QWidget *parent = nullptr);
+    ~UserImageViewController() override;
+
+    void viewDidLoad() override;
+
+    QVTouchScrollview *mainScroll() const { return m_mainScroll; }
+    StateButton *rowControl(int tag) const { return m_rows.value(tag); }
+    RZImageView *userImage() const { return m_userImage; }
+    QLabel *areaLbl() const { return m_areaLbl; }
+    QLabel *sexLbl() const { return m_sexLbl; }
+    CityViewController *cityPicker() const { return m_cityPicker; }
+    SelectSexViewController *selectSexView() const { return m_selectSexView; }
+    MVAlbumPickerController *albumPhotoPicker() const { return m_albumPhotoPicker.data(); }
+    // The picture the member picked last; null before a pick.
+    QImage pickedImage() const { return m_pickedImage; }
+    // The y the wheel rests at while it is in, and while it is away.
+    int wheelShownY() const;
+    int wheelHiddenY() const;
+
+    void selectCell(int tag);
+
+    // The avatar.
+    void StartImagePicker();
+    void dealWithAlbumSelectAssets(const QList<PhotoAsset> &assets);
+
+    // The region wheel.
+    void showAreaPicker();
+    void hideAreaPicker();
+
+    void showSexSelectView();
+
+    void updateUserImage();
+    void updateWithArea();
+    void updateWithSexSelected();
+
+private:
+    void initializedNavigationBar();
+    void initMainScroll();
+    StateButton *addRow(int tag, int y, int height, const QString &title);
+    QLabel *addValueLabel(StateButton *row, const QString &objectName, const QString &value);
+    void slideWheelTo(int y);
+    void reStartAlbumPhotoPickerView();
+    // A region or sex save: the field travels outside the signature; on success the member
+    // takes the value sent.
+    void saveField(const QString &key, const QString &value, void (UserInfo::*setter)(const QString &));
+
+    QVNavigationBar *m_navigationBar = nullptr;
+    QVTouchScrollview *m_mainScroll = nullptr;
+    QList<StateButton *> m_rows;
+    RZImageView *m_userImage = nullptr;
+    QLabel *m_areaLbl = nullptr;
+    QLabel *m_sexLbl = nullptr;
+    CityViewController *m_cityPicker = nullptr;
+    QPointer<QPropertyAnimation> m_wheelSlide;
+    QPointer<MVAlbumPickerController> m_albumPhotoPicker;
+    SelectSexViewController *m_selectSexView = nullptr;
+    QImage m_pickedImage;
+};
