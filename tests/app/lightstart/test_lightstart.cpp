@@ -69,7 +69,9 @@ TEST_F(LightStartTest, TheApplicationAtItsLoginScreenHasNotLoadedTheWebEngine)
     ASSERT_TRUE(out.contains("exposed\n")) << app.readAllStandardError().toStdString();
     // The launch image shows for 2 s, then the login form.
     QTest::qWait(3000);
-    ASSERT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().toStdString();
+    ASSERT_EQ(app.state(), QProcess::Running)
+        << (app.exitStatus() == QProcess::CrashExit ? "crashed" : "exited") << " with " << app.exitCode() << "\n"
+        << app.readAllStandardError().toStdString();
     const QByteArray map = memoryMap(app.processId());
     app.kill();
     app.waitForFinished(5000);
