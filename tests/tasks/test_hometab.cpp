@@ -770,6 +770,32 @@ TEST(InvitationCode, WrapsAs32BitArithmetic)
     EXPECT_FALSE(post.image.isNull());
 }
 
+// The registration link is the web host's text followed by the path: a path the host setting
+// carries stays, and nothing of the host is rewritten.
+TEST(InvitationLink, FollowsTheWebHostAsText)
+{
+    struct Case
+    {
+        const char *webHost;
+        qint32 code;
+        const char *link;
+    };
+    const Case cases[] = {
+        {"http://web.example/", 170602, "http://web.example/web/initReg_ios?invite_id=170602"},
+        {"http://web.example", 7, "http://web.example/web/initReg_ios?invite_id=7"},
+        {"http://web.example/m/", 7, "http://web.example/m/web/initReg_ios?invite_id=7"},
+        {"http://web.example:8080/m", -5, "http://web.example:8080/m/web/initReg_ios?invite_id=-5"},
+    };
+    const QString webHost = Config::instance().webHost();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.webHost);
+        Config::instance().setOverride(QLatin1String(Config::WebHost), QString::fromLatin1(c.webHost));
+        EXPECT_EQ(invitationLink(c.code), QString::fromLatin1(c.link));
+        EXPECT_EQ(invitationPost(c.code).url.toString(), QString::fromLatin1(c.link));
+    }
+    Config::instance().setOverride(QLatin1String(Config::WebHost), webHost);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TEST_F(HomeTabTest, Gallery)
