@@ -240,6 +240,40 @@ TEST_F(HomeTabTest, RedrawShowsTheBalanceAndCounters)
     EXPECT_EQ(home->accoutView()->y(), home->account_y() + 15);
 }
 
+// Amounts are written with two decimals whatever their size, and never as a negative zero.
+TEST_F(HomeTabTest, AmountsOfAnySizeShowTwoDecimalsAndNoNegativeZero)
+{
+    showHome(homeData(threeAccounts()));
+    struct Case
+    {
+        const char *name;
+        QJsonValue balance;
+        QJsonValue dayIncome;
+        const char *shownBalance;
+        const char *shownIncome;
+    };
+    // The member state holds amounts in single precision: 1e20 is held as 100000002004087734272.
+    const Case cases[] = {
+        {"beyond 64-bit integers, as text and as a number", "99999999999999999999", 99999999999999999999.0,
+         "100000002004087734272.00", "今日收入：100000002004087734272.00金币"},
+        {"a hair below zero", "-0.001", "-0.004", "0.00", "今日收入：0.00金币"},
+        {"negative", "-3.5", -2.25, "-3.50", "今日收入：-2.25金币"},
+        // The balance is taken only as text: a number leaves it as it was.
+        {"a balance sent as a number", 12.5, "x", "-3.50", "今日收入：0.00金币"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject data = homeData(threeAccounts());
+        data.insert("balance", c.balance);
+        QJsonObject account = data.value("account_data").toObject();
+        account.insert("cur_day_income", c.dayIncome);
+        data.insert("account_data", account);
+        ASSERT_NO_FATAL_FAILURE(redraw(data));
+        EXPECT_EQ(home->countLbl()->text(), QString::fromUtf8(c.shownBalance));
+        EXPECT_EQ(home->incomeLbl()->text(), QString::fromUtf8(c.shownIncome));
+    }
+}
+
 TEST_F(HomeTabTest, AccountBlockByStateUseFlagAndLimits)
 {
     struct Cell
