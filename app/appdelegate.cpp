@@ -78,11 +78,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions
     });
 
     // A desktop cannot say which phone applications are installed; the settings list them.
-    const QStringList handled = Config::instance().value(QLatin1String(Config::HandledSchemes)).split(QLatin1Char(','));
-    for (const QString &scheme : handled) {
-        if (!scheme.trimmed().isEmpty())
-            Launcher::shared().setSchemeHandled(scheme.trimmed(), true);
-    }
+    for (const QString &scheme : Config::instance().valueList(QLatin1String(Config::HandledSchemes)))
+        Launcher::shared().setSchemeHandled(scheme, true);
 
     LocalNotifications &notifications = LocalNotifications::shared();
     notifications.registerUserNotificationSettings(UserNotificationTypeBadge | UserNotificationTypeSound

@@ -3,6 +3,7 @@
 #include "app/account/accountstyle.h"
 #include "app/account/replyvalues.h"
 #include "foundation/service/lenienttext.h"
+#include "foundation/util/stringadditions.h"
 
 #include <QStringList>
 
@@ -33,9 +34,13 @@ double detailAmount(const std::optional<QString> &text)
     return text ? replyFloatAsDouble(*text) : 0.0;
 }
 
+// Nothing earned or spent is written without a sign: an expense of nothing is no "-0.00".
 QString signedAmount(const char *sign, double amount)
 {
-    return QLatin1String(sign) + QString::asprintf("%.2f", amount);
+    const QString text = amountText(amount);
+    if (text == QLatin1String("0.00") && sign == QLatin1String("-"))
+        return text;
+    return QLatin1String(sign) + text;
 }
 
 } // namespace
@@ -114,7 +119,7 @@ Row apprenticeDayRow(const apprenticeDetailInfo &day)
 QString amountTotal(const std::optional<QString> &total)
 {
     const bool present = total && isPresentText(*total);
-    return QString::asprintf("%.2f", present ? detailAmount(total) : 0.0);
+    return amountText(present ? detailAmount(total) : 0.0);
 }
 
 QString rankTitle(int row)

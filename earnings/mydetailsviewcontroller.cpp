@@ -22,6 +22,7 @@
 #include "foundation/service/requestsigner.h"
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
+#include "foundation/util/stringadditions.h"
 #include "platform/clock.h"
 #include "platform/dispatch.h"
 #include "platform/notificationcenter.h"
@@ -245,8 +246,7 @@ void MyDetailsViewController::redrawTotals()
         totalsMarkup(QStringLiteral("累计收入"), DetailTexts::amountTotal(m_total_income), QStringLiteral("金币")));
     m_totalExchangLable->setMarkup(
         totalsMarkup(QStringLiteral("累计提现"), DetailTexts::amountTotal(m_total_expend), QStringLiteral("金币")));
-    m_canExchangeLable->setMarkup(
-        totalsMarkup(QStringLiteral("可提现"), QString::asprintf("%.2f", money()), QStringLiteral("金币")));
+    m_canExchangeLable->setMarkup(totalsMarkup(QStringLiteral("可提现"), amountText(money()), QStringLiteral("金币")));
 }
 
 void MyDetailsViewController::dataRefreshed()

@@ -25,6 +25,7 @@
 #include "foundation/service/requestsigner.h"
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
+#include "foundation/util/stringadditions.h"
 #include "platform/config.h"
 #include "platform/notificationcenter.h"
 
@@ -129,7 +130,7 @@ void TWKExchangeCentreViewController::redrawBalance()
     if (!m_balanceLbl)
         return;
     m_balanceLbl->setMarkup(RichTextLabel::fontRun(QStringLiteral("可提现金额："), kBalanceFace, 15, kBalanceGrey)
-                            + RichTextLabel::fontRun(QString::asprintf("%.2f", money()), kBalanceFace, 15, kBalanceRed)
+                            + RichTextLabel::fontRun(amountText(money()), kBalanceFace, 15, kBalanceRed)
                             + RichTextLabel::fontRun(QStringLiteral("金币"), kBalanceFace, 15, kBalanceGrey));
 }
 

@@ -20,6 +20,7 @@
 #include "foundation/service/requestsigner.h"
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
+#include "foundation/util/stringadditions.h"
 #include "platform/notificationcenter.h"
 
 #include <QLabel>
@@ -144,7 +145,7 @@ void TWKExchangeViewController::creatSubviews()
                   kRowTitleGrey)
         ->setGeometry(10, 64, width - 20, 30);
 
-    const QString balance = QString::asprintf("%.2f", money());
+    const QString balance = amountText(money());
     const QString balanceText = QStringLiteral("账户余额%1金币(1金币=1元)").arg(balance);
     const QString face = systemFontOfSize(13).family();
     auto *balanceLabel = new RichTextLabel(content);

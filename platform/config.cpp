@@ -73,7 +73,20 @@ QString Config::value(const QString &key) const
         if (it != m_overrides.cend())
             return *it;
     }
-    return SettingsFile::instance().value(key, defaultValue(key)).toString();
+    const QVariant stored = SettingsFile::instance().value(key, defaultValue(key));
+    if (stored.typeId() == QMetaType::QStringList)
+        return stored.toStringList().join(QLatin1Char(','));
+    return stored.toString();
+}
+
+QStringList Config::valueList(const QString &key) const
+{
+    QStringList items;
+    for (const QString &item : value(key).split(QLatin1Char(','))) {
+        if (!item.trimmed().isEmpty())
+            items.append(item.trimmed());
+    }
+    return items;
 }
 
 QString Config::defaultValue(const QString &key) const

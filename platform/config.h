@@ -51,7 +51,12 @@ public:
     static constexpr const char *InviteCodeMultiplier = "invite/codeMultiplier";
     static constexpr const char *InviteCodeOffset = "invite/codeOffset";
 
+    // A text setting. The INI reader turns a value with unquoted commas into a list; such a
+    // value reads as its items joined by commas, so "a,b" means the same quoted or not.
     QString value(const QString &key) const;
+    // A setting that lists names ("taobao,mqq,weixin", quoted or not): the items trimmed, blank
+    // ones dropped.
+    QStringList valueList(const QString &key) const;
     QString defaultValue(const QString &key) const;
     bool isSecret(const QString &key) const;
     QStringList keys() const;

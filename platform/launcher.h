@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
@@ -13,6 +14,10 @@
 // phone asked the system whether an application had registered the scheme; a desktop has no
 // such list, so the table is filled where a handler is known, and by tests). Every open is
 // recorded (PlatformRecorder, layer "Launcher").
+//
+// An address is handled as the text it is: a parser would rewrite what follows "scheme://" as a
+// host ("taobao://520013145" becomes an IPv4 address, "taobao://a:80x/" is refused), and the
+// other application must receive exactly what was built for it.
 class Launcher
 {
 public:
@@ -22,24 +27,31 @@ public:
     // Replaces the shared launcher (tests install a RecordingLauncher).
     static void setShared(std::unique_ptr<Launcher> launcher);
 
-    bool canOpenURL(const QUrl &url) const;
+    bool canOpenURL(const QString &address) const;
+    bool canOpenURL(const QUrl &url) const { return canOpenURL(url.toString(QUrl::FullyEncoded)); }
     // False, and nothing opens, for an address that canOpenURL refuses.
-    bool openURL(const QUrl &url);
+    bool openURL(const QString &address);
+    bool openURL(const QUrl &url) { return openURL(url.toString(QUrl::FullyEncoded)); }
 
     void setSchemeHandled(const QString &scheme, bool handled);
-    QList<QUrl> openedUrls() const { return m_opened; }
+    // What was opened, as the texts handed over.
+    QStringList openedAddresses() const { return m_opened; }
+    QList<QUrl> openedUrls() const;
+
+    // The scheme of an address in lower case (empty when the text does not start with one).
+    static QString schemeOf(const QString &address);
 
 protected:
-    virtual bool openExternally(const QUrl &url);
+    virtual bool openExternally(const QString &address);
 
 private:
     QSet<QString> m_handledSchemes;
-    QList<QUrl> m_opened;
+    QStringList m_opened;
 };
 
 // Records what would open and opens nothing.
 class RecordingLauncher final : public Launcher
 {
 protected:
-    bool openExternally(const QUrl &) override { return true; }
+    bool openExternally(const QString &) override { return true; }
 };

@@ -40,9 +40,9 @@ QQSdk::SendResult QQSdk::sendRequest(const QQSendMessageRequest &request)
         result = MessageContentNull;
     else if (!digits.match(number).hasMatch())
         result = MessageContentInvalid;
-    else if (!Launcher::shared().canOpenURL(QUrl(kQQScheme + QStringLiteral("://"))))
+    else if (!Launcher::shared().canOpenURL(kQQScheme + QStringLiteral("://")))
         result = QQNotInstalled;
-    else if (!Launcher::shared().openURL(QUrl(chatAddress(number))))
+    else if (!Launcher::shared().openURL(chatAddress(number)))
         result = SendFailed;
     PlatformRecorder::shared().record(
         kQQSdkLayer, QStringLiteral("sendRequest"),

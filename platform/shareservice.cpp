@@ -147,7 +147,7 @@ void ShareService::showShareMenu(const SharePost &content, ResultHandler handler
     ShareResponseState state = ShareResponseState::Cancel;
     ShareError error;
     if (choice) {
-        if (Launcher::shared().canOpenURL(QUrl(clientScheme(*choice) + QStringLiteral("://")))) {
+        if (Launcher::shared().canOpenURL(clientScheme(*choice) + QStringLiteral("://"))) {
             state = ShareResponseState::Success;
         } else {
             state = ShareResponseState::Fail;

@@ -71,11 +71,6 @@ StateButton *addBorderedButton(QWidget *parent, const QString &title, qreal font
     return button;
 }
 
-QString coinText(double value)
-{
-    return QString::asprintf("%.2f", value);
-}
-
 // The whole part, as the phone's "%i" of a double cast to int did, without its undefined
 // behaviour for values out of range.
 QString wholeText(double value)
@@ -522,9 +517,9 @@ void HomePageViewController::setViewData()
 
     const int width = mainScreenBounds().width();
     const UserInfo *user = userInfo();
-    m_countLbl->setText(coinText(user->money()));
-    const QString income = QStringLiteral("今日收入：%1金币").arg(coinText(user->cur_day_income()));
-    const QString profit = QStringLiteral("本月收入：%1金币").arg(coinText(user->cur_month_income()));
+    m_countLbl->setText(amountText(user->money()));
+    const QString income = QStringLiteral("今日收入：%1金币").arg(amountText(user->cur_day_income()));
+    const QString profit = QStringLiteral("本月收入：%1金币").arg(amountText(user->cur_month_income()));
     m_incomeLbl->setText(income);
     m_profitLbl->setText(profit);
     const int w1 = int(std::ceil(textWidth(18, 15, income)));
@@ -534,8 +529,8 @@ void HomePageViewController::setViewData()
     m_profitLbl->setGeometry(column, m_profitLbl->y(), w2, m_profitLbl->height());
 
     const auto reward = [&](RichTextLabel *label, const QString &caption, double value) {
-        label->setMarkup(apprenticeMarkup(caption, coinText(value), QStringLiteral("金币")));
-        const int w = int(std::ceil(textWidth(18, 15, QStringLiteral("今日分成：%1金币").arg(coinText(value)))));
+        label->setMarkup(apprenticeMarkup(caption, amountText(value), QStringLiteral("金币")));
+        const int w = int(std::ceil(textWidth(18, 15, QStringLiteral("今日分成：%1金币").arg(amountText(value)))));
         label->setGeometry(width - 10 - w, label->y(), w, label->height());
     };
     m_todayAdd->setMarkup(

@@ -31,6 +31,16 @@ qint32 invitationCode(const QString &userId)
     return qint32(wrapped);
 }
 
+QString invitationLink(qint32 code)
+{
+    // Joined as text: resolving "/web/..." against the host would drop a path the web host
+    // setting carries.
+    QString host = Config::instance().webHost().trimmed();
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    return host + QStringLiteral("/web/initReg_ios?invite_id=%1").arg(code);
+}
+
 SharePost invitationPost(qint32 code)
 {
     const QString text = QStringLiteral("只要有手机会网购,每天半小时,轻松月入2000元;邀请码:%1").arg(code);
@@ -39,8 +49,7 @@ SharePost invitationPost(qint32 code)
     post.defaultText = text;
     post.image = bundleImage(QStringLiteral("114")).toImage();
     post.title = QStringLiteral("无押金无风险,只要有手机随时随地赚零花钱！");
-    post.url =
-        QUrl(Config::instance().webHost()).resolved(QUrl(QStringLiteral("/web/initReg_ios?invite_id=%1").arg(code)));
+    post.url = QUrl(invitationLink(code), QUrl::StrictMode);
     post.description = text;
     post.mediaType = 2;
     post.weChatTimelineTitle = text;

@@ -8,6 +8,10 @@
 // plus the configured offset, wrapping as 32-bit signed arithmetic does.
 qint32 invitationCode(const QString &userId);
 
+// The registration link with the code: the web host, then "/web/initReg_ios?invite_id=" and the
+// code in decimal.
+QString invitationLink(qint32 code);
+
 // What the share menu is handed for an invitation with the code: the text with the code, the
 // registration link carrying the same code, the application's icon.
 SharePost invitationPost(qint32 code);

@@ -87,7 +87,7 @@ QString taobaoNotInstalledMessage()
 
 bool canOpenTaobao()
 {
-    if (Launcher::shared().canOpenURL(QUrl(kTaobaoScheme)))
+    if (Launcher::shared().canOpenURL(kTaobaoScheme))
         return true;
     AlertView::showAlert(QString(), taobaoNotInstalledMessage(), QStringLiteral("确定"));
     return false;
@@ -97,12 +97,14 @@ bool openTaobaoAddress(const QString &address)
 {
     if (!canOpenTaobao())
         return false;
-    const QUrl url = QUrl::fromEncoded(legacyUrlEscaped(address).toUtf8());
-    if (!url.isValid()) {
-        qCWarning(lcTaskLinks) << "a Taobao address that cannot be opened:" << address;
+    // Handed over as text: what follows "taobao://" is the item's own text, not a host name to
+    // be normalised (an all-digit id would become an IPv4 address).
+    const QString escaped = legacyUrlEscaped(address);
+    if (!Launcher::shared().openURL(escaped)) {
+        qCWarning(lcTaskLinks) << "a Taobao address that cannot be opened:" << escaped;
         return false;
     }
-    return Launcher::shared().openURL(url);
+    return true;
 }
 
 bool openTaobaoWithShareCode(const QString &shareCode)
@@ -111,5 +113,5 @@ bool openTaobaoWithShareCode(const QString &shareCode)
         return false;
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setText(percentDecoded(shareCode));
-    return Launcher::shared().openURL(QUrl(kTaobaoScheme));
+    return Launcher::shared().openURL(kTaobaoScheme);
 }

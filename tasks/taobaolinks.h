@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
 
 // The addresses with which the task page opens the Taobao application, and the opening itself
 // (through the Launcher, after asking whether "taobao://" has a handler).

@@ -39,11 +39,6 @@ QString figuresRun(QRgb color, const QString &text)
         .arg(QString::asprintf("%f", kFiguresSize), QString::number(color, 16), text);
 }
 
-QString coins(double value)
-{
-    return QString::asprintf("%.2f", value);
-}
-
 // A task's deadline in seconds since 1970: its creation plus the hours allowed, the fraction of
 // a second dropped. 64-bit all the way, so that no date of the calendar wraps.
 qint64 taskDeadline(const QString &createTime, float doTaskHours)
@@ -119,7 +114,7 @@ void TWKManageCentreViewController::initMainScroll()
     m_wait_check_infoLbl = checking.info;
     const Section noPass =
         addSection(163, QStringLiteral("审核未通过的任务"), QStringLiteral("审核不通过的任务，佣金将被扣除不予发放"),
-                   figuresMarkup(0, coins(0)));
+                   figuresMarkup(0, amountText(0)));
     m_is_notPass = noPass.figures;
     m_passFaild = noPass.info;
     m_noPassArea = noPass.view;
@@ -173,7 +168,7 @@ TWKManageCentreViewController::addSection(int y, const QString &title, const QSt
 void TWKManageCentreViewController::setFigures(RichTextLabel *label, int count, double money)
 {
     if (label)
-        placeFigures(label, figuresMarkup(count, coins(money)));
+        placeFigures(label, figuresMarkup(count, amountText(money)));
 }
 
 void TWKManageCentreViewController::placeFigures(RichTextLabel *label, const QString &markup)
@@ -229,7 +224,7 @@ void TWKManageCentreViewController::setViewData()
     if (m_startTaskBt)
         m_startTaskBt->setVisible(doing);
 
-    const QString penalty = coins(user->punish_money());
+    const QString penalty = amountText(user->punish_money());
     if (m_wait_finish_infoLbl) {
         m_wait_finish_infoLbl->setText(
             doing ? QStringLiteral("请在%1前完成任务，否则将处罚%2金币").arg(deadline, penalty)

@@ -26,6 +26,7 @@
 #include "foundation/service/netserviceengine.h"
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
+#include "foundation/util/stringadditions.h"
 #include "platform/notificationcenter.h"
 #include "tasks/twktaobaoaccountlistviewcontroller.h"
 
@@ -77,7 +78,7 @@ UserInfoViewController::UserInfoViewController(QWidget *parent) : CustomViewCont
                    {QStringLiteral("QQ"), QStringLiteral("taobaoaccount"), QStringLiteral("bank_Card")},
                    {QStringLiteral("settings")}};
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.addObserver(this, kUserinfoRefreshNotification, [this](const Notification &) { setViewData(); });
+    center.addObserver(this, kUserinfoRefreshNotification, [this](const Notification &) { memberRefreshed(); });
     center.addObserver(this, kMessageCountRefreshNotification,
                        [this](const Notification &) { messageCountRefreshed(); });
 }
@@ -118,6 +119,15 @@ void UserInfoViewController::setViewData()
 {
     if (m_infoTable)
         m_infoTable->reloadData();
+}
+
+void UserInfoViewController::memberRefreshed()
+{
+    // A binding just made bridges only the time until the member state knows the card; from
+    // then on the record alone says whether the row reads bound (a card the service no longer
+    // sends must not keep reading "已绑定").
+    m_stateResult = UserInfo::shareInstance()->bankCardInfo().has_value();
+    setViewData();
 }
 
 void UserInfoViewController::messageCountRefreshed()
@@ -220,7 +230,7 @@ TableViewCell *UserInfoViewController::infoCell(const QString &title, const QStr
         info->show();
     };
     if (title == kBalance) {
-        showState({QString::number(money(), 'f', 2), false});
+        showState({amountText(money()), false});
     } else if (title == kQQ) {
         showState(qqState());
     } else if (title == kTaobao) {

@@ -47,6 +47,8 @@ public:
     BindingState bankCardState();
 
     void setViewData();
+    // The member state was refreshed: every row, the bank card's included, redraws from it.
+    void memberRefreshed();
     void messageCountRefreshed();
 
     // TableViewDataSource, TableViewDelegate

@@ -8,6 +8,7 @@
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -63,6 +64,16 @@ QString trimmingSpacesAndTabs(const QString &text)
 QString trimmingWhitespaceAndNewlineCharacter(const QString &text)
 {
     return trimmedBy(text, isWhitespaceOrNewline);
+}
+
+QString amountText(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0.00");
+    QString text = QString::asprintf("%.2f", value);
+    if (text == QLatin1String("-0.00"))
+        text.remove(0, 1);
+    return text;
 }
 
 bool containString(const QString &text, const QString &needle)

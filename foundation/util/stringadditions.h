@@ -24,6 +24,11 @@ QString replacingUnpairedSurrogates(const QString &text);
 // there are none; saturated at the 64-bit limits.
 qint64 leadingInteger(const QString &text);
 
+// An amount of coins as the screens write it, "%.2f". A value that rounds to zero reads "0.00"
+// whatever its sign (a balance lowered to nothing, or a sum of float values, may land a hair
+// below zero and must not show "-0.00"); a value that is no finite number reads "0.00".
+QString amountText(double value);
+
 // True when needle occurs in text (plain, case-sensitive); an empty needle occurs nowhere.
 bool containString(const QString &text, const QString &needle);
 

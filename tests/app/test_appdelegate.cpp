@@ -14,11 +14,14 @@
 #include "platform/notificationcenter.h"
 #include "platform/platformrecorder.h"
 #include "platform/qqsdk.h"
+#include "platform/settingsfile.h"
 #include "platform/statusbar.h"
 #include "platform/userdefaults.h"
 #include "support/modaltesting.h"
 #include "support/testenvironment.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -291,6 +294,31 @@ TEST_F(AppShellTest, TheCustomerServiceChatReportsTheQQClientsAnswer)
             QTest::qWait(20);
         }
     }
+}
+
+// The settings file names the installed applications the way the README shows, with or without
+// quotes around the list.
+TEST_F(AppShellTest, TheSettingsFileNamesTheInstalledApplications)
+{
+    const QString previous = SettingsFile::instance().path();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char *line : {"handledSchemes=taobao,mqq,weixin", "handledSchemes=\"taobao,mqq,weixin\""}) {
+        SCOPED_TRACE(line);
+        const QString path = dir.filePath(QStringLiteral("settings-%1.ini").arg(qHash(QByteArray(line))));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[launcher]\n") + line + '\n');
+        file.close();
+        SettingsFile::instance().setPath(path);
+        Launcher::setShared(std::make_unique<RecordingLauncher>());
+        launch();
+        for (const char *address : {"taobao://", "mqq://", "weixin://"})
+            EXPECT_TRUE(Launcher::shared().canOpenURL(QString::fromLatin1(address))) << address;
+        EXPECT_FALSE(Launcher::shared().canOpenURL(QStringLiteral("other://")));
+        delegate.reset();
+    }
+    SettingsFile::instance().setPath(previous);
 }
 
 TEST_F(AppShellTest, IncomingAddressesGoToTheSharePackage)

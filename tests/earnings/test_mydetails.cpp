@@ -161,7 +161,7 @@ TEST_F(MyDetailsTest, AMonthOpensAndClosesWithItsDays)
         {{"show_detail", QJsonObject{{"data", QJsonObject{{"201604", incomeDays({{"2016-04-30", "1", "0"}})},
                                                           {"201605", incomeDays({{"2016-05-01", "1.10", "0"},
                                                                                  {"2016-05-02", "2.20", "0.50"},
-                                                                                 {"2016-05-03", "3.30", "0"}})}}}}}});
+                                                                                 {"2016-05-03", "3.30", "abc"}})}}}}}});
     openDetails(MyDetailsViewController::IncomeExpense, kShowDetail);
     ASSERT_EQ(table()->numberOfSections(), 2);
     const QPointer<TableViewCell> closedMonth = table()->cellForRowAtIndexPath({0, 0});
@@ -178,9 +178,10 @@ TEST_F(MyDetailsTest, AMonthOpensAndClosesWithItsDays)
         bool grey;
     };
     const Expected open[] = {
-        {0, 0, "2016年5月 | +6.60 | -0.50 ^", true},  {0, 1, "5月03日 | +3.30 | -0.00", true},
-        {0, 2, "5月02日 | +2.20 | -0.50", true},      {0, 3, "5月01日 | +1.10 | -0.00", true},
-        {1, 0, "2016年4月 | +1.00 | -0.00 v", false},
+        // Nothing spent reads "0.00", also for an expense that is no number (5月03日).
+        {0, 0, "2016年5月 | +6.60 | -0.50 ^", true}, {0, 1, "5月03日 | +3.30 | 0.00", true},
+        {0, 2, "5月02日 | +2.20 | -0.50", true},     {0, 3, "5月01日 | +1.10 | 0.00", true},
+        {1, 0, "2016年4月 | +1.00 | 0.00 v", false},
     };
     for (const Expected &e : open) {
         SCOPED_TRACE(e.texts.toStdString());

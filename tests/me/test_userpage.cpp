@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QTest>
@@ -140,8 +141,7 @@ TEST_F(UserPageTest, TheBindingRowsShowTheirStates)
         const char *cardText;
         bool cardRed;
     };
-    // A card record once seen keeps the row bound for the page's life: the cases without a card
-    // come first.
+    // Each refresh redraws from the records alone: a card seen before does not keep the row bound.
     const Case cases[] = {
         {"nothing bound", nullptr, 0, nullptr, "未绑定", true, "未绑定", true, "未绑定", true},
         {"qq rejected", "2", 0, nullptr, "审核不通过", true, "未绑定", true, "未绑定", true},
@@ -149,6 +149,7 @@ TEST_F(UserPageTest, TheBindingRowsShowTheirStates)
         {"qq and card under review", "0", 1, "0", "已绑定", false, "已绑定", false, "已绑定", false},
         {"card rejected", nullptr, 1, "2", "未绑定", true, "已绑定", false, "审核不通过", true},
         {"states as text with blanks", " 2", 1, "2 ", "审核不通过", true, "已绑定", false, "审核不通过", true},
+        {"the card gone again", nullptr, 0, nullptr, "未绑定", true, "未绑定", true, "未绑定", true},
     };
     ASSERT_NO_FATAL_FAILURE(openUserPage());
     UserInfo *member = UserInfo::shareInstance();
@@ -257,6 +258,72 @@ TEST_F(UserPageTest, EveryRowPushesItsScreenWithTheTabBarHidden)
         }
         meNavigation()->popToRootViewControllerAnimated(false);
         ASSERT_TRUE(backOnUserPage());
+    }
+}
+
+// Each refresh of the member state redraws every row from it, also when the service stops sending
+// a record: nothing shown before outlives the data it came from.
+TEST_F(UserPageTest, EveryRowRedrawsFromTheMemberStateAfterEachRefresh)
+{
+    ASSERT_NO_FATAL_FAILURE(openUserPage());
+    const QJsonObject rejected{{"qq", "12345678"}, {"state", "2"}};
+    const QJsonObject card{
+        {"bank_name", QStringLiteral("中国工商银行")}, {"card_id", "6222020200112233"}, {"state", "1"}};
+    const QJsonArray accounts{QJsonObject{{"id", "301"}, {"taobao_account", QStringLiteral("买家")}, {"state", "1"}}};
+    struct Case
+    {
+        const char *name;
+        QJsonObject home;
+        const char *balance;
+        const char *qq;
+        const char *taobao;
+        const char *bankCard;
+        bool headPicture;
+    };
+    const Case cases[] = {
+        {"everything bound",
+         {{"balance", "128.50"},
+          {"bind_qq_info", QJsonObject{{"qq", "12345678"}, {"state", "1"}}},
+          {"bind_taobao_data", accounts},
+          {"bind_bank_info", card},
+          {"user_info", QJsonObject{{"head_pic", QString(stub().baseUrl().toString() + "images/head_10086.png")}}}},
+         "128.50",
+         "已绑定",
+         "已绑定",
+         "已绑定",
+         true},
+        {"the bindings and the picture gone", {{"balance", "-0.001"}}, "0.00", "未绑定", "未绑定", "未绑定", false},
+        {"bound again, QQ and card rejected",
+         {{"balance", "99999999999999999999"},
+          {"bind_qq_info", rejected},
+          {"bind_taobao_data", accounts},
+          {"bind_bank_info", QJsonObject{{"bank_name", QStringLiteral("中国工商银行")}, {"state", "2"}}}},
+         "100000002004087734272.00",
+         "审核不通过",
+         "已绑定",
+         "审核不通过",
+         false},
+        {"the card alone gone",
+         {{"balance", "7"}, {"bind_qq_info", rejected}, {"bind_taobao_data", accounts}},
+         "7.00",
+         "审核不通过",
+         "已绑定",
+         "未绑定",
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        stub().setState(QJsonObject{{"member", QJsonObject{{"load_home", c.home}}}});
+        UserInfo::shareInstance()->getData();
+        ASSERT_TRUE(waitUntil(
+            [&] { return infoOf("可提现金额") && infoOf("可提现金额")->text() == QString::fromUtf8(c.balance); }));
+        EXPECT_EQ(infoOf("QQ号")->text(), QString::fromUtf8(c.qq));
+        EXPECT_EQ(infoOf("淘宝账号")->text(), QString::fromUtf8(c.taobao));
+        EXPECT_EQ(infoOf("银行卡")->text(), QString::fromUtf8(c.bankCard));
+        EXPECT_EQ(colourOf(infoOf("银行卡")), QByteArray(c.bankCard) == "已绑定" ? kGrey : kRed);
+        auto *avatar = cellTitled("用户名")->findChild<RZImageView *>("avatar");
+        ASSERT_TRUE(avatar);
+        EXPECT_EQ(avatar->allInfoDic().isEmpty(), !c.headPicture);
     }
 }
 

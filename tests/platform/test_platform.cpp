@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -204,6 +205,56 @@ TEST(ConfigTest, LogRulesFollowVerbose)
     }
     QLoggingCategory::setFilterRules({});
     Config::instance().clearOverrides();
+}
+
+// A settings file as a person writes it: the INI reader turns unquoted commas into a list, which
+// must read the same as the quoted text.
+TEST(ConfigTest, CommasInTheSettingsFileReadTheSameQuotedOrNot)
+{
+    auto &config = Config::instance();
+    const QString previous = SettingsFile::instance().path();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto useFile = [&](const QByteArray &text) {
+        const QString path = dir.filePath(QStringLiteral("settings-%1.ini").arg(qHash(text)));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        ASSERT_TRUE(config.applyArguments({"twk-client", "--settings", path}));
+    };
+
+    struct ListCase
+    {
+        const char *line;
+        QStringList schemes;
+    };
+    const ListCase lists[] = {
+        {"handledSchemes=taobao,mqq,weixin", {"taobao", "mqq", "weixin"}},
+        {"handledSchemes=\"taobao,mqq,weixin\"", {"taobao", "mqq", "weixin"}},
+        {"handledSchemes=taobao, mqq ,weixin", {"taobao", "mqq", "weixin"}},
+        {"handledSchemes=taobao", {"taobao"}},
+        {"handledSchemes=taobao,,mqq,", {"taobao", "mqq"}},
+        {"handledSchemes=", {}},
+    };
+    for (const ListCase &c : lists) {
+        SCOPED_TRACE(c.line);
+        useFile(QByteArray("[launcher]\n") + c.line + '\n');
+        EXPECT_EQ(config.valueList(QLatin1String(Config::HandledSchemes)), c.schemes);
+    }
+
+    // Every key: a value with commas, written without quotes, reads as the text that was written.
+    for (const QString &key : config.keys()) {
+        SCOPED_TRACE(key.toStdString());
+        const QStringList parts = key.split(QLatin1Char('/'));
+        ASSERT_EQ(parts.size(), 2);
+        useFile(QStringLiteral("[%1]\n%2=a1,b2,c3\n").arg(parts.at(0), parts.at(1)).toUtf8());
+        EXPECT_EQ(config.value(key), "a1,b2,c3");
+        useFile(QStringLiteral("[%1]\n%2=\"a1,b2\"\n").arg(parts.at(0), parts.at(1)).toUtf8());
+        EXPECT_EQ(config.value(key), "a1,b2");
+    }
+    config.clearOverrides();
+    SettingsFile::instance().setPath(previous);
 }
 
 TEST(ConfigTest, SecretsAreMarked)

@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <atomic>
@@ -118,6 +120,73 @@ TEST_F(PlatformLayers, LauncherOpensWebAddressesAndOnlyTheSchemesItHasAHandlerFo
     launcher.setSchemeHandled("taobao", false);
     EXPECT_FALSE(launcher.canOpenURL(QUrl("taobao://item.taobao.com/")));
     EXPECT_EQ(PlatformRecorder::shared().callNames("Launcher").count("Launcher.refused"), 5);
+}
+
+// An address travels as the text it is: nothing after the scheme is read as a host.
+TEST_F(PlatformLayers, LauncherKeepsAnAddressAsItsText)
+{
+    Launcher &launcher = Launcher::shared();
+    launcher.setSchemeHandled("taobao", true);
+    struct Case
+    {
+        const char *address;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"taobao://520013145", true},
+        {"taobao://12.5", true},
+        {"taobao://item.taobao.com:80x/item.htm?id=7", true},
+        {"Taobao://0x1F/?q=a%20", true},
+        {"taobao://", true},
+        {"taobao://a b", false},  // unescaped blank
+        {"taobao://宝", false},   // unescaped non-ASCII
+        {"taobao://a\nb", false}, // a control character
+        {"1taobao://a", false},   // no scheme
+        {"://a", false},
+        {"http://520013145/x", true}, // a web address keeps its text too
+        {"http://", false},
+    };
+    for (const Case &c : cases) {
+        const QString address = QString::fromUtf8(c.address);
+        PlatformRecorder::shared().clear();
+        EXPECT_EQ(launcher.canOpenURL(address), c.opens) << c.address;
+        EXPECT_EQ(launcher.openURL(address), c.opens) << c.address;
+        const QList<PlatformCall> calls = PlatformRecorder::shared().calls("Launcher");
+        ASSERT_EQ(calls.size(), 1) << c.address;
+        EXPECT_EQ(calls.first().operation, c.opens ? "openURL" : "refused") << c.address;
+        EXPECT_EQ(calls.first().arguments.value("url").toString(), address) << c.address;
+        if (c.opens) {
+            EXPECT_EQ(launcher.openedAddresses().last(), address) << c.address;
+        }
+    }
+}
+
+// The desktop's opener receives the address exactly as built (a stand-in "xdg-open" on the PATH
+// writes down what it was given).
+TEST(LauncherOnTheDesktop, HandsAnApplicationAddressOverAsItsText)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    QFile opener(bin.filePath("xdg-open"));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/given.part\"\n"
+                 "mv \"$(dirname \"$0\")/given.part\" \"$(dirname \"$0\")/given\"\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+
+    Launcher launcher;
+    launcher.setSchemeHandled("taobao", true);
+    for (const char *address : {"taobao://520013145", "taobao://12.5", "taobao://item.taobao.com:80x/item.htm?id=7"}) {
+        QFile::remove(bin.filePath("given"));
+        EXPECT_TRUE(launcher.openURL(QString::fromLatin1(address))) << address;
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(bin.filePath("given")); }, 20000)) << address;
+        QFile given(bin.filePath("given"));
+        ASSERT_TRUE(given.open(QIODevice::ReadOnly));
+        EXPECT_EQ(given.readAll(), QByteArray(address));
+    }
+    qputenv("PATH", path);
 }
 
 TEST_F(PlatformLayers, QQChatResultsFollowRegistrationNumberAndClient)

@@ -240,6 +240,40 @@ TEST_F(HomeTabTest, RedrawShowsTheBalanceAndCounters)
     EXPECT_EQ(home->accoutView()->y(), home->account_y() + 15);
 }
 
+// Amounts are written with two decimals whatever their size, and never as a negative zero.
+TEST_F(HomeTabTest, AmountsOfAnySizeShowTwoDecimalsAndNoNegativeZero)
+{
+    showHome(homeData(threeAccounts()));
+    struct Case
+    {
+        const char *name;
+        QJsonValue balance;
+        QJsonValue dayIncome;
+        const char *shownBalance;
+        const char *shownIncome;
+    };
+    // The member state holds amounts in single precision: 1e20 is held as 100000002004087734272.
+    const Case cases[] = {
+        {"beyond 64-bit integers, as text and as a number", "99999999999999999999", 99999999999999999999.0,
+         "100000002004087734272.00", "今日收入：100000002004087734272.00金币"},
+        {"a hair below zero", "-0.001", "-0.004", "0.00", "今日收入：0.00金币"},
+        {"negative", "-3.5", -2.25, "-3.50", "今日收入：-2.25金币"},
+        // The balance is taken only as text: a number leaves it as it was.
+        {"a balance sent as a number", 12.5, "x", "-3.50", "今日收入：0.00金币"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject data = homeData(threeAccounts());
+        data.insert("balance", c.balance);
+        QJsonObject account = data.value("account_data").toObject();
+        account.insert("cur_day_income", c.dayIncome);
+        data.insert("account_data", account);
+        ASSERT_NO_FATAL_FAILURE(redraw(data));
+        EXPECT_EQ(home->countLbl()->text(), QString::fromUtf8(c.shownBalance));
+        EXPECT_EQ(home->incomeLbl()->text(), QString::fromUtf8(c.shownIncome));
+    }
+}
+
 TEST_F(HomeTabTest, AccountBlockByStateUseFlagAndLimits)
 {
     struct Cell
@@ -768,6 +802,32 @@ TEST(InvitationCode, WrapsAs32BitArithmetic)
     EXPECT_TRUE(post.url.toString().endsWith(QStringLiteral("invite_id=%1").arg(expected(2147483647))));
     EXPECT_EQ(post.weChatTimelineTitle, post.text);
     EXPECT_FALSE(post.image.isNull());
+}
+
+// The registration link is the web host's text followed by the path: a path the host setting
+// carries stays, and nothing of the host is rewritten.
+TEST(InvitationLink, FollowsTheWebHostAsText)
+{
+    struct Case
+    {
+        const char *webHost;
+        qint32 code;
+        const char *link;
+    };
+    const Case cases[] = {
+        {"http://web.example/", 170602, "http://web.example/web/initReg_ios?invite_id=170602"},
+        {"http://web.example", 7, "http://web.example/web/initReg_ios?invite_id=7"},
+        {"http://web.example/m/", 7, "http://web.example/m/web/initReg_ios?invite_id=7"},
+        {"http://web.example:8080/m", -5, "http://web.example:8080/m/web/initReg_ios?invite_id=-5"},
+    };
+    const QString webHost = Config::instance().webHost();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.webHost);
+        Config::instance().setOverride(QLatin1String(Config::WebHost), QString::fromLatin1(c.webHost));
+        EXPECT_EQ(invitationLink(c.code), QString::fromLatin1(c.link));
+        EXPECT_EQ(invitationPost(c.code).url.toString(), QString::fromLatin1(c.link));
+    }
+    Config::instance().setOverride(QLatin1String(Config::WebHost), webHost);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "platform/config.h"
 #include "platform/launcher.h"
 #include "platform/localnotifications.h"
+#include "platform/platformrecorder.h"
 #include "support/gestures.h"
 #include "support/modaltesting.h"
 #include "support/qtprinters.h"
@@ -323,7 +324,7 @@ struct DeepLinkCase
     const char *name;
     QString classify;
     QString link;
-    QString opened; // as written; compared after QUrl::fromEncoded
+    QString opened; // the text handed to the Launcher, exactly
 };
 
 TEST_F(TaskScreenTest, TaobaoDeepLinks)
@@ -342,6 +343,20 @@ TEST_F(TaskScreenTest, TaobaoDeepLinks)
          QStringLiteral("opengood://")
              + commandLinkArgument(QStringLiteral("http://item.taobao.com/item.htm%3Fid%3D42")),
          QStringLiteral("taobao://item.taobao.com/item.htm?id=42")},
+        // What follows "taobao://" is the item's text, never read as a host: an all-digit or dotted
+        // number stays as it is (no IPv4 form), and a port-like colon does not make it invalid.
+        {"item address of digits", QStringLiteral("3"),
+         QStringLiteral("opengood://") + commandLinkArgument(QStringLiteral("520013145")),
+         QStringLiteral("taobao://520013145")},
+        {"item address of a dotted number", QStringLiteral("3"),
+         QStringLiteral("opengood://") + commandLinkArgument(QStringLiteral("12.5")), QStringLiteral("taobao://12.5")},
+        {"item address with a port-like colon", QStringLiteral("3"),
+         QStringLiteral("opengood://")
+             + commandLinkArgument(QStringLiteral("http://item.taobao.com:80x/item.htm%3Fid%3D7")),
+         QStringLiteral("taobao://item.taobao.com:80x/item.htm?id=7")},
+        {"item by id of a dotted number", QStringLiteral("1"),
+         QStringLiteral("opengood://") + commandLinkArgument(QStringLiteral("1.2")),
+         QStringLiteral("taobao://item.taobao.com/item.htm?id=1.2")},
         {"https item address follows whole", QStringLiteral("3"),
          QStringLiteral("opengood://") + commandLinkArgument(QStringLiteral("https://h.example/item.htm?id=42")),
          QStringLiteral("taobao://https://h.example/item.htm?id=42")},
@@ -365,9 +380,12 @@ TEST_F(TaskScreenTest, TaobaoDeepLinks)
             << c.name;
         EXPECT_TRUE(page->locationErrer()) << c.name;
         EXPECT_FALSE(showingModal()) << c.name;
-        const QList<QUrl> opened = Launcher::shared().openedUrls();
+        const QStringList opened = Launcher::shared().openedAddresses();
         ASSERT_EQ(opened.size(), 1) << c.name;
-        EXPECT_EQ(opened.at(0).toEncoded(), QUrl::fromEncoded(c.opened.toUtf8()).toEncoded()) << c.name;
+        EXPECT_EQ(opened.at(0), c.opened) << c.name;
+        const QList<PlatformCall> recorded = PlatformRecorder::shared().calls(QStringLiteral("Launcher"));
+        ASSERT_FALSE(recorded.isEmpty()) << c.name;
+        EXPECT_EQ(recorded.last().arguments.value(QStringLiteral("url")).toString(), c.opened) << c.name;
     }
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("￥AbC12￥"));
 }

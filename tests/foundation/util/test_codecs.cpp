@@ -10,6 +10,8 @@
 #include <QCryptographicHash>
 #include <QProcess>
 
+#include <limits>
+
 namespace {
 
 // OpenSSL's command line, independent of the code under test.
@@ -151,6 +153,32 @@ TEST(TextHelpers, ContainStringAndFirstCharactor)
     };
     for (const auto &c : cases)
         EXPECT_EQ(firstCharactor(c.text), c.initial) << c.text.toStdString();
+}
+
+TEST(TextHelpers, AmountsHaveTwoDecimalsAndNoNegativeZero)
+{
+    const struct
+    {
+        double value;
+        const char *text;
+    } cases[] = {
+        {0.0, "0.00"},
+        {-0.0, "0.00"},
+        {-0.001, "0.00"},
+        {-0.0049, "0.00"},
+        {0.004, "0.00"},
+        {128.5, "128.50"},
+        {double(12.34f), "12.34"},
+        {-3.5, "-3.50"},
+        {-0.25, "-0.25"},
+        {1e20, "100000000000000000000.00"},
+        {double(std::numeric_limits<float>::max()), "340282346638528859811704183484516925440.00"},
+        {std::numeric_limits<double>::quiet_NaN(), "0.00"},
+        {std::numeric_limits<double>::infinity(), "0.00"},
+        {-std::numeric_limits<double>::infinity(), "0.00"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(amountText(c.value), QString::fromLatin1(c.text)) << c.value;
 }
 
 TEST(TextHelpers, UnpairedSurrogatesBecomeReplacementCharacters)
