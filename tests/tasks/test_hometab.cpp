@@ -506,6 +506,19 @@ TEST_F(HomeTabTest, PullLoadsBothAndAFailureEndsIt)
     EXPECT_EQ(home->countLbl()->text(), QStringLiteral("128.50")) << "the page keeps what it shows";
 }
 
+TEST_F(HomeTabTest, AQuickFlickDownStaysOnTheScreen)
+{
+    showHome(homeData(threeAccounts()));
+    const FlickTrace trace = flick(home->scrollView(), QPoint(200, 200), QPoint(0, 160));
+    EXPECT_GE(trace.furthest, std::min(trace.releasedAt, -60.0) - 0.5)
+        << "let go at " << trace.releasedAt << ", thrown on to " << trace.furthest;
+    EXPECT_TRUE(trace.rested);
+    EXPECT_TRUE(webtest::waitFor([&] {
+        return home->refreshHeaderView()->state() == QVRefreshHeader::Normal && !home->scrollView()->isDecelerating()
+               && home->scrollView()->contentOffset() == QPointF(0, 0);
+    }));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Advertisements.
 
