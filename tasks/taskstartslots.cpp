@@ -4,6 +4,7 @@
 
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/imagepreviewviewcontroller.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/mvalbumpickercontroller.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
@@ -90,7 +91,7 @@ void TaskStartViewController::titlesReplied(const ServiceEnvelope &reply)
 
 QLabel *TaskStartViewController::addSlotLabel(QWidget *parent, const QRect &frame, int fontSize, const QString &text)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new Label(parent);
     label->setGeometry(frame);
     label->setTextFormat(Qt::PlainText);
     label->setFont(systemFontOfSize(fontSize));

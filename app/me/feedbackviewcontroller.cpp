@@ -11,6 +11,7 @@
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/formtextview.h"
 #include "foundation/screenkit/imagepreviewviewcontroller.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/mvalbumpickercontroller.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
@@ -85,7 +86,7 @@ void FeedBackViewController::creatSubviews()
     m_quetionsView->show();
 
     const int hintHeight = qCeil(OperatorCenter::shareInstance()->textHeightForWidth(width - 10, 13, kHint));
-    m_placeHolder = new QLabel(this);
+    m_placeHolder = new Label(this);
     m_placeHolder->setObjectName(QStringLiteral("placeHolder"));
     m_placeHolder->setTextFormat(Qt::PlainText);
     m_placeHolder->setFont(systemFontOfSize(13));
@@ -112,7 +113,7 @@ void FeedBackViewController::creatSubviews()
         slotView->addRZImageViewTouchUpinsideSelector(&FeedBackViewController::imageBeTouched, this);
         m_slots.append(slotView);
 
-        auto *title = new QLabel(panel);
+        auto *title = new Label(panel);
         title->setTextFormat(Qt::PlainText);
         title->setFont(systemFontOfSize(15));
         title->setText(slotTitle);

@@ -4,6 +4,7 @@
 #include "app/account/userinfo.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/imagepreviewviewcontroller.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/mvalbumgriditem.h"
 #include "foundation/screenkit/mvalbumpickercontroller.h"
 #include "foundation/screenkit/mvalbumreviewcontroller.h"
@@ -216,6 +217,7 @@ TEST_F(TaskSlotTest, SlotsAreLaidOutByTheirCount)
         int titleFont;
         QList<QPoint> origins; // of each slot in the area, after the requirement line
         bool tip;
+        QString firstShown = {}; // the first title as drawn, when it does not fit whole
     };
     const QList<Case> cases = {
         {"three slots, margin 20, with the classify tip",
@@ -239,6 +241,14 @@ TEST_F(TaskSlotTest, SlotsAreLaidOutByTheirCount)
          10,
          {{10, 0}, {83, 0}, {156, 0}, {229, 0}, {302, 0}, {10, kSide + 30}, {83, kSide + 30}},
          true},
+        {"a title wider than its frame ends in an ellipsis",
+         QStringLiteral("商品详情页截图&|&收藏&|&购物车&|&店铺"),
+         QStringLiteral("1"),
+         20,
+         13,
+         {{20, 0}, {103, 0}, {186, 0}, {269, 0}},
+         false,
+         QStringLiteral("商品详情页…")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,6 +271,9 @@ TEST_F(TaskSlotTest, SlotsAreLaidOutByTheirCount)
             auto *title = area->findChild<QLabel *>(QStringLiteral("slotTitle%1").arg(i));
             ASSERT_TRUE(title);
             EXPECT_EQ(title->text(), page->imgTileArr().at(i));
+            auto *shown = qobject_cast<Label *>(title);
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(shown->displayedText(), i == 0 && !c.firstShown.isEmpty() ? c.firstShown : title->text());
             EXPECT_EQ(title->font().pixelSize(), c.titleFont);
             EXPECT_EQ(title->geometry().center().x(), slots[i]->geometry().center().x()) << i;
             EXPECT_EQ(title->y(), slots[i]->geometry().bottom() + 1 + 5);
