@@ -27,6 +27,8 @@ QLabel *addSexLabel(QWidget *panel, const QString &text, int y)
 SelectSexViewController::SelectSexViewController(QWidget *parent) : CustomViewController(parent)
 {
     setObjectName(QStringLiteral("selectSex"));
+    // Laid over the profile: only the dimming and the panel are drawn, the profile shows through.
+    setAutoFillBackground(false);
 }
 
 SelectSexViewController::~SelectSexViewController() = default;
