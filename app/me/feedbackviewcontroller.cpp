@@ -117,6 +117,9 @@ void FeedBackViewController::creatSubviews()
         title->setTextFormat(Qt::PlainText);
         title->setFont(systemFontOfSize(15));
         title->setText(slotTitle);
+        // The measured width has 3 points per character to spare: centred in it, the text stands
+        // under its slot instead of 6 points to the left.
+        title->setAlignment(Qt::AlignCenter);
         const QPoint centre = slotView->geometry().center() + QPoint(1, 1);
         title->setGeometry(centre.x() - titleWidth / 2, centre.y() + 50 - 10, titleWidth, 20);
     }
