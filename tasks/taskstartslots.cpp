@@ -239,13 +239,8 @@ void TaskStartViewController::reStartAlbumPhotoPickerView()
     NavigationController *navigation = navigationController();
     if (!navigation)
         return;
-    // The navigation controller deletes the picker when it leaves the stack: a new one then.
-    if (!m_albumPhotoPicker) {
-        auto *picker = new MVAlbumPickerController;
-        picker->setShouldShowSavedPhotosOnTop(true);
-        picker->setHidesBottomBarWhenPushed(true);
-        m_albumPhotoPicker = picker;
-    }
+    if (!m_albumPhotoPicker)
+        m_albumPhotoPicker = MVAlbumPickerController::keptPicker(this);
     m_albumPhotoPicker->setMaximumNumberOfPhotosToBeSelected(1);
     QPointer<TaskStartViewController> self(this);
     m_albumPhotoPicker->handleAlbumPickingMediaResultFinishBlock(

@@ -202,18 +202,8 @@ void FeedBackViewController::reStartAlbumPhotoPickerView()
         qCWarning(lcFeedback) << "no navigation stack to push the album picker onto";
         return;
     }
-    // The stack deletes a picker once it has left (a moment later): a new one is made when the
-    // last is gone or on its way out.
-    if (m_albumPhotoPicker && !navigation->viewControllers().contains(m_albumPhotoPicker)
-        && m_albumPhotoPicker->parentWidget()) {
-        m_albumPhotoPicker->hide();
-        m_albumPhotoPicker = nullptr;
-    }
-    if (!m_albumPhotoPicker) {
-        m_albumPhotoPicker = new MVAlbumPickerController;
-        m_albumPhotoPicker->setShouldShowSavedPhotosOnTop(true);
-        m_albumPhotoPicker->setHidesBottomBarWhenPushed(true);
-    }
+    if (!m_albumPhotoPicker)
+        m_albumPhotoPicker = MVAlbumPickerController::keptPicker(this);
     m_albumPhotoPicker->setMaximumNumberOfPhotosToBeSelected(1);
     QPointer<FeedBackViewController> guard(this);
     m_albumPhotoPicker->handleAlbumPickingMediaResultFinishBlock(

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -407,6 +408,41 @@ TEST_F(TaskSlotTest, SlotsWithTheSameTitleAreFilledAndDeletedApart)
 
     tap(page->imgViewArr().at(1));
     EXPECT_TRUE(qobject_cast<ImagePreviewViewController *>(top())) << "the other slot keeps its photo";
+}
+
+TEST_F(TaskSlotTest, OnePickerServesThePageAndReadsTheAlbumsOnce)
+{
+    TaskStartViewController *page = openPage(QStringLiteral("42"), QStringLiteral("详情&|&收藏&|&购物车"));
+    ASSERT_TRUE(pickInto(page, 0));
+    const QPointer<MVAlbumPickerController> picker = page->albumPhotoPicker();
+    ASSERT_TRUE(picker);
+    const auto albumRows = [](MVAlbumPickerController *shown) {
+        QStringList rows;
+        TableView *table = shown->albumListTableView();
+        for (int r = 0; r < table->numberOfRowsInSection(0); ++r) {
+            TableViewCell *cell = table->cellForRowAtIndexPath({0, r});
+            rows << (cell ? cell->textLabel()->text() + QLatin1Char(':') + cell->detailTextLabel()->text() : QString());
+        }
+        return rows;
+    };
+    const QStringList firstVisit = albumRows(picker);
+    ASSERT_GE(firstVisit.size(), 4);
+
+    // A photo saved between two visits: the list read on the first stays as it was.
+    ASSERT_TRUE(
+        QFile::copy(photos.filePath(QStringLiteral("IMG_0001.png")), photos.filePath(QStringLiteral("IMG_0010.png"))));
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    tap(page->imgViewArr().at(1));
+    ASSERT_TRUE(
+        waitFor([&] { return qobject_cast<MVAlbumPickerController *>(top()) && !navigation->isTransitioning(); }));
+    EXPECT_EQ(top(), picker.data()) << "the same picker again";
+    EXPECT_EQ(albumRows(picker), firstVisit);
+    tap(picker->navigationBar()->rightButton());
+    ASSERT_TRUE(waitFor([&] { return top() == page && !navigation->isTransitioning(); }));
+
+    // The picker goes with its page.
+    navigation->popToRootViewControllerAnimated(false);
+    EXPECT_TRUE(waitFor([&] { return !picker; }));
 }
 
 TEST_F(TaskSlotTest, TheExamplePageOpensForTheEscapedClassify)
