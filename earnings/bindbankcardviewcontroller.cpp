@@ -12,6 +12,7 @@
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/bundleimage.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
@@ -84,7 +85,7 @@ QString reasonsText(const std::optional<QString> &reasons)
 
 QLabel *plainLabel(QWidget *parent, const QRect &geometry, qreal fontSize)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new Label(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(systemFontOfSize(fontSize));
     label->setGeometry(geometry);
@@ -250,7 +251,7 @@ void BindBankCardViewController::creatNoPassSubviews()
     const QString cardId = text(card.card_id);
     const QString holder = maskedHolder(text(card.realname));
     const QString bankAndTail = QStringLiteral("(%1 : 尾号%2)").arg(text(card.bank_name), cardId.right(4));
-    auto *title = new QLabel(row);
+    auto *title = new Label(row);
     title->setObjectName(QStringLiteral("noPassTitle"));
     title->setTextFormat(Qt::RichText);
     title->setFont(systemFontOfSize(15));

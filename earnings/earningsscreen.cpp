@@ -4,6 +4,7 @@
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/customviewcontroller.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
@@ -50,7 +51,7 @@ void leaveKeepingOverlay(CustomViewController *screen)
 QLabel *addPlainLabel(QWidget *parent, const QString &objectName, const QString &text, qreal fontSize,
                       const QColor &color)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new Label(parent);
     label->setObjectName(objectName);
     label->setTextFormat(Qt::PlainText);
     label->setFont(systemFontOfSize(fontSize));

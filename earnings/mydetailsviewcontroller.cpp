@@ -11,6 +11,7 @@
 #include "earnings/logging.h"
 #include "earnings/twkexchangecentreviewcontroller.h"
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
@@ -206,7 +207,7 @@ void MyDetailsViewController::initDetailTable()
 
 QWidget *MyDetailsViewController::makeInfoFooter()
 {
-    auto *label = new QLabel;
+    auto *label = new Label;
     label->setObjectName(QStringLiteral("infoLbl"));
     label->resize(mainScreenBounds().width(), kDetailsFooterHeight);
     label->setAutoFillBackground(true);

@@ -7,6 +7,7 @@
 #include "earnings/twkexchangecentreviewcontroller.h"
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/bundleimage.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
@@ -79,7 +80,7 @@ void TWKExchangeDetailViewController::viewDidLoad()
     scroll->setBackgroundColor(AccountStyle::PageBackground);
     QWidget *content = scroll->contentView();
 
-    m_resultLabel = new QLabel(content);
+    m_resultLabel = new Label(content);
     m_resultLabel->setObjectName(QStringLiteral("resultLabel"));
     m_resultLabel->setGeometry(0, 10, screen.width(), 100);
     m_resultLabel->setAutoFillBackground(true);

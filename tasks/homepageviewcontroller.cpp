@@ -3,6 +3,7 @@
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
 #include "foundation/screenkit/bundleimage.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
@@ -298,7 +299,7 @@ void HomePageViewController::addAccountCell(QWidget *block, int index, qreal cel
     const AccountCellLook look = accountCellLook(state, useFlag);
     const int quotaSize = OperatorCenter::shareInstance()->getFontWithSystem() ? 11 : 9;
     if (look.quotaShown) {
-        auto *quota = new QLabel(cell);
+        auto *quota = new Label(cell);
         quota->setObjectName(QStringLiteral("accountQuota"));
         quota->setTextFormat(Qt::RichText);
         quota->setFont(systemFontOfSize(quotaSize));

@@ -1,5 +1,6 @@
 #include "tasks/tabblocks.h"
 
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/qvrefreshheader.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
@@ -54,7 +55,7 @@ StateButton *addTapArea(QWidget *parent, const QRect &frame, const QString &obje
 
 QLabel *addPlainLabel(QWidget *parent, const QRect &frame, const QString &text, qreal fontSize, const QColor &color)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new Label(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(systemFontOfSize(fontSize));
     label->setGeometry(frame);

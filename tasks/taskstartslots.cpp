@@ -4,6 +4,7 @@
 
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/imagepreviewviewcontroller.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/mvalbumpickercontroller.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
@@ -90,7 +91,7 @@ void TaskStartViewController::titlesReplied(const ServiceEnvelope &reply)
 
 QLabel *TaskStartViewController::addSlotLabel(QWidget *parent, const QRect &frame, int fontSize, const QString &text)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new Label(parent);
     label->setGeometry(frame);
     label->setTextFormat(Qt::PlainText);
     label->setFont(systemFontOfSize(fontSize));
@@ -238,13 +239,8 @@ void TaskStartViewController::reStartAlbumPhotoPickerView()
     NavigationController *navigation = navigationController();
     if (!navigation)
         return;
-    // The navigation controller deletes the picker when it leaves the stack: a new one then.
-    if (!m_albumPhotoPicker) {
-        auto *picker = new MVAlbumPickerController;
-        picker->setShouldShowSavedPhotosOnTop(true);
-        picker->setHidesBottomBarWhenPushed(true);
-        m_albumPhotoPicker = picker;
-    }
+    if (!m_albumPhotoPicker)
+        m_albumPhotoPicker = MVAlbumPickerController::keptPicker(this);
     m_albumPhotoPicker->setMaximumNumberOfPhotosToBeSelected(1);
     QPointer<TaskStartViewController> self(this);
     m_albumPhotoPicker->handleAlbumPickingMediaResultFinishBlock(

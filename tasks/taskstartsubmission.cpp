@@ -6,6 +6,7 @@
 #include "app/account/userinfo.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/imageview.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/rzimageview.h"
@@ -39,7 +40,7 @@ constexpr double kGiveUpErrorSeconds = 1.0;
 
 QLabel *addSummaryLabel(QWidget *parent, const QRect &frame, const QString &text, const QColor &color)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new Label(parent);
     label->setGeometry(frame);
     label->setTextFormat(Qt::PlainText);
     label->setFont(systemFontOfSize(15));

@@ -9,6 +9,7 @@
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/imagepreviewviewcontroller.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/mvalbumpickercontroller.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
@@ -50,7 +51,7 @@ constexpr double kReplaceDelay = 1.0;
 
 QLabel *bindFormLabel(QWidget *parent, const QRect &geometry, qreal fontSize, const QString &text)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new Label(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(systemFontOfSize(fontSize));
     label->setGeometry(geometry);
@@ -163,7 +164,7 @@ void TWKBindTaoViewControllerViewController::initMainScroll()
 
     // The conditions and the submit button.
     const int y4 = area->geometry().bottom() + 1 + 10;
-    auto *warn = new QLabel(content);
+    auto *warn = new Label(content);
     warn->setGeometry(10, y4 + 7, 15, 15);
     warn->setPixmap(bundleImage(QStringLiteral("warn")));
     warn->setScaledContents(true);

@@ -7,6 +7,7 @@
 #include "earnings/earningsscreen.h"
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/bundleimage.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
@@ -62,7 +63,7 @@ int textWidth(const QString &text)
 
 QLabel *rowLabel(QWidget *parent, const char *name, const QRect &geometry, const QColor &colour, const QString &text)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new Label(parent);
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
     label->setFont(systemFontOfSize(15));
@@ -168,7 +169,7 @@ void TWKTaobaoAccountListViewController::initMytable()
     auto *footer = new QWidget;
     footer->resize(width, noticeHeight + 44);
     if (hasRows) {
-        auto *notice = new QLabel(footer);
+        auto *notice = new Label(footer);
         notice->setObjectName(QStringLiteral("noticeLabel"));
         notice->setTextFormat(Qt::PlainText);
         notice->setGeometry(10, 0, width - 20, kNoticeHeight);

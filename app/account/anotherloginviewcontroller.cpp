@@ -2,6 +2,7 @@
 
 #include "app/account/accountshell.h"
 #include "app/account/accountstyle.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/statebutton.h"
@@ -26,7 +27,7 @@ void AnOtherLoginViewController::viewDidLoad()
     fillBackground(panel, Qt::white);
 
     // A fixed text of ours, so rich text is safe here: it carries the doubled line height.
-    auto *message = new QLabel(panel);
+    auto *message = new Label(panel);
     message->setObjectName(QStringLiteral("anotherLoginMessage"));
     message->setGeometry(50, 10, w - 100, 80);
     message->setWordWrap(true);

@@ -11,6 +11,7 @@
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/formtextview.h"
 #include "foundation/screenkit/imagepreviewviewcontroller.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/mvalbumpickercontroller.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
@@ -85,7 +86,7 @@ void FeedBackViewController::creatSubviews()
     m_quetionsView->show();
 
     const int hintHeight = qCeil(OperatorCenter::shareInstance()->textHeightForWidth(width - 10, 13, kHint));
-    m_placeHolder = new QLabel(this);
+    m_placeHolder = new Label(this);
     m_placeHolder->setObjectName(QStringLiteral("placeHolder"));
     m_placeHolder->setTextFormat(Qt::PlainText);
     m_placeHolder->setFont(systemFontOfSize(13));
@@ -112,10 +113,13 @@ void FeedBackViewController::creatSubviews()
         slotView->addRZImageViewTouchUpinsideSelector(&FeedBackViewController::imageBeTouched, this);
         m_slots.append(slotView);
 
-        auto *title = new QLabel(panel);
+        auto *title = new Label(panel);
         title->setTextFormat(Qt::PlainText);
         title->setFont(systemFontOfSize(15));
         title->setText(slotTitle);
+        // The measured width has 3 points per character to spare: centred in it, the text stands
+        // under its slot instead of 6 points to the left.
+        title->setAlignment(Qt::AlignCenter);
         const QPoint centre = slotView->geometry().center() + QPoint(1, 1);
         title->setGeometry(centre.x() - titleWidth / 2, centre.y() + 50 - 10, titleWidth, 20);
     }
@@ -198,18 +202,8 @@ void FeedBackViewController::reStartAlbumPhotoPickerView()
         qCWarning(lcFeedback) << "no navigation stack to push the album picker onto";
         return;
     }
-    // The stack deletes a picker once it has left (a moment later): a new one is made when the
-    // last is gone or on its way out.
-    if (m_albumPhotoPicker && !navigation->viewControllers().contains(m_albumPhotoPicker)
-        && m_albumPhotoPicker->parentWidget()) {
-        m_albumPhotoPicker->hide();
-        m_albumPhotoPicker = nullptr;
-    }
-    if (!m_albumPhotoPicker) {
-        m_albumPhotoPicker = new MVAlbumPickerController;
-        m_albumPhotoPicker->setShouldShowSavedPhotosOnTop(true);
-        m_albumPhotoPicker->setHidesBottomBarWhenPushed(true);
-    }
+    if (!m_albumPhotoPicker)
+        m_albumPhotoPicker = MVAlbumPickerController::keptPicker(this);
     m_albumPhotoPicker->setMaximumNumberOfPhotosToBeSelected(1);
     QPointer<FeedBackViewController> guard(this);
     m_albumPhotoPicker->handleAlbumPickingMediaResultFinishBlock(

@@ -2,6 +2,7 @@
 
 #include "app/account/accountstyle.h"
 #include "foundation/screenkit/bundleimage.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statebutton.h"
 
@@ -14,7 +15,7 @@ const QString kSexWoman = QStringLiteral("女");
 
 QLabel *addSexLabel(QWidget *panel, const QString &text, int y)
 {
-    auto *label = new QLabel(text, panel);
+    auto *label = new Label(text, panel);
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QStringLiteral("background: transparent; color: black;"));
     label->setGeometry(10, y, 50, 40);
@@ -26,6 +27,8 @@ QLabel *addSexLabel(QWidget *panel, const QString &text, int y)
 SelectSexViewController::SelectSexViewController(QWidget *parent) : CustomViewController(parent)
 {
     setObjectName(QStringLiteral("selectSex"));
+    // Laid over the profile: only the dimming and the panel are drawn, the profile shows through.
+    setAutoFillBackground(false);
 }
 
 SelectSexViewController::~SelectSexViewController() = default;

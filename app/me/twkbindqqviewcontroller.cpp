@@ -9,6 +9,7 @@
 #include "app/me/logging.h"
 #include "app/me/profilereplies.h"
 #include "foundation/screenkit/alertview.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/richtextlabel.h"
 #include "foundation/screenkit/statebutton.h"
@@ -58,7 +59,7 @@ std::optional<std::pair<QString, int>> qqStateText(const qqInfoModel &record)
 
 QLabel *addQQPlainLabel(QWidget *parent, const QString &text, const QRect &frame)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new Label(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(systemFontOfSize(15));
     label->setStyleSheet(QStringLiteral("background: transparent;"));

@@ -10,6 +10,7 @@
 #include "app/me/profilereplies.h"
 #include "app/me/selectsexviewcontroller.h"
 #include "foundation/screenkit/bundleimage.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/rzimageview.h"
 #include "foundation/screenkit/statebutton.h"
@@ -88,7 +89,7 @@ StateButton *UserImageViewController::addRow(int tag, int y, int height, const Q
     row->setBackgroundColor(Qt::white);
     connect(row, &StateButton::clicked, this, [this, tag] { selectCell(tag); });
 
-    auto *titleLabel = new QLabel(title, row);
+    auto *titleLabel = new Label(title, row);
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setFont(systemFontOfSize(15));
     titleLabel->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(AccountStyle::DarkText.name()));
@@ -101,7 +102,7 @@ StateButton *UserImageViewController::addRow(int tag, int y, int height, const Q
 
 QLabel *UserImageViewController::addValueLabel(StateButton *row, const QString &objectName, const QString &value)
 {
-    auto *label = new QLabel(row);
+    auto *label = new Label(row);
     label->setObjectName(objectName);
     label->setTextFormat(Qt::PlainText);
     label->setFont(systemFontOfSize(15));

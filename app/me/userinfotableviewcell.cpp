@@ -1,6 +1,7 @@
 #include "app/me/userinfotableviewcell.h"
 
 #include "app/account/accountstyle.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/util/fonts.h"
 
 #include <QLabel>
@@ -13,7 +14,7 @@ constexpr int kInfoWidth = 140;
 
 QLabel *rowLabel(QWidget *parent, const QColor &colour)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new Label(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(systemFontOfSize(15));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));

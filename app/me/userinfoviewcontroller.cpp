@@ -17,6 +17,7 @@
 #include "earnings/twkexchangecentreviewcontroller.h"
 #include "foundation/screenkit/badgeview.h"
 #include "foundation/screenkit/bundleimage.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
@@ -206,7 +207,7 @@ TableViewCell *UserInfoViewController::userNameCell()
     else
         avatar->setImage(placeholder);
 
-    auto *name = new QLabel(cell->contentView());
+    auto *name = new Label(cell->contentView());
     name->setObjectName(QStringLiteral("userNameLabel"));
     name->setTextFormat(Qt::PlainText);
     name->setFont(systemFontOfSize(15));

@@ -1,5 +1,6 @@
 #include "foundation/screenkit/actionsheet.h"
 
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/util/fonts.h"
 
@@ -58,7 +59,7 @@ void ActionSheet::layoutPanel(const QSize &windowSize)
     panel->setObjectName(QStringLiteral("actionSheetPanel"));
     int y = 0;
     if (!m_title.isEmpty()) {
-        auto *label = new QLabel(panel);
+        auto *label = new Label(panel);
         label->setObjectName(QStringLiteral("actionSheetTitle"));
         label->setTextFormat(Qt::PlainText);
         label->setText(m_title);

@@ -1,5 +1,6 @@
 #include "foundation/screenkit/alertview.h"
 
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/util/fonts.h"
 
@@ -11,7 +12,7 @@ constexpr int kAlertMargin = 16;
 
 QLabel *plainLabel(const QString &text, const QFont &font, const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new Label(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);

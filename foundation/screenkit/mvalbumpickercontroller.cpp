@@ -133,6 +133,16 @@ QImage MVAlbumPickerController::lastUprightImage(const QList<PhotoAsset> &assets
     return picture;
 }
 
+MVAlbumPickerController *MVAlbumPickerController::keptPicker(ViewController *screen)
+{
+    // One picker per screen, pushed again each time: its album list is read once.
+    auto *picker = new MVAlbumPickerController;
+    picker->setShouldShowSavedPhotosOnTop(true);
+    picker->setHidesBottomBarWhenPushed(true);
+    picker->setKeptBy(screen);
+    return picker;
+}
+
 void MVAlbumPickerController::pushForOnePhoto(ViewController *screen, QPointer<MVAlbumPickerController> &picker,
                                               std::function<void(const QList<PhotoAsset> &assets)> picked)
 {
@@ -141,16 +151,8 @@ void MVAlbumPickerController::pushForOnePhoto(ViewController *screen, QPointer<M
         qCWarning(lcAlbumPicker) << "no navigation stack to push the album picker onto";
         return;
     }
-    // The stack deletes a picker a moment after it has left: one on its way out is let go.
-    if (picker && !navigation->viewControllers().contains(picker) && picker->parentWidget()) {
-        picker->hide();
-        picker = nullptr;
-    }
-    if (!picker) {
-        picker = new MVAlbumPickerController;
-        picker->setShouldShowSavedPhotosOnTop(true);
-        picker->setHidesBottomBarWhenPushed(true);
-    }
+    if (!picker)
+        picker = keptPicker(screen);
     picker->setMaximumNumberOfPhotosToBeSelected(1);
     QPointer<ViewController> guard(screen);
     picker->handleAlbumPickingMediaResultFinishBlock(

@@ -87,8 +87,11 @@ public:
     // screen above it, leave (animated).
     static void leaveAlbumPicker(ViewController *from);
 
-    // The picker for one photo as a screen opens it: kept in picker and made anew when the last
-    // one has gone, pushed over screen unless it is in the stack already. picked gets the photos;
+    // A new picker for the screens that attach photos (saved photos first, the tab bar hidden),
+    // kept by screen: it outlives each visit and goes with screen.
+    static MVAlbumPickerController *keptPicker(ViewController *screen);
+    // The picker for one photo as a screen opens it: made on first use (keptPicker) and kept in
+    // picker, pushed over screen unless it is in the stack already. picked gets the photos;
     // 0.3 s later (or at once when the picking fails) the picker and what lies above it leave.
     // Nothing runs once screen is gone.
     static void pushForOnePhoto(ViewController *screen, QPointer<MVAlbumPickerController> &picker,

@@ -229,11 +229,12 @@ void NavigationController::completeTransition(const PendingTransition &pending)
         vc->hide();
         vc->removeFromParentViewController();
         // Twice deferred: whatever the screen queued on its way out still finds it, and a
-        // screen pushed again meanwhile (it has a parent again) is kept.
+        // screen pushed again meanwhile (it has a parent again) is kept, as is one that another
+        // screen keeps for its next push.
         QMetaObject::invokeMethod(
             this,
             [self, vc] {
-                if (vc && !vc->parentViewController() && vc->parentWidget() == self.data())
+                if (vc && !vc->parentViewController() && vc->parentWidget() == self.data() && !vc->keeper())
                     vc->deleteLater();
             },
             Qt::QueuedConnection);

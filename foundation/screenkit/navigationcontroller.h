@@ -12,7 +12,8 @@ class QParallelAnimationGroup;
 // A stack of screens with the bar always hidden and swipe-back off: a screen goes back only by
 // its own back button. A pushed screen slides in from the right, a popped one out to the right.
 // A screen that leaves the stack is deleted once its slide has finished and control is back in
-// the event loop, so a step it queued before going still finds it.
+// the event loop, so a step it queued before going still finds it; one that another screen keeps
+// (ViewController::setKeptBy) stays for its next push.
 class NavigationController : public ViewController
 {
     Q_OBJECT

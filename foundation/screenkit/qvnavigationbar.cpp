@@ -237,6 +237,13 @@ void QVNavigationBar::placeLine()
     QWidget *host = parentWidget();
     if (m_bottomLine->parentWidget() != host)
         m_bottomLine->setParent(host);
+    if (m_lineHost != host) {
+        if (m_lineHost)
+            m_lineHost->removeEventFilter(this);
+        m_lineHost = host;
+        if (host)
+            host->installEventFilter(this);
+    }
     if (!host) {
         m_bottomLine->hide();
         return;
@@ -264,6 +271,19 @@ bool QVNavigationBar::event(QEvent *event)
         break;
     }
     return result;
+}
+
+bool QVNavigationBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // A view the screen adds later, with the screen already showing (a form rebuilt in place),
+    // goes on top of its siblings and would hide the line where it starts at the bar's bottom.
+    // A view that is to cover the bar as well (a dimmed panel) is raised after it is added.
+    if (watched == m_lineHost && event->type() == QEvent::ChildAdded && m_bottomLine) {
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        if (child != m_bottomLine && child->isWidgetType())
+            m_bottomLine->raise();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void QVNavigationBar::resizeEvent(QResizeEvent *event)

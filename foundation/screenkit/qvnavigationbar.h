@@ -71,6 +71,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -87,6 +88,8 @@ private:
     QPointer<BadgeView> m_rightBadge;
     QLabel *m_titleLabel = nullptr;
     QPointer<QWidget> m_bottomLine;
+    // The parent the line was placed in, watched for views added above it.
+    QPointer<QWidget> m_lineHost;
     ResultBlock m_resultBlock;
     QRectF m_leftFrame;
     QRectF m_rightFrame;

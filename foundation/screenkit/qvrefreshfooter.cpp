@@ -3,6 +3,7 @@
 #include "foundation/screenkit/activityindicatorview.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/imageview.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/logging.h"
 #include "foundation/util/fonts.h"
 
@@ -27,7 +28,7 @@ QVRefreshFooter::QVRefreshFooter(const QRect &frame, QWidget *parent) : QWidget(
     setObjectName(QStringLiteral("loadMoreFooter"));
     m_actor = new ActivityIndicatorView(ActivityIndicatorView::Style::White, this);
     m_actor->setHidesWhenStopped(true);
-    m_loadMoreLabel = new QLabel(this);
+    m_loadMoreLabel = new Label(this);
     m_loadMoreLabel->setTextFormat(Qt::PlainText);
     m_loadMoreLabel->setFont(systemFontOfSize(15));
     m_noMoreView = new QWidget(this);

@@ -2,6 +2,7 @@
 
 #include "foundation/screenkit/activityindicatorview.h"
 #include "foundation/screenkit/bundleimage.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/logging.h"
 #include "foundation/screenkit/scrollsurface.h"
 #include "foundation/util/fonts.h"
@@ -66,7 +67,7 @@ const QColor kTextColour(87, 108, 137);
 
 QLabel *makeLine(QWidget *parent, const QFont &font)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new Label(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);

@@ -701,7 +701,17 @@ void ScrollSurface::endDrag(const QPointF &globalPos, qint64 timestamp)
             animateTo(target, kAnimationMs, true);
     } else {
         const bool outside = clampedOffset(m_offset) != m_offset;
-        const QPointF glide(m_dragX ? velocity.x() : 0, m_dragY ? velocity.y() : 0);
+        QPointF glide(m_dragX ? velocity.x() : 0, m_dragY ? velocity.y() : 0);
+        // Let go past an edge, the content only springs back: a quick pull would otherwise
+        // throw it on, away from the edge and off the screen, before the spring could turn it.
+        const QPointF min = minimumContentOffset();
+        const QPointF max = maximumContentOffset();
+        for (const bool vertical : {false, true}) {
+            const qreal o = axis(m_offset, vertical);
+            const qreal v = axis(glide, vertical);
+            if ((o < axis(min, vertical) && v < 0) || (o > axis(max, vertical) && v > 0))
+                setAxis(glide, vertical, 0);
+        }
         const bool gliding = std::abs(glide.x()) >= kMinimumGlide || std::abs(glide.y()) >= kMinimumGlide;
         willDecelerate = outside || gliding;
         if (willDecelerate) {

@@ -1,5 +1,6 @@
 #include "foundation/screenkit/tableview.h"
 
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/logging.h"
 #include "foundation/util/fonts.h"
 
@@ -254,7 +255,7 @@ void TableView::buildSectionViews(int index)
 
 QWidget *TableView::makeTitleView(const QString &title, bool header, int section) const
 {
-    auto *label = new QLabel;
+    auto *label = new Label;
     label->setObjectName(header ? QStringLiteral("sectionHeader%1").arg(section)
                                 : QStringLiteral("sectionFooter%1").arg(section));
     label->setTextFormat(Qt::PlainText);

@@ -1,5 +1,6 @@
 #include "foundation/screenkit/tableviewcell.h"
 
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/tableview.h"
 #include "foundation/util/fonts.h"
 
@@ -24,7 +25,7 @@ const QColor kDisclosureGrey(199, 199, 204);
 
 QLabel *makeLabel(QWidget *parent, const QFont &font, const QColor &color)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new Label(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     QPalette p = label->palette();

@@ -23,6 +23,20 @@ ViewController::~ViewController()
     removeFromParentViewController();
 }
 
+void ViewController::setKeptBy(QObject *keeper)
+{
+    if (m_keeper)
+        disconnect(m_keeper, &QObject::destroyed, this, nullptr);
+    m_keeper = keeper;
+    if (!keeper)
+        return;
+    connect(keeper, &QObject::destroyed, this, [this] {
+        // Still on a stack, the stack deletes it when it leaves, there being no keeper now.
+        if (!parentViewController())
+            deleteLater();
+    });
+}
+
 void ViewController::loadViewIfNeeded()
 {
     if (m_viewLoaded)

@@ -52,6 +52,11 @@ public:
     void addChildViewController(ViewController *child);
     void removeFromParentViewController();
 
+    // A screen that another keeps to push again and again (the album picker of a form): leaving
+    // a stack does not delete it; it goes when its keeper goes, once it is out of every stack.
+    void setKeptBy(QObject *keeper);
+    QObject *keeper() const { return m_keeper.data(); }
+
     // Modal screens cover the key window, sliding up from the bottom. One screen presents at
     // most one other; a dismissed screen is deleted once its slide has finished.
     void presentViewController(ViewController *controller, bool animated, std::function<void()> completion = {});
@@ -78,5 +83,6 @@ private:
     QList<QPointer<ViewController>> m_children;
     QPointer<ViewController> m_presented;
     QPointer<ViewController> m_presenting;
+    QPointer<QObject> m_keeper;
     bool m_transitionAnimated = false;
 };

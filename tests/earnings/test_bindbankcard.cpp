@@ -267,6 +267,14 @@ TEST_F(BindBankCardTest, RebindingTurnsTheRejectedFaceIntoAnEmptyForm)
     EXPECT_EQ(nameField()->text(), "");
     EXPECT_EQ(label("bankName"), "");
     EXPECT_TRUE(saveButton()->isEnabled());
+    // The bar's hairline stays in sight above the new form: grey 226 at y 64 across the width.
+    const QImage shot = window->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    for (const int x : {5, form->width() / 2, form->width() - 5}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(QColor(shot.pixel(QPoint(x, 64) * ratio)), QColor(226, 226, 226));
+        EXPECT_EQ(QColor(shot.pixel(QPoint(x, 66) * ratio)), QColor(242, 242, 242));
+    }
     saveScreen("bind_bank_card_rebind");
 }
 

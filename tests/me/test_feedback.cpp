@@ -28,6 +28,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QTest>
+#include <QtMath>
 
 namespace {
 
@@ -110,6 +111,47 @@ TEST_F(FeedbackTest, TheTextKeepsItsHintAndItsLimit)
     // A touch outside the text ends editing.
     QTest::mouseClick(form, Qt::LeftButton, {}, QPoint(200, 500));
     EXPECT_FALSE(text()->isEditing());
+}
+
+TEST_F(FeedbackTest, TheSlotTitlesStandCentredUnderTheirSlots)
+{
+    ASSERT_NO_FATAL_FAILURE(openForm());
+    QWidget *panel = form->slot(0)->parentWidget();
+    const QImage shot = panel->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const int titleWidth =
+        qCeil(OperatorCenter::shareInstance()->textWidthForHeight(20, 15, QStringLiteral("上传截图")));
+    const QList<QLabel *> titles = panel->findChildren<QLabel *>();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QRect slot = form->slot(i)->geometry();
+        const qreal centreX = slot.x() + slot.width() / 2.0;
+        QLabel *title = nullptr;
+        for (QLabel *label : titles) {
+            if (label->text() == QStringLiteral("上传截图")
+                && label->geometry().intersects(slot.adjusted(-10, 0, 10, 80)))
+                title = label;
+        }
+        ASSERT_TRUE(title);
+        // The frame: as wide as the measured text, 20 high, centred 50 points below the slot's centre.
+        EXPECT_EQ(title->geometry(),
+                  QRect(qRound(centreX) - titleWidth / 2, slot.y() + slot.height() / 2 + 40, titleWidth, 20));
+        // The drawn text: its ink centred under the slot as well.
+        int left = -1;
+        int right = -1;
+        for (int x = title->x() * ratio; x < (title->x() + title->width()) * ratio; ++x) {
+            for (int y = title->y() * ratio; y < (title->y() + title->height()) * ratio; ++y) {
+                if (qGray(shot.pixel(x, y)) < 160) {
+                    if (left < 0)
+                        left = x;
+                    right = x;
+                    break;
+                }
+            }
+        }
+        ASSERT_GE(left, 0) << "the title is drawn";
+        EXPECT_NEAR((left + right + 1) / 2.0 / ratio, centreX, 1.5);
+    }
 }
 
 TEST_F(FeedbackTest, FourCharactersAreRefusedFiveAreSent)

@@ -182,6 +182,20 @@ TEST_F(ProfileTest, TheSexPanelShowsTheLastChoice)
     EXPECT_FALSE(panel->manImage()->isVisible());
     EXPECT_FALSE(panel->womenImg()->isVisible());
     saveScreen("me_profile_sex");
+    {
+        // The profile shows through the dimming: its white rows at half their brightness, the
+        // grey page around them darker still (an opaque panel would be one flat grey).
+        const QImage shot = delegate->window()->grab().toImage();
+        const QPoint whiteRow =
+            profile->rowControl(UserImageViewController::AvatarRow)->mapTo(delegate->window(), QPoint(200, 30));
+        const QPoint greyPage(200, 600);
+        ASSERT_EQ(panel->childAt(panel->mapFrom(delegate->window(), whiteRow)),
+                  panel->childAt(panel->mapFrom(delegate->window(), greyPage)))
+            << "both points lie under the dimming";
+        const auto grey = [&](QPoint p) { return qGray(shot.pixel(p * shot.devicePixelRatio())); };
+        EXPECT_NEAR(grey(whiteRow), 128, 3);
+        EXPECT_NEAR(grey(greyPage), 121, 3);
+    }
     // A tap on the dimmed area does nothing.
     QWidget *dimming = panel->childAt(20, 600);
     ASSERT_TRUE(dimming);

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "foundation/screenkit/scrollsurface.h"
+#include "support/testenvironment.h"
+
 #include <QLineF>
 #include <QPoint>
 #include <QTest>
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 
 // A held button as the window system delivers it: every event goes to the widget pressed
 // first, at the pointer's place on the screen, though the content may move under the pointer.
@@ -53,4 +57,34 @@ inline void drag(QWidget *target, QPoint from, QPoint delta, int steps = 8, int 
         done = next;
     }
     finger.lift(holdMs);
+}
+
+// A quick flick on a surface, done in a few milliseconds: where the content was when the finger
+// let go, and the smallest vertical offset (the furthest down) it reached from then until it
+// came to rest.
+struct FlickTrace
+{
+    qreal releasedAt = 0;
+    qreal furthest = std::numeric_limits<qreal>::max();
+    bool rested = false;
+};
+inline FlickTrace flick(ScrollSurface *surface, QPoint from, QPoint delta)
+{
+    FlickTrace trace;
+    bool released = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(surface, &ScrollSurface::scrollViewDidScroll, surface, [&](ScrollSurface *s) {
+            if (released)
+                trace.furthest = std::min(trace.furthest, s->contentOffset().y());
+        });
+    Finger finger(surface->viewport(), from);
+    finger.moveBy(claimStep(delta), 4);
+    finger.moveBy(delta - claimStep(delta), 4);
+    released = true;
+    finger.lift(4);
+    trace.releasedAt = surface->contentOffset().y();
+    trace.furthest = std::min(trace.furthest, trace.releasedAt);
+    trace.rested = waitUntil([&] { return !surface->isDragging() && !surface->isDecelerating(); }, 10000);
+    QObject::disconnect(watch);
+    return trace;
 }

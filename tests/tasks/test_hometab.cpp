@@ -1,6 +1,7 @@
 #include "app/account/userinfo.h"
 #include "earnings/mydetailsviewcontroller.h"
 #include "foundation/screenkit/bundleimage.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
@@ -540,6 +542,19 @@ TEST_F(HomeTabTest, PullLoadsBothAndAFailureEndsIt)
     EXPECT_EQ(home->countLbl()->text(), QStringLiteral("128.50")) << "the page keeps what it shows";
 }
 
+TEST_F(HomeTabTest, AQuickFlickDownStaysOnTheScreen)
+{
+    showHome(homeData(threeAccounts()));
+    const FlickTrace trace = flick(home->scrollView(), QPoint(200, 200), QPoint(0, 160));
+    EXPECT_GE(trace.furthest, std::min(trace.releasedAt, -60.0) - 0.5)
+        << "let go at " << trace.releasedAt << ", thrown on to " << trace.furthest;
+    EXPECT_TRUE(trace.rested);
+    EXPECT_TRUE(webtest::waitFor([&] {
+        return home->refreshHeaderView()->state() == QVRefreshHeader::Normal && !home->scrollView()->isDecelerating()
+               && home->scrollView()->contentOffset() == QPointF(0, 0);
+    }));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Advertisements.
 
@@ -831,6 +846,44 @@ TEST(InvitationLink, FollowsTheWebHostAsText)
 }
 
 // ---------------------------------------------------------------------------------------------
+
+TEST_F(HomeTabTest, AnAccountNameTooLongForItsCellEndsInAnEllipsis)
+{
+    const QString longName = QStringLiteral("tb_一个很长很长的淘宝会员名称");
+    QJsonObject longAccount = homeAccount("304", "1", "1");
+    longAccount.insert("taobao_account", longName);
+    showHome(homeData(QJsonArray{homeAccount("301", "1", "1"), longAccount}));
+    struct Case
+    {
+        const char *cell;
+        QString name;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"accountCell0", QStringLiteral("买家301"), true},
+        {"accountCell1", longName, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cell);
+        auto *cell = named(QString::fromLatin1(c.cell));
+        ASSERT_TRUE(cell);
+        auto *label = qobject_cast<Label *>(cell->findChild<QLabel *>(QStringLiteral("accountName")));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), c.name);
+        const QString shown = label->displayedText();
+        if (c.whole) {
+            EXPECT_EQ(shown, c.name);
+        } else {
+            // Its head shown from the first letter, its tail replaced by the ellipsis.
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(c.name.startsWith(shown.chopped(1))) << shown.toStdString();
+            EXPECT_GT(shown.size(), 4);
+        }
+        EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(shown), label->width());
+    }
+    webtest::spin(300);
+    saveGallery(window.get(), QStringLiteral("home_tab_long_account"));
+}
 
 TEST_F(HomeTabTest, Gallery)
 {

@@ -356,6 +356,20 @@ TEST_F(ProgressTabTest, PullAsksForTaskDataAndAFailureEndsIt)
     EXPECT_EQ(surface->contentOffset(), QPointF(0, 0)) << "the header closed";
 }
 
+TEST_F(ProgressTabTest, AQuickFlickDownStaysOnTheScreen)
+{
+    load(progressData());
+    QVTouchScrollview *surface = tab->scrollView();
+    const FlickTrace trace = flick(surface, QPoint(200, 200), QPoint(0, 160));
+    EXPECT_GE(trace.furthest, std::min(trace.releasedAt, -60.0) - 0.5)
+        << "let go at " << trace.releasedAt << ", thrown on to " << trace.furthest;
+    EXPECT_TRUE(trace.rested);
+    EXPECT_TRUE(webtest::waitFor([&] {
+        return tab->refreshHeaderView()->state() == QVRefreshHeader::Normal && !surface->isDecelerating()
+               && surface->contentOffset() == QPointF(0, 0);
+    }));
+}
+
 TEST_F(ProgressTabTest, Gallery)
 {
     load(progressData({{"is_doing_task_count", "2"}, {"is_doing_task_money", "3.5"}}));

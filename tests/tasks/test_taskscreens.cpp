@@ -25,9 +25,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -268,6 +270,36 @@ TEST_F(TaskScreenTest, TaskPageLoadsTheDetailPage)
     EXPECT_EQ(page->scrollView()->contentSize().height(), page->comitBt()->geometry().bottom() + 1 + 20);
     spin(300);
     saveGallery(window.get(), QStringLiteral("task_page"));
+}
+
+TEST_F(TaskScreenTest, TheWheelOverTheDetailPageScrollsTheTaskPage)
+{
+    auto *page = pushTaskPage();
+    ASSERT_TRUE(waitForLoad(page->taskInfoWeb()));
+    ASSERT_TRUE(waitFor([&] { return page->comitBt() != nullptr; }));
+    // A page taller than the screen, so that there is somewhere to go.
+    evaluate(page->taskInfoWeb(), QStringLiteral("document.body.style.minHeight = '1500px'; true"));
+    ASSERT_TRUE(waitFor([&] { return page->taskInfoWeb()->height() >= 1500; }, 8000));
+    QVTouchScrollview *scroll = page->scrollView();
+    ASSERT_EQ(scroll->contentOffset(), QPointF(0, 0));
+
+    // The turn goes where the window system sends it: the widget under the pointer.
+    const QPoint at(187, 300);
+    QWidget *under = window->childAt(at);
+    ASSERT_TRUE(under);
+    ASSERT_TRUE(page->taskInfoWeb()->isAncestorOf(under)) << "the pointer is over the web part";
+    const auto turn = [&](int angle) {
+        QWheelEvent event(under->mapFrom(window.get(), at), window->mapToGlobal(at), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(under, &event);
+    };
+    turn(-240);
+    EXPECT_TRUE(waitFor([&] { return scroll->contentOffset().y() > 0; }, 3000)) << "the task page moved";
+    const qreal down = scroll->contentOffset().y();
+    turn(120);
+    EXPECT_TRUE(waitFor([&] { return scroll->contentOffset().y() < down; }, 3000)) << "and back up";
+    EXPECT_EQ(evaluate(page->taskInfoWeb(), QStringLiteral("window.scrollY")).toInt(), 0)
+        << "the page itself stays put";
 }
 
 TEST_F(TaskScreenTest, LeavingTheTaskPageWhileItLoadsClosesTheOverlay)

@@ -4,6 +4,7 @@
 #include "app/account/userinfo.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/imagepreviewviewcontroller.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/mvalbumgriditem.h"
 #include "foundation/screenkit/mvalbumpickercontroller.h"
 #include "foundation/screenkit/mvalbumreviewcontroller.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -216,6 +218,7 @@ TEST_F(TaskSlotTest, SlotsAreLaidOutByTheirCount)
         int titleFont;
         QList<QPoint> origins; // of each slot in the area, after the requirement line
         bool tip;
+        QString firstShown = {}; // the first title as drawn, when it does not fit whole
     };
     const QList<Case> cases = {
         {"three slots, margin 20, with the classify tip",
@@ -239,6 +242,14 @@ TEST_F(TaskSlotTest, SlotsAreLaidOutByTheirCount)
          10,
          {{10, 0}, {83, 0}, {156, 0}, {229, 0}, {302, 0}, {10, kSide + 30}, {83, kSide + 30}},
          true},
+        {"a title wider than its frame ends in an ellipsis",
+         QStringLiteral("商品详情页截图&|&收藏&|&购物车&|&店铺"),
+         QStringLiteral("1"),
+         20,
+         13,
+         {{20, 0}, {103, 0}, {186, 0}, {269, 0}},
+         false,
+         QStringLiteral("商品详情页…")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,6 +272,9 @@ TEST_F(TaskSlotTest, SlotsAreLaidOutByTheirCount)
             auto *title = area->findChild<QLabel *>(QStringLiteral("slotTitle%1").arg(i));
             ASSERT_TRUE(title);
             EXPECT_EQ(title->text(), page->imgTileArr().at(i));
+            auto *shown = qobject_cast<Label *>(title);
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(shown->displayedText(), i == 0 && !c.firstShown.isEmpty() ? c.firstShown : title->text());
             EXPECT_EQ(title->font().pixelSize(), c.titleFont);
             EXPECT_EQ(title->geometry().center().x(), slots[i]->geometry().center().x()) << i;
             EXPECT_EQ(title->y(), slots[i]->geometry().bottom() + 1 + 5);
@@ -394,6 +408,41 @@ TEST_F(TaskSlotTest, SlotsWithTheSameTitleAreFilledAndDeletedApart)
 
     tap(page->imgViewArr().at(1));
     EXPECT_TRUE(qobject_cast<ImagePreviewViewController *>(top())) << "the other slot keeps its photo";
+}
+
+TEST_F(TaskSlotTest, OnePickerServesThePageAndReadsTheAlbumsOnce)
+{
+    TaskStartViewController *page = openPage(QStringLiteral("42"), QStringLiteral("详情&|&收藏&|&购物车"));
+    ASSERT_TRUE(pickInto(page, 0));
+    const QPointer<MVAlbumPickerController> picker = page->albumPhotoPicker();
+    ASSERT_TRUE(picker);
+    const auto albumRows = [](MVAlbumPickerController *shown) {
+        QStringList rows;
+        TableView *table = shown->albumListTableView();
+        for (int r = 0; r < table->numberOfRowsInSection(0); ++r) {
+            TableViewCell *cell = table->cellForRowAtIndexPath({0, r});
+            rows << (cell ? cell->textLabel()->text() + QLatin1Char(':') + cell->detailTextLabel()->text() : QString());
+        }
+        return rows;
+    };
+    const QStringList firstVisit = albumRows(picker);
+    ASSERT_GE(firstVisit.size(), 4);
+
+    // A photo saved between two visits: the list read on the first stays as it was.
+    ASSERT_TRUE(
+        QFile::copy(photos.filePath(QStringLiteral("IMG_0001.png")), photos.filePath(QStringLiteral("IMG_0010.png"))));
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    tap(page->imgViewArr().at(1));
+    ASSERT_TRUE(
+        waitFor([&] { return qobject_cast<MVAlbumPickerController *>(top()) && !navigation->isTransitioning(); }));
+    EXPECT_EQ(top(), picker.data()) << "the same picker again";
+    EXPECT_EQ(albumRows(picker), firstVisit);
+    tap(picker->navigationBar()->rightButton());
+    ASSERT_TRUE(waitFor([&] { return top() == page && !navigation->isTransitioning(); }));
+
+    // The picker goes with its page.
+    navigation->popToRootViewControllerAnimated(false);
+    EXPECT_TRUE(waitFor([&] { return !picker; }));
 }
 
 TEST_F(TaskSlotTest, TheExamplePageOpensForTheEscapedClassify)

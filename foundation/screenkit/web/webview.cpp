@@ -1,11 +1,14 @@
 #include "foundation/screenkit/web/webview.h"
 
+#include "foundation/screenkit/scrollsurface.h"
 #include "foundation/screenkit/web/logging.h"
 #include "foundation/service/serviceuseragent.h"
 #include "platform/config.h"
 
+#include <QCoreApplication>
 #include <QResizeEvent>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 
@@ -136,6 +139,7 @@ WebView::WebView(QWidget *parent) : QWidget(parent), m_loadTimer(new QTimer(this
 
     m_loadTimer->setSingleShot(true);
     connect(m_loadTimer, &QTimer::timeout, this, &WebView::onLoadTimeout);
+    watchForWheel(m_page->widget());
 }
 
 WebView::~WebView()
@@ -253,6 +257,50 @@ void WebView::setScrollEnabled(bool enabled)
 void WebView::setPageBackgroundColor(const QColor &color)
 {
     m_page->setBackgroundColor(color);
+}
+
+void WebView::watchForWheel(QWidget *widget)
+{
+    if (!widget)
+        return;
+    widget->installEventFilter(this);
+    const QList<QWidget *> children = widget->findChildren<QWidget *>();
+    for (QWidget *child : children)
+        child->installEventFilter(this);
+}
+
+bool WebView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        // The engine makes the widget that takes the input once the page has something to show.
+        if (QObject *child = static_cast<QChildEvent *>(event)->child(); child->isWidgetType())
+            watchForWheel(static_cast<QWidget *>(child));
+        break;
+    case QEvent::Wheel:
+        // A page that does not scroll itself would swallow the turn without moving anything.
+        if (!m_scrollEnabled)
+            return passWheelOn(static_cast<QWheelEvent *>(event));
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool WebView::passWheelOn(QWheelEvent *event)
+{
+    ScrollSurface *surface = nullptr;
+    for (QWidget *w = parentWidget(); w && !surface; w = w->parentWidget())
+        surface = qobject_cast<ScrollSurface *>(w);
+    if (!surface)
+        return false;
+    QWidget *viewport = surface->viewport();
+    QWheelEvent turn(viewport->mapFromGlobal(event->globalPosition()), event->globalPosition(), event->pixelDelta(),
+                     event->angleDelta(), event->buttons(), event->modifiers(), event->phase(), event->inverted(),
+                     event->source(), event->pointingDevice());
+    QCoreApplication::sendEvent(viewport, &turn);
+    return true;
 }
 
 void WebView::resizeEvent(QResizeEvent *event)

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QTimer;
+class QWheelEvent;
 class WebView;
 class WebViewDelegate;
 
@@ -100,6 +101,8 @@ public:
     // (an invalid QVariant when the page is gone or the script failed).
     void evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> callback = {});
 
+    // Off, the page does not scroll itself: a drag or a wheel turn over it moves the scroll
+    // view that holds it.
     void setScrollEnabled(bool enabled);
     bool scrollEnabled() const { return m_scrollEnabled; }
 
@@ -117,6 +120,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // From the engine: a navigation it is about to start.
@@ -133,6 +137,10 @@ private:
     // False for a redirect that would take the web key to another host.
     bool redirectKeepsKeyHome(const QUrl &target, bool isMainFrame);
     bool askDelegate(const QString &rawText, NavigationType navigationType, bool isMainFrame);
+    // The engine's widgets, those it adds later too, are watched for the wheel.
+    void watchForWheel(QWidget *widget);
+    // Hands a wheel turn to the nearest enclosing scroll surface; false when there is none.
+    bool passWheelOn(QWheelEvent *event);
 
     WebViewDelegate *m_delegate = nullptr;
     QTimer *m_loadTimer = nullptr;

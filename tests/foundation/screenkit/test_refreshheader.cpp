@@ -318,6 +318,32 @@ TEST(RefreshHeaderTest, GapClosesWhileTheContentStillMoves)
     }
 }
 
+TEST(RefreshHeaderTest, AQuickFlickGoesNoFurtherThanTheFingerTookIt)
+{
+    struct Case
+    {
+        const char *name;
+        int rows;
+        int pull;
+        bool refreshes;
+    };
+    const Case cases[] = {
+        {"short list, long flick", 3, 160, true},
+        {"long list, long flick", 40, 160, true},
+        {"flick short of the gap", 40, 90, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ListScreen screen(c.rows);
+        const FlickTrace trace = flick(screen.list.get(), {187, 200}, {0, c.pull});
+        EXPECT_GE(trace.furthest, std::min(trace.releasedAt, -60.0) - 0.5)
+            << "let go at " << trace.releasedAt << ", thrown on to " << trace.furthest;
+        ASSERT_TRUE(trace.rested);
+        EXPECT_EQ(screen.triggers, c.refreshes ? 1 : 0);
+        EXPECT_NEAR(screen.list->contentOffset().y(), c.refreshes ? -60 : 0, 0.5);
+    }
+}
+
 TEST(RefreshHeaderTest, GapClosesEvenWhenTheHeaderIsGone)
 {
     ListScreen screen;

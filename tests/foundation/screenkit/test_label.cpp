@@ -1,0 +1,118 @@
+#include "foundation/screenkit/label.h"
+#include "foundation/util/fonts.h"
+#include "support/testenvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+#include <QImage>
+
+namespace {
+
+const QChar kEllipsis(0x2026);
+
+TEST(LabelTest, ALineThatDoesNotFitIsShortenedByItsMode)
+{
+    using Mode = Label::LineBreakMode;
+    struct Case
+    {
+        const char *name;
+        QString text;
+        int width;
+        Mode mode;
+        bool wordWrap;
+        Qt::TextFormat format;
+        // How the drawn text relates to the whole: whole, or shortened at the tail, head or middle.
+        enum class Shown { Whole, Tail, Head, Middle } shown;
+    };
+    const QString longTitle = QStringLiteral("商品详情页截图");
+    const Case cases[] = {
+        {"fits: whole", QStringLiteral("收藏"), 83, Mode::TruncatingTail, false, Qt::PlainText, Case::Shown::Whole},
+        {"too wide: the tail by default", longTitle, 83, Mode::TruncatingTail, false, Qt::PlainText, Case::Shown::Tail},
+        {"automatic format, plain text", longTitle, 83, Mode::TruncatingTail, false, Qt::AutoText, Case::Shown::Tail},
+        {"the head", longTitle, 83, Mode::TruncatingHead, false, Qt::PlainText, Case::Shown::Head},
+        {"the middle", longTitle, 83, Mode::TruncatingMiddle, false, Qt::PlainText, Case::Shown::Middle},
+        {"clipping keeps the whole", longTitle, 83, Mode::Clipping, false, Qt::PlainText, Case::Shown::Whole},
+        {"a wrapping label wraps", longTitle, 83, Mode::TruncatingTail, true, Qt::PlainText, Case::Shown::Whole},
+        {"lines of its own", QStringLiteral("商品详情页截图\n收藏"), 83, Mode::TruncatingTail, false, Qt::PlainText,
+         Case::Shown::Whole},
+        {"rich text", QStringLiteral("<b>商品详情页截图</b>"), 83, Mode::TruncatingTail, false, Qt::RichText,
+         Case::Shown::Whole},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Label label;
+        label.setFont(systemFontOfSize(13));
+        label.setAlignment(Qt::AlignCenter);
+        label.setTextFormat(c.format);
+        label.setWordWrap(c.wordWrap);
+        label.setLineBreakMode(c.mode);
+        label.setText(c.text);
+        label.resize(c.width, 20);
+        EXPECT_EQ(label.text(), c.text) << "the text itself is kept whole";
+        const QString shown = label.displayedText();
+        switch (c.shown) {
+        case Case::Shown::Whole:
+            EXPECT_EQ(shown, c.text);
+            continue;
+        case Case::Shown::Tail:
+            EXPECT_TRUE(shown.endsWith(kEllipsis)) << shown.toStdString();
+            EXPECT_TRUE(c.text.startsWith(shown.chopped(1))) << shown.toStdString();
+            break;
+        case Case::Shown::Head:
+            EXPECT_TRUE(shown.startsWith(kEllipsis)) << shown.toStdString();
+            EXPECT_TRUE(c.text.endsWith(shown.mid(1))) << shown.toStdString();
+            break;
+        case Case::Shown::Middle: {
+            const qsizetype at = shown.indexOf(kEllipsis);
+            ASSERT_GT(at, 0) << shown.toStdString();
+            ASSERT_LT(at, shown.size() - 1) << shown.toStdString();
+            EXPECT_TRUE(c.text.startsWith(shown.left(at)));
+            EXPECT_TRUE(c.text.endsWith(shown.mid(at + 1)));
+            break;
+        }
+        }
+        EXPECT_LT(shown.size(), c.text.size());
+        EXPECT_LE(QFontMetricsF(label.font()).horizontalAdvance(shown), c.width);
+    }
+}
+
+// What the label draws is the shortened line, centred as a line that fits would be: the same
+// picture as a plain QLabel showing that line, where QLabel itself would show the middle of the
+// text cut at both ends.
+TEST(LabelTest, DrawsTheShortenedLineInPlaceOfTheCutOne)
+{
+    const QString text = QStringLiteral("商品详情页截图");
+    const auto render = [](QLabel &label, const QString &shown) {
+        label.setFont(systemFontOfSize(13));
+        label.setAlignment(Qt::AlignCenter);
+        label.setStyleSheet(QStringLiteral("background: white; color: black;"));
+        label.setText(shown);
+        label.resize(83, 20);
+        return label.grab().toImage();
+    };
+    Label label;
+    const QImage drawn = render(label, text);
+    QLabel reference;
+    const QImage expected = render(reference, label.displayedText());
+    QLabel cut;
+    const QImage clipped = render(cut, text);
+    EXPECT_EQ(drawn, expected);
+    EXPECT_NE(drawn, clipped);
+
+    QWidget window;
+    window.resize(200, 60);
+    window.setStyleSheet(QStringLiteral("background: white;"));
+    auto *shown = new Label(text, &window);
+    shown->setFont(systemFontOfSize(13));
+    shown->setAlignment(Qt::AlignCenter);
+    shown->setGeometry(10, 5, 83, 20);
+    auto *old = new QLabel(text, &window);
+    old->setFont(systemFontOfSize(13));
+    old->setAlignment(Qt::AlignCenter);
+    old->setGeometry(10, 35, 83, 20);
+    window.show();
+    saveGallery(&window, QStringLiteral("label_tail_truncation"));
+}
+
+} // namespace
