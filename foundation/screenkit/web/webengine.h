@@ -97,7 +97,8 @@ public:
     virtual void initialize(UserAgentFor userAgentFor) = 0;
     // The page goes before its widget's parent; host must outlive the page.
     virtual std::unique_ptr<WebEnginePage> createPage(WebEngineHost *host, QWidget *parent) = 0;
-    // Empties the HTTP cache every page shares.
+    // Empties the HTTP cache every page shares, and keeps pages out of it for the rest of the
+    // process (as the phone's URL cache, whose capacity a clearing sets to nothing).
     virtual void clearHttpCache() = 0;
 };
 

@@ -538,7 +538,12 @@ public:
         return std::make_unique<EngineWebPage>(host, parent);
     }
 
-    void clearHttpCache() override { QWebEngineProfile::defaultProfile()->clearHttpCache(); }
+    void clearHttpCache() override
+    {
+        QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+        profile->clearHttpCache();
+        profile->setHttpCacheType(QWebEngineProfile::NoCache);
+    }
 };
 
 #include "webenginemodule.moc"
