@@ -29,10 +29,10 @@ int main(int argc, char *argv[])
     applyLogRules(Config::instance().verbose());
 
     // The real keychain for a real run; the stored password is read while the launch image
-    // shows, which waits for it before the stored login.
+    // shows (from its first frame on), which waits for it before the stored login.
     CredentialStore::setShared(
         std::make_unique<KeychainCredentialStore>(Config::instance().value(Config::KeychainService)));
-    CredentialStore::shared().loadInBackground({LoginRecord::PasswordKey});
+    CredentialStore::shared().loadAfterFirstExposure({LoginRecord::PasswordKey});
 
     AppDelegate delegate;
     delegate.didFinishLaunchingWithOptions();

@@ -4,6 +4,7 @@
 #include "platform/logging.h"
 #include "platform/platformrecorder.h"
 #include "platform/sharedinstance.h"
+#include "platform/startupprobe.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -55,6 +56,30 @@ void CredentialStore::loadInBackground(const QStringList &keys)
         QMutexLocker lock(&m_mutex);
         m_pendingReads += int(keys.size());
     }
+    startReads(keys);
+}
+
+void CredentialStore::loadAfterFirstExposure(const QStringList &keys)
+{
+    if (keys.isEmpty())
+        return;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_pendingReads += int(keys.size());
+    }
+    m_heldReads += keys;
+    afterFirstExposure(this, [this] { startHeldReads(); });
+}
+
+void CredentialStore::startHeldReads()
+{
+    const QStringList keys = std::exchange(m_heldReads, {});
+    if (!keys.isEmpty())
+        startReads(keys);
+}
+
+void CredentialStore::startReads(const QStringList &keys)
+{
     auto found = std::make_shared<QStringList>();
     auto left = std::make_shared<int>(int(keys.size()));
     for (const QString &key : keys) {
@@ -89,6 +114,8 @@ void CredentialStore::whenLoaded(const QObject *context, std::function<void()> f
         return;
     }
     connect(this, &CredentialStore::loaded, context, std::move(fn), Qt::SingleShotConnection);
+    // Nobody waits for a window that may never show.
+    startHeldReads();
 }
 
 bool CredentialStore::takeAnswer(const QString &key, ReadResult result, const QString &password, const QString &error)

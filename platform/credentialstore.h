@@ -32,6 +32,11 @@ public:
     // The same without waiting (main thread): loaded() follows once each entry is answered. A
     // password set or removed meanwhile is not overwritten by the older stored one.
     void loadInBackground(const QStringList &keys);
+    // The same, but the reads start once the first window is on screen, or at once when
+    // whenLoaded() is asked first: a keychain on D-Bus keeps the main thread busy for a while
+    // (without a session bus it starts dbus-launch), which the first frame need not wait for.
+    // Loading from the call: whenLoaded() waits, and a password set meanwhile wins.
+    void loadAfterFirstExposure(const QStringList &keys);
     bool isLoading() const;
     // Runs fn now when no load is under way, else once it has ended (never when context is gone).
     void whenLoaded(const QObject *context, std::function<void()> fn);
@@ -68,6 +73,9 @@ protected:
     void backendFailed(const QString &reason);
 
 private:
+    // Reads entries already counted as pending.
+    void startReads(const QStringList &keys);
+    void startHeldReads();
     // Takes one answer of a load into the cache; true when the entry was found.
     bool takeAnswer(const QString &key, ReadResult result, const QString &password, const QString &error);
     void recordLoad(const QStringList &keys, const QStringList &found);
@@ -77,6 +85,7 @@ private:
     bool m_persistent = true;
     int m_pendingReads = 0;
     QSet<QString> m_changedWhileLoading;
+    QStringList m_heldReads; // main thread
 };
 
 // The desktop keychain (Secret Service, KWallet ...) through qtkeychain.

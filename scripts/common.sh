@@ -2,13 +2,14 @@
 # missing, and the configure-and-build step.
 
 # What the CMake files look for (the Qt modules with those their packages need: WebSockets for
-# HttpServer, xkbcommon found through pkg-config for Gui), the compilers, and what the run
+# HttpServer, xkbcommon found through pkg-config for Gui; Quick, which the web engine module sets
+# to draw in software), the compilers, and what the run
 # itself uses: clang-format and git for the format check, openssl as the tests' reference
 # implementation, D-Bus and gnome-keyring for the stored password, xvfb and xauth for a run
 # without a display, and a font with the Chinese texts.
 TWK_PACKAGES=(
     build-essential cmake ninja-build pkg-config clang lld clang-format libclang-rt-14-dev git
-    qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
+    qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
     qt6-httpserver-dev qt6-websockets-dev qt6-svg-dev libgl-dev libxkbcommon-dev
     libssl-dev openssl libicu-dev qtkeychain-qt6-dev libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-cjk dbus gnome-keyring xvfb xauth
@@ -54,7 +55,9 @@ twk_build() {
     cmake --build "$dir" -j "$(twk_jobs)" ${TWK_BUILD_TARGET:+--target $TWK_BUILD_TARGET}
 }
 
-# Chromium refuses to run as root with its sandbox on; a normal user keeps the sandbox.
+# The test processes' web engine: Chromium refuses to run as root with its sandbox on. The
+# application turns it off itself (with a warning) when it runs as root; the tests turn it off
+# from the start, so that no test process prints that warning. A normal user keeps the sandbox.
 twk_webengine_env() {
     if [ "$(id -u)" -eq 0 ]; then
         export QTWEBENGINE_DISABLE_SANDBOX=1

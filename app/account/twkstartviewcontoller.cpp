@@ -21,15 +21,20 @@
 
 TWKStartViewContoller::TWKStartViewContoller(QWidget *parent) : CustomViewController(parent) {}
 
-QString TWKStartViewContoller::launchImageName(const QSize &size)
+QString TWKStartViewContoller::launchImageName(const QSize &size, qreal devicePixelRatio)
 {
+    QString name;
     if (size == QSize(320, 480))
-        return QStringLiteral("Default@2x");
-    if (size == QSize(320, 568))
-        return QStringLiteral("Default-568h@2x");
-    if (size == QSize(375, 667))
-        return QStringLiteral("Default-375w-667h@2x");
-    return QStringLiteral("Default-414w-736h@3x");
+        name = QStringLiteral("Default");
+    else if (size == QSize(320, 568))
+        name = QStringLiteral("Default-568h");
+    else if (size == QSize(375, 667))
+        name = QStringLiteral("Default-375w-667h");
+    else
+        name = QStringLiteral("Default-414w-736h");
+    if (devicePixelRatio <= 1.0)
+        return name;
+    return name + (name == QLatin1String("Default-414w-736h") ? QStringLiteral("@3x") : QStringLiteral("@2x"));
 }
 
 void TWKStartViewContoller::viewDidLoad()
@@ -37,7 +42,7 @@ void TWKStartViewContoller::viewDidLoad()
     CustomViewController::viewDidLoad();
     fillBackground(this, Qt::white);
     const QRect screen = mainScreenBounds();
-    auto *splash = new ImageView(bundleImage(launchImageName(screen.size())), this);
+    auto *splash = new ImageView(bundleImage(launchImageName(screen.size(), devicePixelRatioF())), this);
     splash->setObjectName(QStringLiteral("splashADView"));
     splash->setContentMode(ImageView::ContentMode::AspectFill);
     splash->setGeometry(screen);

@@ -19,8 +19,10 @@ class TWKStartViewContoller final : public CustomViewController
 public:
     explicit TWKStartViewContoller(QWidget *parent = nullptr);
 
-    // The launch image's name for a screen size in points.
-    static QString launchImageName(const QSize &screenSize);
+    // The launch image's name for a screen size in points and the screen's pixels per point: a
+    // screen of one pixel per point gets the image drawn for it, which decodes before the first
+    // frame in a quarter of the time and memory of the phone's.
+    static QString launchImageName(const QSize &screenSize, qreal devicePixelRatio);
     // The seconds the launch image shows before the login starts.
     static constexpr double SplashSeconds = 2.0;
 

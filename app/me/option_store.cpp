@@ -117,7 +117,11 @@ void Option_store::cleanMemory()
             if (!guard)
                 return;
             guard->m_cleaning = false;
-            guard->getMemoryNum();
+            // What stays (the kept database and templates) is not the member's to clear: the row
+            // shows the cache as cleared, and the next visit measures it again.
+            guard->m_realSize = 0;
+            if (guard->m_tableview)
+                guard->m_tableview->reloadData();
         });
     });
 }

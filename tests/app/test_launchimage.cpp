@@ -26,11 +26,14 @@ struct ScreenCase
 {
     const char *name;
     QSize screen;
+    qreal pixelRatio;
 };
 
 const ScreenCase kScreens[] = {
-    {"320x480", {320, 480}}, {"320x568", {320, 568}}, {"375x667", {375, 667}},
-    {"414x736", {414, 736}}, {"375x812", {375, 812}}, {"768x1024", {768, 1024}},
+    {"320x480", {320, 480}, 2},    {"320x568", {320, 568}, 2},    {"375x667", {375, 667}, 2},
+    {"414x736", {414, 736}, 3},    {"375x812", {375, 812}, 2},    {"768x1024", {768, 1024}, 2},
+    {"320x480@1x", {320, 480}, 1}, {"320x568@1x", {320, 568}, 1}, {"375x667@1x", {375, 667}, 1},
+    {"414x736@1x", {414, 736}, 1}, {"375x812@1x", {375, 812}, 1}, {"768x1024@1x", {768, 1024}, 1},
 };
 
 // The launch image of each screen, as the start screen shows it (aspect fill over the screen),
@@ -39,7 +42,7 @@ TEST(LaunchImage, TheSpinnersPlaceIsClearOfTheCoin)
 {
     for (const ScreenCase &c : kScreens) {
         SCOPED_TRACE(c.name);
-        const QPixmap pixmap = bundleImage(TWKStartViewContoller::launchImageName(c.screen));
+        const QPixmap pixmap = bundleImage(TWKStartViewContoller::launchImageName(c.screen, c.pixelRatio));
         ASSERT_FALSE(pixmap.isNull());
         const QImage image = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
         const QRectF shown =
@@ -86,7 +89,8 @@ TEST(LaunchImage, GalleryWithTheSpinner)
         SCOPED_TRACE(c.name);
         QWidget screen;
         screen.resize(c.screen);
-        auto *splash = new ImageView(bundleImage(TWKStartViewContoller::launchImageName(c.screen)), &screen);
+        auto *splash =
+            new ImageView(bundleImage(TWKStartViewContoller::launchImageName(c.screen, c.pixelRatio)), &screen);
         splash->setContentMode(ImageView::ContentMode::AspectFill);
         splash->setGeometry(QRect(QPoint(0, 0), c.screen));
         auto *progress = new ActivityIndicatorView(ActivityIndicatorView::Style::WhiteLarge, splash);

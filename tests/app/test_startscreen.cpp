@@ -27,18 +27,30 @@ TEST(StartScreenImage, TheLaunchImageFollowsTheScreenSize)
     struct Case
     {
         QSize size;
+        qreal pixelRatio;
         const char *name;
+        qreal imageScale;
     };
     const Case cases[] = {
-        {{320, 480}, "Default@2x"},
-        {{320, 568}, "Default-568h@2x"},
-        {{375, 667}, "Default-375w-667h@2x"},
-        {{414, 736}, "Default-414w-736h@3x"},
-        {{768, 1024}, "Default-414w-736h@3x"},
+        {{320, 480}, 2, "Default@2x", 2},
+        {{320, 568}, 2, "Default-568h@2x", 2},
+        {{375, 667}, 2, "Default-375w-667h@2x", 2},
+        {{414, 736}, 3, "Default-414w-736h@3x", 3},
+        {{414, 736}, 2, "Default-414w-736h@3x", 3},
+        {{768, 1024}, 2, "Default-414w-736h@3x", 3},
+        // A screen of one pixel per point (most desktops) gets the image drawn for it.
+        {{320, 480}, 1, "Default", 1},
+        {{320, 568}, 1, "Default-568h", 1},
+        {{375, 667}, 1, "Default-375w-667h", 1},
+        {{414, 736}, 1, "Default-414w-736h", 1},
+        {{768, 1024}, 1, "Default-414w-736h", 1},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(TWKStartViewContoller::launchImageName(c.size), c.name);
-        EXPECT_FALSE(bundleImage(c.name).isNull()) << c.name;
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TWKStartViewContoller::launchImageName(c.size, c.pixelRatio), c.name);
+        const QPixmap image = bundleImage(c.name);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.devicePixelRatio(), c.imageScale);
     }
 }
 
@@ -73,8 +85,9 @@ TEST_F(StartScreenTest, TheLaunchImageShowsForTwoSecondsThenTheForm)
     EXPECT_TRUE(sharedStub().requests("userreg/login").isEmpty());
 }
 
-// The keychain is read while the launch image shows: one that answers within it changes
-// nothing, a slower one holds the stored login back until it answers, and never the window.
+// The keychain is read while the launch image shows (from its first frame, as main asks): one
+// that answers within it changes nothing, a slower one holds the stored login back until it
+// answers, and never the window.
 TEST_F(StartScreenTest, TheStoredPasswordIsReadBehindTheLaunchImage)
 {
     struct Case
@@ -97,7 +110,7 @@ TEST_F(StartScreenTest, TheStoredPasswordIsReadBehindTheLaunchImage)
         CredentialStore::setShared(std::move(store));
         QElapsedTimer timer;
         timer.start();
-        CredentialStore::shared().loadInBackground({LoginRecord::PasswordKey});
+        CredentialStore::shared().loadAfterFirstExposure({LoginRecord::PasswordKey});
         launch();
         EXPECT_TRUE(CredentialStore::shared().isLoading());
         ASSERT_TRUE(qobject_cast<TWKStartViewContoller *>(root())) << "the window waited for the keychain";

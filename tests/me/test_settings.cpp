@@ -13,9 +13,11 @@
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/screenkit/tableviewcell.h"
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
+#include "foundation/screenkit/web/webview.h"
 #include "platform/credentialstore.h"
 #include "platform/userdefaults.h"
 #include "support/modaltesting.h"
+#include "support/webtesting.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 namespace {
 
@@ -189,6 +192,8 @@ TEST_F(SettingsTest, TheCacheIsMeasuredOnceAndClearedInsideItsFolder)
     QTemporaryDir outside;
     const CacheTree tree(cacheFolder(), outside.filePath("outside"));
     ASSERT_TRUE(tree.build(false));
+    // Kept through the clearing, and large enough to show in the row.
+    ASSERT_TRUE(writeBytes(tree.root + "/DMTemplateCache/pages.bin", 6 * kMiB));
     // A picture the image loader keeps on disk, in its folder under the caches folder.
     QObject context;
     bool loaded = false;
@@ -198,7 +203,7 @@ TEST_F(SettingsTest, TheCacheIsMeasuredOnceAndClearedInsideItsFolder)
     ASSERT_TRUE(waitUntil([] { return RemoteImageLoader::shared().diskCacheSize() > 0; }));
     const qint64 imageBytes = RemoteImageLoader::shared().diskCacheSize();
     ASSERT_NO_FATAL_FAILURE(openSettings());
-    const QString shown = QString::number(double(CacheTree::insideBytes(false) + imageBytes) / kMiB, 'f', 1);
+    const QString shown = QString::number(double(CacheTree::insideBytes(false) + 6 * kMiB + imageBytes) / kMiB, 'f', 1);
     EXPECT_EQ(rowText(1, 0), "清除缓存（" + shown + "M）");
 
     // Cancelling changes nothing.
@@ -221,12 +226,47 @@ TEST_F(SettingsTest, TheCacheIsMeasuredOnceAndClearedInsideItsFolder)
     EXPECT_FALSE(QFileInfo::exists(tree.root + "/link-to-file"));
     EXPECT_TRUE(QFileInfo::exists(tree.root + "/DMOWCACHES_DB.db"));
     EXPECT_TRUE(QFileInfo::exists(tree.root + "/pages/DMTemplateCache/t.bin"));
+    EXPECT_TRUE(QFileInfo::exists(tree.root + "/DMTemplateCache/pages.bin"));
     EXPECT_EQ(QFileInfo(tree.outside + "/keep.txt").size(), 3 * kMiB) << "outside the folder";
     EXPECT_TRUE(QFileInfo::exists(tree.outside + "/folder/inner.txt"));
     // The image loader emptied its own cache.
     EXPECT_EQ(RemoteImageLoader::shared().diskCacheSize(), 0);
-    EXPECT_EQ(rowText(1, 0), "清除缓存（0.0M）") << "what is left is under a tenth of a MiB";
+    EXPECT_EQ(rowText(1, 0), "清除缓存（0.0M）") << "the kept entries are not the member's to clear";
     saveScreen("me_settings_cleared");
+}
+
+// The web pages' cache lives in the engine: a clearing empties it, and no page is cached after
+// it for the rest of the process.
+TEST_F(SettingsTest, ClearingEmptiesTheWebPagesCacheForGood)
+{
+    const QString cached =
+        stub().baseUrl().toString() + "web/cached?run=" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const auto fetches = [&] { return stub().requests(QStringLiteral("web/cached")).size(); };
+    QWidget host;
+    host.resize(375, 600);
+    auto *view = new WebView(&host);
+    view->resize(host.size());
+    host.show();
+    const auto load = [&](const QString &url) {
+        view->loadRequest(url);
+        ASSERT_TRUE(webtest::waitForLoad(view, 20000)) << url.toStdString();
+    };
+    const QString between = webtest::plainPage(stub().baseUrl(), QStringLiteral("between"));
+    // Cached for an hour, unless a clearing in this process came first.
+    ASSERT_NO_FATAL_FAILURE(load(cached));
+    const qsizetype before = fetches();
+
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    ASSERT_NO_FATAL_FAILURE(tapRow(1, 0));
+    ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }));
+    ASSERT_TRUE(tapModalButton("确定"));
+    ASSERT_TRUE(waitUntil([&] { return !settings->isCleaning(); }));
+
+    for (qsizetype loads = 1; loads <= 2; ++loads) {
+        ASSERT_NO_FATAL_FAILURE(load(between));
+        ASSERT_NO_FATAL_FAILURE(load(cached));
+        EXPECT_EQ(fetches(), before + loads) << "not fetched again";
+    }
 }
 
 TEST_F(SettingsTest, LogoutShowsTheLoginFormAndStopsTheMemberEngines)

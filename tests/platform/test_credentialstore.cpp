@@ -7,7 +7,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -73,6 +78,52 @@ TEST(MemoryCredentialStoreTest, ABackgroundLoadNeverOverwritesANewerPassword)
         bool again = false;
         store.whenLoaded(&store, [&] { again = true; });
         EXPECT_TRUE(again) << "after the load, at once";
+    }
+}
+
+// At start the keychain is read once the first window is on screen, or as soon as somebody
+// waits for it; either way the load counts from the call, so a password set meanwhile wins.
+TEST(MemoryCredentialStoreTest, AHeldLoadStartsWithTheFirstWindowOrWhenAwaited)
+{
+    struct Case
+    {
+        const char *name;
+        bool setMeanwhile;
+        bool awaitBeforeAnyWindow;
+    };
+    const Case cases[] = {
+        {"the window comes", false, false},
+        {"the window comes, set meanwhile", true, false},
+        {"awaited before any window", false, true},
+        {"awaited before any window, set meanwhile", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        ASSERT_TRUE(std::none_of(windows.cbegin(), windows.cend(), [](QWindow *w) { return w->isExposed(); }));
+        auto backing = std::make_shared<QHash<QString, QString>>();
+        backing->insert(kKey, kSecret);
+        MemoryCredentialStore store(backing);
+        store.loadAfterFirstExposure({kKey});
+        EXPECT_TRUE(store.isLoading());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(store.isLoading()) << "read before any window is on screen";
+        EXPECT_TRUE(store.password(kKey).isEmpty());
+        if (c.setMeanwhile)
+            store.setPassword(kKey, QStringLiteral("newer"));
+
+        bool loaded = false;
+        QWidget window;
+        if (c.awaitBeforeAnyWindow) {
+            store.whenLoaded(&store, [&] { loaded = true; });
+        } else {
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            ASSERT_TRUE(waitUntil([&] { return !store.isLoading(); }, 5000)) << "the window did not start the read";
+            store.whenLoaded(&store, [&] { loaded = true; });
+        }
+        ASSERT_TRUE(waitUntil([&] { return loaded && !store.isLoading(); }, 5000));
+        EXPECT_EQ(store.password(kKey), c.setMeanwhile ? QStringLiteral("newer") : kSecret);
     }
 }
 

@@ -25,15 +25,15 @@ void prepareTestProcess()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
     // Chromium's zygote processes outlive a test that crashes or aborts (a sanitizer finding)
     // and keep its output pipe open, so ctest would wait for them instead of reporting the
     // failure. Without the sandbox, renderers can be started directly and die with the test.
+    // As root the web engine loader turns the sandbox off itself, as in the application.
     const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    const bool noSandbox = qgetenv("QTWEBENGINE_DISABLE_SANDBOX") == "1" || flags.contains("--no-sandbox");
+    const bool noSandbox =
+        geteuid() == 0 || qgetenv("QTWEBENGINE_DISABLE_SANDBOX") == "1" || flags.contains("--no-sandbox");
     if (noSandbox && !flags.contains("--no-zygote"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --no-zygote");
 }

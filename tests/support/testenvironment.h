@@ -13,8 +13,8 @@
 
 class QWidget;
 
-// Environment every test process needs before QApplication exists: offscreen platform,
-// WebEngine flags for root, no sandbox when running as root.
+// Environment every test process needs before QApplication exists: offscreen platform, and
+// WebEngine flags that let its helper processes end with the test.
 void prepareTestProcess();
 
 // Per process: a temporary settings file and config folder, application names.

@@ -27,11 +27,17 @@ struct LaunchImage
     int scale;
 };
 
+// Each also at one pixel per point, for screens of that density (most desktops): a quarter of
+// the pixels to decode before the first frame.
 const LaunchImage kLaunchImages[] = {
     {"Default@2x", {320, 480}, 2},
     {"Default-568h@2x", {320, 568}, 2},
     {"Default-375w-667h@2x", {375, 667}, 2},
     {"Default-414w-736h@3x", {414, 736}, 3},
+    {"Default", {320, 480}, 1},
+    {"Default-568h", {320, 568}, 1},
+    {"Default-375w-667h", {375, 667}, 1},
+    {"Default-414w-736h", {414, 736}, 1},
 };
 
 const QColor kTop(242, 74, 122);

@@ -2,7 +2,7 @@
 
 // The seam between WebView and the web engine module. The engine (QtWebEngine with Chromium
 // under it) is a shared library of ours loaded when the first web view is made: a start that
-// shows no web page neither maps its libraries nor makes the GL context it draws with. Only
+// shows no web page does without its libraries. Only
 // Qt's own value types cross this seam; the module knows nothing of the service, and the web
 // view's rules (which links reach the owner, where the web key goes) stay on this side.
 
@@ -21,10 +21,10 @@
 
 class QWidget;
 
-// QtWebEngine draws through a GL context shared with a process-wide one. Qt makes that one at
-// start when asked to (Qt::AA_ShareOpenGLContexts), which costs every start its time and the
-// memory of a software renderer although most starts show no web page. On the Qt versions
-// where it was checked, the module makes it just before the first engine view instead; elsewhere
+// QtWebEngine insists on a process-wide GL share context although its views draw in software
+// here. Qt makes one at start when asked to (Qt::AA_ShareOpenGLContexts), which loads the GL
+// driver into every start although most starts show no web page. On the Qt versions where it was
+// checked, the loader sets one that is never created just before the module loads; elsewhere
 // main asks Qt for it at start.
 constexpr bool kWebEngineMakesShareContext =
     QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0);
@@ -97,7 +97,8 @@ public:
     virtual void initialize(UserAgentFor userAgentFor) = 0;
     // The page goes before its widget's parent; host must outlive the page.
     virtual std::unique_ptr<WebEnginePage> createPage(WebEngineHost *host, QWidget *parent) = 0;
-    // Empties the HTTP cache every page shares.
+    // Empties the HTTP cache every page shares, and keeps pages out of it for the rest of the
+    // process (as the phone's URL cache, whose capacity a clearing sets to nothing).
     virtual void clearHttpCache() = 0;
 };
 
@@ -110,8 +111,8 @@ WebEngineModule *webEngineModule();
 // Whether webEngineModule() was asked for already (the first web page takes longer).
 bool webEngineLoaded();
 
-// Qt gives a window a new native window when a web page first appears in it (the engine draws
-// through GL, the window was made for plain drawing): on a desktop it blinks and loses its place
-// and focus. Drawing windows through Qt's GL path from the start keeps the one native window.
-// Called once QApplication exists, before the first window; on X11 only, where it was checked.
+// The engine's views draw with Qt Quick's software adaptation into their window's backing
+// store: the window keeps its native window when the first web page appears, and no GL is loaded
+// for it. On X11 this tells Qt's platform plugin not to load the GL driver to probe it. Called
+// once QApplication exists, before the first window.
 void prepareWindowsForWebPages();

@@ -9,6 +9,8 @@
 #include <QOpenGLContext>
 #include <QPluginLoader>
 
+#include <unistd.h>
+
 #if QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
 // Exported by QtGui, declared only in a private header.
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
@@ -44,28 +46,40 @@ QStringList moduleCandidates()
     return candidates;
 }
 
-// The engine's views draw through a context shared with a process-wide one, which Qt makes at
-// start only when asked before QApplication exists, and QtWebEngine checks for it the moment
-// its library is loaded. Made here, just before the module loads, it serves the same (checked on
-// Qt 6.4); without one the engine crashes. Where Qt offers no GL (the offscreen tests) the
-// context stays uncreated, as Qt's own start leaves it, and the engine draws in software.
-void makeShareContext()
+// QtWebEngine reads the format of a process-wide share context when its first view is made
+// (without one it crashes in QOpenGLContext::format), and checks for it the moment its library
+// is loaded. Qt makes that context at start only when asked before QApplication exists, which
+// would load the GL driver into every start. The engine's views draw in software (the module
+// sets Qt Quick's software adaptation), so nothing draws with the context: one that is never
+// created serves (checked on Qt 6.4) and loads no GL at all.
+void setShareContext()
 {
     if constexpr (kWebEngineMakesShareContext) {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
         if (QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) || qt_gl_global_share_context())
             return;
-        auto *context = new QOpenGLContext(QCoreApplication::instance());
-        if (!context->create())
-            qCInfo(lcWeb) << "no GL context; web pages draw in software";
-        qt_gl_set_global_share_context(context);
+        qt_gl_set_global_share_context(new QOpenGLContext(QCoreApplication::instance()));
 #endif
     }
 }
 
+// Chromium refuses to start its sandbox as root (as on build machines and in containers): the
+// first web page would end the process with nothing on screen. A normal user keeps the sandbox.
+void disableSandboxForRoot()
+{
+    if (geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
+        || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
+               .split(QLatin1Char(' '))
+               .contains(QLatin1String("--no-sandbox")))
+        return;
+    qCWarning(lcWeb) << "running as root: the web engine runs without its sandbox (Chromium refuses it to root)";
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
 WebEngineModule *loadModule()
 {
-    makeShareContext();
+    disableSandboxForRoot();
+    setShareContext();
     for (const QString &candidate : moduleCandidates()) {
         if (!QFileInfo::exists(candidate))
             continue;
@@ -104,7 +118,9 @@ bool webEngineLoaded()
 
 void prepareWindowsForWebPages()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || qEnvironmentVariableIsSet("QT_WIDGETS_RHI"))
+    // The engine draws into the window's own backing store, so no window ever needs GL; on X11
+    // the first view would still load the GL driver only to ask what it offers.
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
         return;
-    qputenv("QT_WIDGETS_RHI", "1");
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
 }

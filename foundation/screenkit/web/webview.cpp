@@ -119,20 +119,39 @@ void WebViewDelegate::webViewDidStartLoad(WebView *) {}
 void WebViewDelegate::webViewDidFinishLoad(WebView *) {}
 void WebViewDelegate::didFailLoadWithError(WebView *, const WebViewError &) {}
 
+namespace {
+
+// Set by the first clearing; the engine is told once it is there.
+bool g_httpCacheOff = false;
+bool g_engineHttpCacheOff = false;
+
+void turnEngineHttpCacheOff(WebEngineModule *module)
+{
+    if (!module)
+        return;
+    module->clearHttpCache();
+    g_engineHttpCacheOff = true;
+}
+
+} // namespace
+
 void WebView::clearHttpCache()
 {
+    g_httpCacheOff = true;
     // The cache lives in memory with the engine: before the first page there is nothing to empty,
-    // and loading the engine for it would cost the light start its point.
-    if (!webEngineLoaded())
-        return;
-    if (WebEngineModule *module = webEngineModule())
-        module->clearHttpCache();
+    // and loading the engine for it would cost the light start its point. The engine then starts
+    // without one.
+    if (webEngineLoaded())
+        turnEngineHttpCacheOff(webEngineModule());
 }
 
 WebView::WebView(QWidget *parent) : QWidget(parent), m_loadTimer(new QTimer(this))
 {
     WebEngineHost *host = this;
-    if (WebEngineModule *module = webEngineModule())
+    WebEngineModule *module = webEngineModule();
+    if (g_httpCacheOff && !g_engineHttpCacheOff)
+        turnEngineHttpCacheOff(module);
+    if (module)
         m_page = module->createPage(host, this);
     else
         m_page = std::make_unique<MissingEnginePage>(host, this);

@@ -76,7 +76,8 @@ public:
     static bool isServiceUrl(const QUrl &url);
 
     // Empties the engine's HTTP cache, which every web view shares (the settings screen's
-    // clearing). The default profile keeps it in memory, so it never adds to the caches folder.
+    // clearing), and no page is cached after it for the rest of the process. The default profile
+    // keeps it in memory, so it never adds to the caches folder.
     static void clearHttpCache();
 
     // Loads the address text. The owner is asked first, with the text unchanged; a text that

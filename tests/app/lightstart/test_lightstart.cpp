@@ -7,6 +7,8 @@
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
 #include "foundation/screenkit/web/webengine.h"
 #include "foundation/screenkit/web/webview.h"
+#include "support/logcapture.h"
+#include "support/qtprinters.h"
 #include "support/servicetesting.h"
 #include "support/testenvironment.h"
 #include "support/webtesting.h"
@@ -18,10 +20,13 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +41,39 @@ QByteArray memoryMap(qint64 pid)
 bool mapsWebEngine(const QByteArray &map)
 {
     return map.contains("libQt6WebEngineCore");
+}
+
+// The first GL driver in a memory map: a vendor library behind the GL dispatch libraries that
+// Qt links (libGLX_mesa, libEGL_mesa ...), Mesa's drivers, their shared parts; empty when none.
+QString glDriverIn(const QByteArray &map)
+{
+    static const QRegularExpression driver(
+        QStringLiteral(R"(\S*/(lib(GLX|EGL)_\w+\.so\S*|\S*_dri\.so\S*|libgallium\S*|libglapi\.so\S*))"));
+    return driver.match(QString::fromLocal8Bit(map)).captured(0);
+}
+
+// Runs the disabled tests that filter names in a process of their own (this program, from its
+// start) and expects them to pass.
+void runChildTests(const QString &filter, const QProcessEnvironment &environment)
+{
+    QProcess child;
+    QProcessEnvironment childEnvironment = environment;
+    childEnvironment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    childEnvironment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    child.setProcessEnvironment(childEnvironment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + filter});
+    const bool ended = child.waitForFinished(120000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    const QByteArray output = child.readAll();
+    ASSERT_TRUE(ended) << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 class LightStartTest : public StubServiceTest
@@ -104,10 +142,11 @@ TEST_F(LightStartTest, TheFirstWebPageLoadsTheEngineInTheWindowOnScreen)
     saveGallery(&window, "first_web_page");
 }
 
-// Qt would give the window a new native window when the first web page appears in it (the
-// engine draws through GL): the X window id changes and the desktop sees a new window. Run under
-// an X server of its own, in a process of its own that has no engine yet.
-TEST(LightStartOnX, TheWindowKeepsItsNativeWindowWhenTheFirstPageShows)
+// Were the engine to draw through GL, Qt would give the window a new native window when the first
+// web page appears in it (the X window id changes, the desktop sees a new window) and load the
+// GL driver (Mesa's software renderer costs a GPU-less machine time and memory). Run under an X
+// server of its own, in a process of its own that has no engine yet.
+TEST(LightStartOnX, TheWindowKeepsItsNativeWindowAndNoGLIsLoadedWhenTheFirstPageShows)
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
@@ -121,31 +160,20 @@ TEST(LightStartOnX, TheWindowKeepsItsNativeWindowWhenTheFirstPageShows)
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(socket) || server.state() != QProcess::Running; }, 10000));
     ASSERT_EQ(server.state(), QProcess::Running) << server.readAllStandardError().toStdString();
 
-    QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), display);
-    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=LightStartUnderX.DISABLED_*")});
-    const bool ended = child.waitForFinished(90000);
-    const QByteArray output = child.readAll();
+    environment.remove(QStringLiteral("QT_XCB_GL_INTEGRATION"));
+    runChildTests(QStringLiteral("LightStartUnderX.DISABLED_*"), environment);
     server.terminate();
     server.waitForFinished(5000);
-    ASSERT_TRUE(ended) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 // Runs only in the child of the test above.
 class LightStartUnderX : public StubServiceTest
 {};
 
-TEST_F(LightStartUnderX, DISABLED_TheFirstPageKeepsTheWindowId)
+TEST_F(LightStartUnderX, DISABLED_TheFirstPageKeepsTheWindowIdAndLoadsNoGL)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     prepareWindowsForWebPages();
@@ -156,6 +184,7 @@ TEST_F(LightStartUnderX, DISABLED_TheFirstPageKeepsTheWindowId)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const WId before = window.winId();
+    EXPECT_EQ(glDriverIn(memoryMap(0)), QString()) << "before the first web page";
 
     auto *view = new WebView(&window);
     view->setGeometry(0, 60, 375, 600);
@@ -165,6 +194,55 @@ TEST_F(LightStartUnderX, DISABLED_TheFirstPageKeepsTheWindowId)
     QTest::qWait(200);
     EXPECT_EQ(window.winId(), before);
     EXPECT_TRUE(window.isVisible());
+    ASSERT_TRUE(mapsWebEngine(memoryMap(0)));
+    EXPECT_EQ(glDriverIn(memoryMap(0)), QString()) << "after the first web page";
+
+    // A later page in a second view, as the next screen brings it.
+    auto *second = new WebView(&window);
+    second->setGeometry(0, 60, 375, 600);
+    second->show();
+    second->loadRequest(plainPage(stub().baseUrl(), QStringLiteral("second")));
+    ASSERT_TRUE(waitForLoad(second));
+    EXPECT_EQ(second->title(), QStringLiteral("second"));
+    EXPECT_EQ(window.winId(), before);
+    EXPECT_EQ(glDriverIn(memoryMap(0)), QString()) << "after the second web page";
+}
+
+// Chromium refuses its sandbox to root and would end the process at the first web page: a
+// process started as root without anything turning the sandbox off still shows its pages. Runs
+// in a process of its own, started without the variable and the flag that turn the sandbox off.
+TEST(LightStartAsRoot, AWebPageShowsWithoutTheSandboxVariable)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "not running as root";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
+    runChildTests(QStringLiteral("LightStartAsRootChild.DISABLED_*"), environment);
+}
+
+// Runs only in the child of the test above.
+class LightStartAsRootChild : public StubServiceTest
+{};
+
+TEST_F(LightStartAsRootChild, DISABLED_ShowsAWebPage)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
+    // The test start asks Chromium for no zygote, which it grants only without the sandbox: the
+    // engine starts here as in the application, with the flags it was given.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    ASSERT_FALSE(webEngineLoaded());
+    const LogCapture log;
+    QWidget window;
+    window.resize(375, 667);
+    auto *view = new WebView(&window);
+    view->setGeometry(0, 0, 375, 667);
+    window.show();
+    view->loadRequest(plainPage(stub().baseUrl(), QStringLiteral("as root")));
+    ASSERT_TRUE(waitForLoad(view, 60000));
+    EXPECT_EQ(view->title(), QStringLiteral("as root"));
+    EXPECT_EQ(log.lines().filter(QStringLiteral("without its sandbox")).size(), 1) << log.text().toStdString();
 }
 
 } // namespace

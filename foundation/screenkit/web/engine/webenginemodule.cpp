@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QWebChannel>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
@@ -181,6 +183,31 @@ const char kNoScrollOff[] = R"JS(
 )JS";
 
 const QString kNoScrollScriptName = QStringLiteral("twk-no-scroll");
+
+QtMessageHandler g_outerMessageHandler = nullptr;
+
+// When it starts, Qt WebEngine reports its graphics set-up (a multi-line dump), a sandbox turned
+// off, and, from its GPU thread, that no GL backend was found (none is wanted: pages draw in
+// software). Notes for a developer, not for the terminal of every run: they go to this module's
+// debug output. Everything else passes on as it came.
+void engineMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    static const QStringList notes{QStringLiteral("Sandboxing disabled by user."),
+                                   QStringLiteral("No suitable graphics backend found")};
+    const char *category = context.category ? context.category : "default";
+    const bool note = type != QtFatalMsg && type != QtCriticalMsg
+                      && (qstrcmp(category, "qt.webenginecontext") == 0
+                          || (qstrcmp(category, "default") == 0 && notes.contains(message.trimmed())));
+    if (!note) {
+        g_outerMessageHandler(type, context, message);
+        return;
+    }
+    // A message logged in here would bypass every handler: the note is handed on as it is.
+    if (!lcWebEngine().isDebugEnabled())
+        return;
+    const QMessageLogContext routed(context.file, context.line, context.function, lcWebEngine().categoryName());
+    g_outerMessageHandler(QtDebugMsg, routed, message.trimmed());
+}
 
 WebEngineModule::UserAgentFor g_userAgentFor = nullptr;
 
@@ -494,14 +521,29 @@ class TwkWebEngineModule final : public QObject, public WebEngineModule
     Q_INTERFACES(WebEngineModule)
 
 public:
-    void initialize(UserAgentFor userAgentFor) override { g_userAgentFor = userAgentFor; }
+    void initialize(UserAgentFor userAgentFor) override
+    {
+        g_userAgentFor = userAgentFor;
+        // The engine's view is a Qt Quick widget: with the software adaptation it paints into its
+        // window's backing store, so the window keeps its native window and nothing loads GL (on a
+        // machine without a GPU, Mesa's software renderer cost the start its time and memory).
+        // The engine then turns Chromium's GPU off by itself. Before the first view only.
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // For the rest of the process: the engine stays loaded.
+        g_outerMessageHandler = qInstallMessageHandler(engineMessage);
+    }
 
     std::unique_ptr<WebEnginePage> createPage(WebEngineHost *host, QWidget *parent) override
     {
         return std::make_unique<EngineWebPage>(host, parent);
     }
 
-    void clearHttpCache() override { QWebEngineProfile::defaultProfile()->clearHttpCache(); }
+    void clearHttpCache() override
+    {
+        QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+        profile->clearHttpCache();
+        profile->setHttpCacheType(QWebEngineProfile::NoCache);
+    }
 };
 
 #include "webenginemodule.moc"
