@@ -604,6 +604,9 @@ void BindBankCardViewController::bindFailed(QPointer<BindBankCardViewController>
         screen->m_saving = false;
     // A binding that did not go through says so: the member would otherwise take it for done.
     StatusOverlay::dismissWithError(FailureTexts::PoorNetwork, 1.4);
+    // The card may be bound all the same (the answer was lost, not the request).
+    if (error.mayHaveReachedService)
+        UserInfo::shareInstance()->getData();
 }
 
 void BindBankCardViewController::leave()

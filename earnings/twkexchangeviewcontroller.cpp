@@ -341,4 +341,8 @@ void TWKExchangeViewController::exchangeFailed(QPointer<TWKExchangeViewControlle
     if (screen)
         screen->m_sending = false;
     StatusOverlay::dismissWithError(FailureTexts::PoorNetwork, StatusOverlay::kDefaultDelay);
+    // The service may have taken the request although its answer was lost: the balance is
+    // loaded again rather than guessed.
+    if (error.mayHaveReachedService)
+        UserInfo::shareInstance()->getData();
 }

@@ -170,6 +170,9 @@ void TaskStartViewController::updateTaskInfo()
             if (page)
                 page->m_submitting = false;
             StatusOverlay::showErrorWithStatus(submitFailedMessage(), kSubmitFailedSeconds);
+            // The task may be submitted all the same (the answer was lost, not the request).
+            if (error.mayHaveReachedService)
+                UserInfo::shareInstance()->getTastData();
         });
 }
 
@@ -313,6 +316,9 @@ void TaskStartViewController::givUpTask()
             if (page)
                 page->m_givingUp = false;
             StatusOverlay::showErrorWithStatus(kGiveUpFailed, kGiveUpErrorSeconds);
+            // The task may be given up all the same (the answer was lost, not the request).
+            if (error.mayHaveReachedService)
+                UserInfo::shareInstance()->getTastData();
         });
 }
 

@@ -422,6 +422,9 @@ void TWKBindTaoViewControllerViewController::bindFailed(QPointer<TWKBindTaoViewC
     if (screen)
         screen->m_sending = false;
     StatusOverlay::dismissWithError(kBindFailed, 0.9);
+    // The account may be bound all the same (the answer was lost, not the request).
+    if (error.mayHaveReachedService)
+        UserInfo::shareInstance()->getData();
 }
 
 void TWKBindTaoViewControllerViewController::goingToMission()

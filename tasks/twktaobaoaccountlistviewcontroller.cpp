@@ -344,6 +344,9 @@ void TWKTaobaoAccountListViewController::deleteAccount(int row)
             if (self)
                 self->m_deleting = false;
             StatusOverlay::dismissWithError(kDeleteFailed, 1.5);
+            // The account may be gone all the same (the answer was lost, not the request).
+            if (error.mayHaveReachedService)
+                UserInfo::shareInstance()->getData();
         });
 }
 

@@ -326,4 +326,7 @@ void TWKBindQQViewController::bindingFailed(QPointer<TWKBindQQViewController> sc
         screen->m_sending = false;
     // A request that failed is no binding: it shows as an error.
     StatusOverlay::dismissWithError(kBindQQServerDown, 0.5);
+    // The number may be bound all the same (the answer was lost, not the request).
+    if (error.mayHaveReachedService)
+        UserInfo::shareInstance()->getData();
 }

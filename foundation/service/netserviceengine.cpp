@@ -17,6 +17,8 @@
 #include <QStringDecoder>
 #include <QSysInfo>
 
+#include <cstring>
+
 namespace {
 
 // Values that never reach the log in the clear.
@@ -114,6 +116,55 @@ QString charsetOf(const QString &contentType)
         }
     }
     return {};
+}
+
+// A POST body that can be read once. Qt's HTTP layer sends a request again when its connection
+// closes before an answer, rewinding the body to do so; this one refuses to rewind, which turns
+// that silent second send into QNetworkReply::ContentReSendError. Sequential and unbuffered, so
+// that the network layer streams it instead of keeping a rewindable copy.
+class SendOnceBody final : public QIODevice
+{
+public:
+    SendOnceBody(QByteArray body, QObject *parent) : QIODevice(parent), m_body(std::move(body))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_body.size() - m_read + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 left = m_body.size() - m_read;
+        if (left <= 0)
+            return -1; // the end of a sequential body
+        const qint64 count = std::min(left, maxSize);
+        std::memcpy(data, m_body.constData() + m_read, size_t(count));
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_body;
+    qint64 m_read = 0;
+};
+
+bool neverReachedTheService(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -307,7 +358,7 @@ BuiltRequest NetServiceEngine::requestWithMethod(const QString &method, const QS
         built.logLine = QStringLiteral("request URL:%1%2%3").arg(absolute, separator, masked);
     } else {
         built.body = query;
-        built.logLine = QStringLiteral("request URL:%1/%2?%3").arg(absolute, path, masked);
+        built.logLine = QStringLiteral("request URL:%1 body:%2").arg(absolute, masked);
     }
 
     built.request = QNetworkRequest(url);
@@ -349,6 +400,13 @@ bool NetServiceEngine::isAcceptableContentType(const QString &mimeType)
 void NetServiceEngine::send(const QString &method, const QString &path, const QVariantMap &parameters,
                             ServiceSuccess success, ServiceFailure failure)
 {
+    requestAsked();
+    buildAndStart(method, path, parameters, std::move(success), std::move(failure));
+}
+
+void NetServiceEngine::buildAndStart(const QString &method, const QString &path, const QVariantMap &parameters,
+                                     ServiceSuccess success, ServiceFailure failure)
+{
     QVariantMap prepared = parameters;
     if (isNeedEncryptKey(path))
         prepared = appendSignParameters(prepared);
@@ -377,9 +435,23 @@ void NetServiceEngine::sendBound(const QString &method, const QObject *context, 
         if (guard && failure)
             failure(error);
     };
+    requestAsked();
     dispatchGlobal([this, method, path, parameters, replied = std::move(replied), failed = std::move(failed)] {
-        send(method, path, parameters, replied, failed);
+        buildAndStart(method, path, parameters, replied, failed);
     });
+}
+
+void NetServiceEngine::requestAsked()
+{
+    m_activeRequests.ref();
+    // Told on the main thread, with the count as it stands then.
+    dispatchMain([this] { Q_EMIT activeRequestCountChanged(m_activeRequests.loadAcquire()); });
+}
+
+void NetServiceEngine::requestAnswered()
+{
+    m_activeRequests.deref();
+    Q_EMIT activeRequestCountChanged(m_activeRequests.loadAcquire());
 }
 
 void NetServiceEngine::start(BuiltRequest built, ServiceSuccess success, ServiceFailure failure)
@@ -389,12 +461,18 @@ void NetServiceEngine::start(BuiltRequest built, ServiceSuccess success, Service
 
     ServiceOperation operation{built.method, built.request.url(), 0, {}};
     QNetworkReply *reply = nullptr;
-    if (built.method == QLatin1String("POST"))
-        reply = m_manager->post(built.request, built.body);
-    else
+    if (built.method == QLatin1String("POST")) {
+        // Streamed from a body that cannot rewind: see SendOnceBody. The network layer needs the
+        // length up front for a body it does not buffer.
+        built.request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        built.request.setHeader(QNetworkRequest::ContentLengthHeader, built.body.size());
+        auto *body = new SendOnceBody(built.body, nullptr);
+        reply = m_manager->post(built.request, body);
+        body->setParent(reply);
+    } else {
+        // A GET changes nothing at the service: Qt may send it again after a dropped connection.
         reply = m_manager->sendCustomRequest(built.request, built.method.toLatin1(), built.body);
-
-    Q_EMIT activeRequestCountChanged(++m_activeRequests);
+    }
     // The body is taken piece by piece as it arrives: copying a large body out in one piece
     // when the reply has finished holds the main thread for longer than a frame.
     auto received = std::make_shared<QByteArray>();
@@ -411,7 +489,6 @@ void NetServiceEngine::start(BuiltRequest built, ServiceSuccess success, Service
     });
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, operation, received, success = std::move(success), failure = std::move(failure)] {
-                Q_EMIT activeRequestCountChanged(--m_activeRequests);
                 if (reply->isOpen()) // an aborted transfer has nothing more to read
                     *received += reply->readAll();
                 finished(reply, operation, *received, success, failure);
@@ -430,13 +507,22 @@ void NetServiceEngine::finished(QNetworkReply *reply, const ServiceOperation &re
 
     auto fail = [&](ServiceError::Kind kind, const QString &message) {
         ServiceError error{kind, operation.statusCode, message};
+        error.mayHaveReachedService = !neverReachedTheService(reply->error());
+        requestAnswered();
         if (failure)
             failure(operation, error);
     };
 
     if (!status.isValid()) {
-        const bool timedOut =
-            reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError;
+        const QNetworkReply::NetworkError code = reply->error();
+        if (code == QNetworkReply::ContentReSendError) {
+            // The connection dropped after the request went out and Qt would have sent it again:
+            // a transport failure whose outcome is unknown, like any other lost answer.
+            fail(ServiceError::Kind::Transport,
+                 QStringLiteral("the connection closed before the answer; the request was not sent again"));
+            return;
+        }
+        const bool timedOut = code == QNetworkReply::OperationCanceledError || code == QNetworkReply::TimeoutError;
         fail(timedOut ? ServiceError::Kind::Timeout : ServiceError::Kind::Transport, reply->errorString());
         return;
     }
@@ -459,6 +545,7 @@ void NetServiceEngine::finished(QNetworkReply *reply, const ServiceOperation &re
     dispatchGlobal([this, body, contentType, operation, success = std::move(success), failure = std::move(failure)] {
         JsonDecodeResult decoded = decodeReplyBody(body, contentType);
         dispatchMain([this, decoded = std::move(decoded), operation, success, failure]() mutable {
+            requestAnswered();
             if (!decoded.ok()) {
                 ServiceError error{ServiceError::Kind::Parse, operation.statusCode,
                                    QStringLiteral("%1 at %2").arg(decoded.error).arg(decoded.errorOffset)};

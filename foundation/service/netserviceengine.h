@@ -3,6 +3,7 @@
 #include "foundation/service/lenientjson.h"
 #include "foundation/service/serviceenvelope.h"
 
+#include <QAtomicInt>
 #include <QByteArray>
 #include <QMutex>
 #include <QNetworkRequest>
@@ -33,6 +34,10 @@ struct ServiceError
     Kind kind = Kind::Transport;
     int statusCode = 0;
     QString message;
+    // False only when the request certainly never reached the service (no connection could be
+    // made). Otherwise the outcome is unknown: a write may have taken effect although its answer
+    // was lost, so a screen loads again what the write may have changed.
+    bool mayHaveReachedService = true;
 
     QString toString() const;
 };
@@ -56,6 +61,11 @@ struct BuiltRequest
 // The service's HTTP client: form-encoded requests against the root of the API host, replies
 // accepted by status and content type, decoded leniently off the main thread, callbacks on the
 // main thread. Requests may be started from any thread; they are sent from the main thread.
+//
+// A POST goes out at most once per call: when its connection drops after it was sent, the
+// request fails as a transport failure (its outcome unknown) instead of being sent again, so a
+// withdrawal, a binding or a password change never reaches the service twice for one tap. A
+// second request only ever comes from the caller asking again.
 class NetServiceEngine final : public QObject
 {
     Q_OBJECT
@@ -112,8 +122,10 @@ public:
     // A reply body as the client decodes it: nothing for an empty or single-space body, else
     // the lenient JSON read in the charset the content type names (UTF-8 when none).
     static JsonDecodeResult decodeReplyBody(const QByteArray &body, const QString &contentType);
-    // How many requests are running (the phone showed a network-activity indicator).
-    int activeRequestCount() const { return m_activeRequests; }
+    // How many requests are running (the phone showed a network-activity indicator): counted
+    // from the call that asks for a request until its callback has run (or was dropped), so a
+    // callback that asks for the next request keeps the count above zero.
+    int activeRequestCount() const { return m_activeRequests.loadAcquire(); }
 
 Q_SIGNALS:
     void activeRequestCountChanged(int count);
@@ -123,16 +135,20 @@ private:
 
     void send(const QString &method, const QString &path, const QVariantMap &parameters, ServiceSuccess success,
               ServiceFailure failure);
+    void buildAndStart(const QString &method, const QString &path, const QVariantMap &parameters,
+                       ServiceSuccess success, ServiceFailure failure);
     void sendBound(const QString &method, const QObject *context, const QString &path, const QVariantMap &parameters,
                    ReplyHandler success, FailureHandler failure);
     void start(BuiltRequest built, ServiceSuccess success, ServiceFailure failure);
     void finished(QNetworkReply *reply, const ServiceOperation &operation, const QByteArray &body,
                   ServiceSuccess success, ServiceFailure failure);
     void handOver(const ServiceOperation &operation, const QVariant &decoded, const ServiceSuccess &success);
+    void requestAsked();
+    void requestAnswered();
 
     QNetworkAccessManager *m_manager = nullptr;
     mutable QMutex m_mutex;
     QString m_sessionKey;
     QString m_sessionid;
-    int m_activeRequests = 0;
+    QAtomicInt m_activeRequests = 0;
 };

@@ -12,6 +12,7 @@
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/screenkit/tableview.h"
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
+#include "foundation/service/netserviceengine.h"
 #include "platform/clock.h"
 #include "platform/notificationcenter.h"
 #include "support/modaltesting.h"
@@ -414,17 +415,21 @@ TEST_F(ExchangeTest, ARefusedOrFailedWithdrawalKeepsTheBalanceAndTheForm)
         QString alert;
         QString overlay;
         bool loggedOut = false;
+        // The balance afterwards: kept, or loaded again when the answer was lost (the stub takes
+        // the withdrawal before it drops the connection).
+        double balance = 128.5;
     };
     const Case cases[] = {
         {"the quota is used up", {{"recharge_info", QJsonObject{{"latter_bank_num", "0"}}}}, {}, "本月次数已用完", ""},
         {"a refusal without a text", {}, {{"body", R"({"code":"3999"})"}}, "", "服务出现错误，请稍候再来提交！"},
-        {"a dropped connection", {}, {{"action", "reset"}}, "", "网络环境不佳，请稍候重试！"},
+        {"a dropped connection", {}, {{"action", "reset"}}, "", "网络环境不佳，请稍候重试！", false, 128.5 - 52.5},
         {"the account is in use elsewhere", {{"loginTakenOver", true}}, {}, "", "", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         stub().reset();
         stub().setState(c.state);
+        UserInfo::shareInstance()->setMoney(128.5); // as the stub's member has it
         if (!c.fault.isEmpty())
             stub().setFault("/finance/bank_recharge", c.fault);
         shell->calls.clear();
@@ -450,7 +455,9 @@ TEST_F(ExchangeTest, ARefusedOrFailedWithdrawalKeepsTheBalanceAndTheForm)
         if (c.loggedOut) {
             EXPECT_TRUE(waitUntil([&] { return shell->calls.contains("showAnOtherLoginView"); }));
         }
-        EXPECT_DOUBLE_EQ(UserInfo::shareInstance()->money(), 128.5);
+        EXPECT_TRUE(waitUntil([&] { return qFuzzyCompare(UserInfo::shareInstance()->money(), c.balance); }))
+            << UserInfo::shareInstance()->money();
+        EXPECT_TRUE(waitUntil([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }));
         EXPECT_EQ(top(), form);
         StatusOverlay::dismiss();
         tapBack(form);

@@ -273,17 +273,21 @@ TEST_F(QQBindingTest, ARefusalOrAFailureIsAnErrorAndTheFormStays)
         const char *name;
         QJsonObject fault;
         const char *shown;
+        // The answer was lost, not the request (the stub binds before the row's fault): the
+        // member state is loaded again and holds the binding the service made.
+        bool reloaded;
     };
     const Case cases[] = {
-        {"refused", {{"body", R"({"code":"4002","message":"该QQ号已被<b>绑定</b>"})"}}, "该QQ号已被<b>绑定</b>"},
-        {"server error", {{"status", 500}}, "服务器挂了吗？"},
-        {"connection reset", {{"action", "reset"}}, "服务器挂了吗？"},
-        {"empty body", {{"body", ""}}, "服务器挂了吗？"},
+        {"refused", {{"body", R"({"code":"4002","message":"该QQ号已被<b>绑定</b>"})"}}, "该QQ号已被<b>绑定</b>", false},
+        {"server error", {{"status", 500}}, "服务器挂了吗？", true},
+        {"connection reset", {{"action", "reset"}}, "服务器挂了吗？", true},
+        {"empty body", {{"body", ""}}, "服务器挂了吗？", false},
     };
     ASSERT_NO_FATAL_FAILURE(openScreen(std::nullopt));
     ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("55667788")));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        UserInfo::shareInstance()->setQqInfo(std::nullopt);
         ASSERT_TRUE(stub().setFault(kBindQQ, c.fault));
         tap(screen->sendBt());
         ASSERT_TRUE(waitUntil([&] { return !screen->isSending(); }, 8000));
@@ -291,7 +295,14 @@ TEST_F(QQBindingTest, ARefusalOrAFailureIsAnErrorAndTheFormStays)
         EXPECT_EQ(StatusOverlay::status(), QString::fromUtf8(c.shown));
         EXPECT_EQ(meTop(), screen.data());
         EXPECT_EQ(field()->text(), "55667788");
-        EXPECT_FALSE(UserInfo::shareInstance()->qqInfo()) << "no binding was made";
+        if (c.reloaded) {
+            EXPECT_TRUE(waitUntil([] {
+                const std::optional<qqInfoModel> &qq = UserInfo::shareInstance()->qqInfo();
+                return qq && qq->qq == QStringLiteral("55667788");
+            })) << "the member state holds what the service bound";
+        } else {
+            EXPECT_FALSE(UserInfo::shareInstance()->qqInfo()) << "no binding was made";
+        }
         StatusOverlay::dismiss();
     }
     stub().clearFault(kBindQQ);

@@ -86,6 +86,13 @@ public:
     std::unique_ptr<PhoneWindow> window;
 };
 
+// The stub's record of an SMS code sent to the number for the purpose ("1" registration, "2"
+// recovery), as its code request leaves it.
+QJsonObject smsCodeSent(const QString &purpose, const QString &phone)
+{
+    return {{QStringLiteral("smsCodes"), QJsonObject{{purpose + QLatin1Char(':') + phone, QStringLiteral("123456")}}}};
+}
+
 bool answeredWithSuccess(MalformedReply row)
 {
     return row == MalformedReply::DataWrongType || row == MalformedReply::LargeBody;
@@ -135,7 +142,7 @@ ReplyHandlerCase formButtonCase(const FormButton &form)
 template<class Form>
 ReplyHandlerCase smsCodeCase(const QString &phone)
 {
-    return formButtonCase({
+    ReplyHandlerCase handler = formButtonCase({
         .path = QStringLiteral("/message/sendMessage"),
         .make = [] { return new Form; },
         .typed = {{"accountTextFD", phone}},
@@ -150,25 +157,31 @@ ReplyHandlerCase smsCodeCase(const QString &phone)
                 EXPECT_EQ(app.field("accountTextFD")->text(), phone);
             },
     });
+    // The service's own message says the code went out.
+    handler.written = [](const QStringList &shown) {
+        return std::any_of(shown.cbegin(), shown.cend(),
+                           [](const QString &text) { return text.startsWith(QStringLiteral("验证码已发送")); });
+    };
+    return handler;
 }
 
 } // namespace
 
-TWK_REPLY_HANDLER(RegistrationSmsCode)
+TWK_WRITE_HANDLER(RegistrationSmsCode)
 {
     return smsCodeCase<TWKRegisterViewContoller>(QStringLiteral("13912345678"));
 }
 
-TWK_REPLY_HANDLER(RecoverySmsCode)
+TWK_WRITE_HANDLER(RecoverySmsCode)
 {
     return smsCodeCase<TWKResetPwdStep1ViewController>(kFormMemberPhone);
 }
 
 // The register button: nobody is logged in and nothing is stored, also for a success that names
 // no member.
-TWK_REPLY_HANDLER(RegisterButton)
+TWK_WRITE_HANDLER(RegisterButton)
 {
-    return formButtonCase({
+    ReplyHandlerCase handler = formButtonCase({
         .path = QStringLiteral("/userreg/register"),
         .make = [] { return new TWKRegisterViewContoller; },
         .typed = {{"accountTextFD", QStringLiteral("13912345678")},
@@ -186,12 +199,15 @@ TWK_REPLY_HANDLER(RegisterButton)
                 EXPECT_EQ(app.field("pwdTextFD")->text(), QStringLiteral("Abc123")) << "the form keeps its fields";
             },
     });
+    handler.written = [](const QStringList &shown) { return shown.contains(QStringLiteral("注册成功！")); };
+    handler.serviceState = smsCodeSent(QStringLiteral("1"), QStringLiteral("13912345678"));
+    return handler;
 }
 
 // The recovery's "完成": the answer's message in an alert (empty for the success rows).
-TWK_REPLY_HANDLER(RecoveryDoneButton)
+TWK_WRITE_HANDLER(RecoveryDoneButton)
 {
-    return formButtonCase({
+    ReplyHandlerCase handler = formButtonCase({
         .path = QStringLiteral("/user/find_passwd"),
         .make = [] { return new TWKResetPwdStep1ViewController; },
         .typed = {{"accountTextFD", kFormMemberPhone},
@@ -204,13 +220,18 @@ TWK_REPLY_HANDLER(RecoveryDoneButton)
         .verify = [](const FormWindow &app,
                      MalformedReply) { EXPECT_EQ(app.field("pwdTextFD")->text(), QStringLiteral("Newpass1")); },
     });
+    handler.written = [](const QStringList &shown) {
+        return shown.contains(QStringLiteral("密码已重置，请用新密码登录"));
+    };
+    handler.serviceState = smsCodeSent(QStringLiteral("2"), kFormMemberPhone);
+    return handler;
 }
 
 // The password change's "保存": the answer's message in an alert, "服务器挂了吗？" as an error
 // for anything else. The stored password changes only when a success's alert is closed.
-TWK_REPLY_HANDLER(PasswordChangeSaveButton)
+TWK_WRITE_HANDLER(PasswordChangeSaveButton)
 {
-    return formButtonCase({
+    ReplyHandlerCase handler = formButtonCase({
         .path = QStringLiteral("user/reset_passwd"),
         .make = [] { return new TWKResetPassWordViewController; },
         .typed = {{"oldPwdFD", kFormMemberPassword},
@@ -225,4 +246,6 @@ TWK_REPLY_HANDLER(PasswordChangeSaveButton)
                 EXPECT_EQ(app.field("repeatPwdFD")->text(), left) << "emptied only by a success";
             },
     });
+    handler.written = [](const QStringList &shown) { return shown.contains(QStringLiteral("密码修改成功")); };
+    return handler;
 }

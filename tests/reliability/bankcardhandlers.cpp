@@ -130,7 +130,7 @@ TWK_REPLY_HANDLER(CityListPicker)
 // The binding: a success (any "0000", whatever its data) is taken and the screen leaves; a
 // refusal shows its message; anything else says the network failed, and the form stays ready
 // for another try.
-TWK_REPLY_HANDLER(BankCardBinding)
+TWK_WRITE_HANDLER(BankCardBinding)
 {
     auto stack = std::make_shared<std::unique_ptr<ScreenStack>>();
     auto form = std::make_shared<QPointer<BindBankCardViewController>>();
@@ -167,5 +167,11 @@ TWK_REPLY_HANDLER(BankCardBinding)
         EXPECT_EQ((*stack)->top(), form->data()) << "the form stays";
         EXPECT_FALSE((*form)->isSaving()) << "ready for another try";
     };
+    handler.written = [](const QStringList &shown) { return shown.contains(QStringLiteral("绑定成功")); };
+    handler.refreshedPath = QStringLiteral("user/load_home");
+    // A member without a card yet.
+    handler.serviceState = {
+        {QStringLiteral("member"), QJsonObject{{QStringLiteral("load_home"),
+                                                QJsonObject{{QStringLiteral("balance"), QStringLiteral("128.50")}}}}}};
     return handler;
 }

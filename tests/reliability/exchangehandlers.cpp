@@ -112,8 +112,11 @@ ReplyHandlerCase exchangeFormCase(int exchangeType, const QString &path, double 
     };
     handler.finished = [form, path] { return replyRequestsSettled(path) && *form && !(*form)->isSending(); };
     handler.memberState = [] { return QVariant(UserInfo::shareInstance()->money()); };
+    // A request that failed may have been taken (the stub takes it before the row's fault): the
+    // balance is then loaded again, as the service has it.
     handler.memberStateAfter = [sentMoney](MalformedReply row, const QVariant &before) {
-        return isExchangeSuccessRow(row) ? QVariant(before.toDouble() - sentMoney) : before;
+        const bool taken = isExchangeSuccessRow(row) || malformedReplyRow(row).failureCallback;
+        return taken ? QVariant(before.toDouble() - sentMoney) : before;
     };
     handler.verify = [stack, form](MalformedReply row) {
         ASSERT_TRUE(*form);
@@ -123,15 +126,20 @@ ReplyHandlerCase exchangeFormCase(int exchangeType, const QString &path, double 
         }
         EXPECT_EQ((*stack)->top(), form->data()) << "the form stays";
     };
+    // A withdrawal the service took shows its result page.
+    handler.written = [stack](const QStringList &) {
+        return *stack && qobject_cast<TWKExchangeDetailViewController *>((*stack)->top());
+    };
+    handler.refreshedPath = QStringLiteral("user/load_home");
     return handler;
 }
 
-TWK_REPLY_HANDLER(ExchangeWithdrawal)
+TWK_WRITE_HANDLER(ExchangeWithdrawal)
 {
     return exchangeFormCase(ExchangeTexts::BankCard, QStringLiteral("/finance/bank_recharge"), 52.5);
 }
 
-TWK_REPLY_HANDLER(ExchangePhoneTopUp)
+TWK_WRITE_HANDLER(ExchangePhoneTopUp)
 {
     return exchangeFormCase(ExchangeTexts::PhoneTopUp, QStringLiteral("/finance/mobile_recharge"), 52.5);
 }

@@ -53,7 +53,7 @@ struct FeedbackWindow
 // The feedback: a success (any "0000", whatever its data) closes the form; a refusal shows its
 // message as an error; anything else reads as a failed request; the form stays ready to send
 // again.
-TWK_REPLY_HANDLER(FeedbackForm)
+TWK_WRITE_HANDLER(FeedbackForm)
 {
     auto screen = std::make_shared<std::unique_ptr<FeedbackWindow>>();
     ReplyHandlerCase handler;
@@ -100,5 +100,6 @@ TWK_REPLY_HANDLER(FeedbackForm)
         EXPECT_FALSE(stack.form->isSending()) << "ready to send again";
         EXPECT_EQ(stack.form->quetionsView()->text(), QStringLiteral("页面打不开，请看看")) << "the text is kept";
     };
+    handler.written = [](const QStringList &shown) { return shown.contains(QStringLiteral("问题已提交！")); };
     return handler;
 }

@@ -83,6 +83,7 @@ ReplyHandlerCase profileCase(const ProfileStack &stack,
         ASSERT_TRUE(*screen);
         EXPECT_EQ((*stack)->top(), screen->data()) << "the profile stays";
     };
+    handler.written = [](const QStringList &shown) { return shown.contains(QStringLiteral("修改成功")); };
     return handler;
 }
 
@@ -91,7 +92,7 @@ ReplyHandlerCase profileCase(const ProfileStack &stack,
 // The binding: a success (any "0000", whatever its data) is taken, the number as sent when the
 // reply has no record, and the screen leaves; a refusal shows its message; anything else is an
 // error, and the form stays ready for another try.
-TWK_REPLY_HANDLER(QQBinding)
+TWK_WRITE_HANDLER(QQBinding)
 {
     auto stack = std::make_shared<std::unique_ptr<ScreenStack>>();
     auto screen = std::make_shared<QPointer<TWKBindQQViewController>>();
@@ -117,8 +118,11 @@ TWK_REPLY_HANDLER(QQBinding)
         return replyRequestsSettled(QStringLiteral("/user/bind_qq")) && (!*screen || !(*screen)->isSending());
     };
     handler.memberState = qqSnapshot;
+    // A request that failed may have been taken (the stub takes it before the row's fault): the
+    // member state is then loaded again, with the binding under review.
     handler.memberStateAfter = [](MalformedReply row, const QVariant &before) {
-        return isProfileSuccessRow(row) ? QVariant(QStringList{kBoundQQ, QStringLiteral("0")}) : before;
+        const bool taken = isProfileSuccessRow(row) || malformedReplyRow(row).failureCallback;
+        return taken ? QVariant(QStringList{kBoundQQ, QStringLiteral("0")}) : before;
     };
     handler.verify = [stack, screen](MalformedReply row) {
         if (isProfileSuccessRow(row)) {
@@ -129,11 +133,13 @@ TWK_REPLY_HANDLER(QQBinding)
         EXPECT_EQ((*stack)->top(), screen->data()) << "the form stays";
         EXPECT_EQ((*screen)->qqNumberFD()->text(), kBoundQQ);
     };
+    handler.written = [](const QStringList &shown) { return shown.contains(QStringLiteral("绑定成功")); };
+    handler.refreshedPath = QStringLiteral("user/load_home");
     return handler;
 }
 
 // The avatar: a success without the new address keeps the old one.
-TWK_REPLY_HANDLER(ProfileAvatarSave)
+TWK_WRITE_HANDLER(ProfileAvatarSave)
 {
     auto stack = std::make_shared<std::unique_ptr<ScreenStack>>();
     auto screen = std::make_shared<QPointer<UserImageViewController>>();
@@ -152,7 +158,7 @@ TWK_REPLY_HANDLER(ProfileAvatarSave)
 }
 
 // The region, from the wheel's "完成": a success stores the text sent.
-TWK_REPLY_HANDLER(ProfileRegionSave)
+TWK_WRITE_HANDLER(ProfileRegionSave)
 {
     auto stack = std::make_shared<std::unique_ptr<ScreenStack>>();
     auto screen = std::make_shared<QPointer<UserImageViewController>>();
@@ -168,7 +174,7 @@ TWK_REPLY_HANDLER(ProfileRegionSave)
 }
 
 // The sex, from the panel: a success stores the choice sent.
-TWK_REPLY_HANDLER(ProfileSexSave)
+TWK_WRITE_HANDLER(ProfileSexSave)
 {
     auto stack = std::make_shared<std::unique_ptr<ScreenStack>>();
     auto screen = std::make_shared<QPointer<UserImageViewController>>();

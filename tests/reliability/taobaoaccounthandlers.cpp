@@ -58,7 +58,7 @@ TaobaoInfoModel rejectedAccount()
 
 // The binding: a success goes on to the list a second later, and a "0000" whose data is no object
 // keeps the member's accounts; anything else leaves the form as it was filled in.
-TWK_REPLY_HANDLER(TaobaoBinding)
+TWK_WRITE_HANDLER(TaobaoBinding)
 {
     auto stack = std::make_shared<std::unique_ptr<TaobaoScreenStack>>();
     auto form = std::make_shared<QPointer<TWKBindTaoViewControllerViewController>>();
@@ -99,12 +99,14 @@ TWK_REPLY_HANDLER(TaobaoBinding)
         EXPECT_TRUE((*form)->img1());
     };
     handler.tearDown = [stack] { stack->reset(); };
+    handler.written = [](const QStringList &shown) { return shown.contains(QStringLiteral("提交成功，请等待审核")); };
+    handler.refreshedPath = QStringLiteral("user/load_home");
     return handler;
 }
 
 // The delete: a refusal or failure keeps the list; a "0000" whose data is no object keeps the
 // member's accounts (fetched again), one whose data lacks them empties the list.
-TWK_REPLY_HANDLER(TaobaoAccountDelete)
+TWK_WRITE_HANDLER(TaobaoAccountDelete)
 {
     auto stack = std::make_shared<std::unique_ptr<TaobaoScreenStack>>();
     auto list = std::make_shared<QPointer<TWKTaobaoAccountListViewController>>();
@@ -124,6 +126,25 @@ TWK_REPLY_HANDLER(TaobaoAccountDelete)
         ASSERT_TRUE(remove);
         QTest::mouseClick(remove, Qt::LeftButton);
     };
+    // The refresh after a lost answer shows the account gone where the service took the delete;
+    // the member pulls the list down (the service has it again) and taps its delete once more.
+    handler.tapAgain = [list] {
+        ASSERT_TRUE(*list);
+        UserInfo::shareInstance()->getData();
+        StateButton *remove = nullptr;
+        const auto deleteButtonShown = [&] {
+            TableView *table = *list ? (*list)->taobaoListTable() : nullptr;
+            for (int row = 0; table && row < table->numberOfRowsInSection(0); ++row) {
+                TableViewCell *cell = table->cellForRowAtIndexPath({0, row});
+                remove = cell ? cell->findChild<StateButton *>(QStringLiteral("deleteButton")) : nullptr;
+                if (remove)
+                    return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(waitUntil(deleteButtonShown)) << "the rejected account is listed again";
+        QTest::mouseClick(remove, Qt::LeftButton);
+    };
     handler.expect = [](MalformedReply row) { return taobaoOutcome(row, kDeleteFailed); };
     handler.verify = [list](MalformedReply row) {
         ASSERT_TRUE(*list);
@@ -134,5 +155,7 @@ TWK_REPLY_HANDLER(TaobaoAccountDelete)
         EXPECT_EQ(empty, row == MalformedReply::LargeBody);
     };
     handler.tearDown = [stack] { stack->reset(); };
+    handler.written = [](const QStringList &shown) { return shown.contains(QStringLiteral("删除成功")); };
+    handler.refreshedPath = QStringLiteral("user/load_home");
     return handler;
 }

@@ -85,7 +85,7 @@ TWK_REPLY_HANDLER(TaskPageSlotTitles)
 }
 
 // The submission: the slots and their picture stay, since no row brings what a summary needs.
-TWK_REPLY_HANDLER(TaskPageSubmission)
+TWK_WRITE_HANDLER(TaskPageSubmission)
 {
     auto stack = std::make_shared<std::unique_ptr<ScreenStack>>();
     ReplyHandlerCase handler = taskPageCase(stack);
@@ -104,12 +104,19 @@ TWK_REPLY_HANDLER(TaskPageSubmission)
         EXPECT_TRUE(page->comitBt());
         EXPECT_EQ(page->all_Pic_Dic().size(), 1);
     };
+    handler.tapAgain = [stack] {
+        TaskStartViewController *page = topPage(stack);
+        ASSERT_TRUE(page && page->comitBt());
+        QTest::mouseClick(page->comitBt(), Qt::LeftButton);
+    };
+    handler.written = [](const QStringList &shown) { return shown.contains(QStringLiteral("提交成功")); };
+    handler.refreshedPath = QStringLiteral("task/task_manage");
     return handler;
 }
 
 // The give-up: a success goes back, a refusal shows its message and goes back, anything
 // unreadable or failed keeps the page.
-TWK_REPLY_HANDLER(TaskPageGiveUp)
+TWK_WRITE_HANDLER(TaskPageGiveUp)
 {
     auto stack = std::make_shared<std::unique_ptr<ScreenStack>>();
     ReplyHandlerCase handler = taskPageCase(stack);
@@ -124,5 +131,16 @@ TWK_REPLY_HANDLER(TaskPageGiveUp)
         EXPECT_TRUE(waitUntil(
             [&] { return !navigation->isTransitioning() && (navigation->viewControllers().size() == 2) == stays; }));
     };
+    handler.tapAgain = [stack] {
+        TaskStartViewController *page = topPage(stack);
+        ASSERT_TRUE(page);
+        page->givUpTask();
+    };
+    // A give-up the service took closes the page.
+    handler.written = [stack](const QStringList &) {
+        NavigationController *navigation = *stack ? (*stack)->navigation : nullptr;
+        return navigation && !navigation->isTransitioning() && navigation->viewControllers().size() == 1;
+    };
+    handler.refreshedPath = QStringLiteral("task/task_manage");
     return handler;
 }

@@ -257,6 +257,10 @@ void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyR
         EXPECT_TRUE(shown.contains(expected.text)) << label << ": expected \"" << expected.text.toStdString()
                                                    << "\", shown: " << shown.join(QLatin1String(" | ")).toStdString();
     }
+    if (row.kind == MalformedReply::ConnectionReset) {
+        // A connection that drops after the request was read must not bring the request again.
+        EXPECT_LE(postsReceived(handler.path), 1) << label << ": the POST reached the service more than once";
+    }
     const QVariant stateAfter = memberState();
     const QVariant stateExpected =
         handler.memberStateAfter ? handler.memberStateAfter(row.kind, stateBefore) : stateBefore;
@@ -266,6 +270,84 @@ void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyR
         SCOPED_TRACE(label);
         handler.verify(row.kind);
     }
+
+    if (handler.tearDown)
+        handler.tearDown();
+    closeLeftovers();
+    stub.clearFault(handler.path);
+    Config::instance().clearOverrides();
+}
+
+int postsReceived(const QString &path)
+{
+    int posts = 0;
+    for (const QJsonValue &request : sharedStub().requests(path)) {
+        if (request.toObject().value(QStringLiteral("method")).toString() == QLatin1String("POST"))
+            ++posts;
+    }
+    return posts;
+}
+
+void runWriteOnceCase(const ReplyHandlerCase &handler)
+{
+    ASSERT_TRUE(handler.trigger && handler.expect && handler.written && !handler.path.isEmpty())
+        << "a write declares its path, trigger, failure text and what its success shows";
+    const std::string label = handler.name.toStdString();
+
+    useCleanStub();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    StubServer &stub = sharedStub();
+    ensureKeyWindow();
+    if (handler.setUp)
+        handler.setUp();
+    const auto finished =
+        handler.finished ? handler.finished : [path = handler.path] { return replyRequestsSettled(path); };
+    const int settleLimitMs = 20000;
+
+    if (!handler.serviceState.isEmpty())
+        stub.setState(handler.serviceState);
+    // The service reads the request, acts on it, and the connection drops before its answer.
+    ASSERT_TRUE(stub.setFault(handler.path,
+                              {{QStringLiteral("action"), QStringLiteral("reset")}, {QStringLiteral("times"), 1}}))
+        << label;
+    const qsizetype refreshesBefore = handler.refreshedPath.isEmpty() ? 0 : stub.requests(handler.refreshedPath).size();
+    {
+        ShownTextRecorder recorder;
+        handler.trigger();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        EXPECT_TRUE(waitUntil(finished, settleLimitMs)) << label << ": the tap never finished";
+        const QString failureText = handler.expect(MalformedReply::ConnectionReset).text;
+        EXPECT_TRUE(waitUntil([&] { return recorder.texts().contains(failureText); }, 5000))
+            << label << ": expected \"" << failureText.toStdString()
+            << "\", shown: " << recorder.texts().join(QLatin1String(" | ")).toStdString();
+        EXPECT_FALSE(handler.written(recorder.texts())) << label << ": a write whose answer never came shows as done";
+    }
+    EXPECT_EQ(postsReceived(handler.path), 1) << label << ": one tap, one request";
+    if (!handler.refreshedPath.isEmpty()) {
+        EXPECT_TRUE(waitUntil([&] { return stub.requests(handler.refreshedPath).size() > refreshesBefore; }))
+            << label << ": what the write may have changed is not loaded again";
+    }
+    EXPECT_TRUE(waitUntil(finished, settleLimitMs)) << label << ": the refresh never finished";
+    EXPECT_TRUE(waitUntil([] { return !StatusOverlay::isShowing(); }, 5000)) << label;
+    closeLeftovers();
+
+    // The member taps again, against the service as it was before the first tap: one more
+    // request, and this time the write is done.
+    ASSERT_TRUE(stub.reset()) << label;
+    if (!handler.serviceState.isEmpty())
+        stub.setState(handler.serviceState);
+    {
+        ShownTextRecorder recorder;
+        (handler.tapAgain ? handler.tapAgain : handler.trigger)();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        EXPECT_TRUE(waitUntil([&] { return handler.written(recorder.texts()) && finished(); }, settleLimitMs))
+            << label << ": the second tap did not go through; shown: "
+            << recorder.texts().join(QLatin1String(" | ")).toStdString();
+    }
+    EXPECT_EQ(postsReceived(handler.path), 1) << label << ": the second tap, one more request";
 
     if (handler.tearDown)
         handler.tearDown();

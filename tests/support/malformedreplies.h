@@ -120,6 +120,20 @@ struct ReplyHandlerCase
     std::function<void(MalformedReply)> verify;
     // After each row (alerts still open are closed and the overlay dismissed by the table).
     std::function<void()> tearDown;
+
+    // For a request that changes the service's state (a write), what the write-once table
+    // needs; a handler whose request only reads leaves them unset.
+    // True once the handler shows that the service took the write, given the texts shown since
+    // the tap.
+    std::function<bool(const QStringList &shown)> written;
+    // Sends the write again from the screen the trigger left, as the member taps a second time.
+    // Default: trigger.
+    std::function<void()> tapAgain;
+    // The path of the member state's load that the screen starts when the write's outcome is
+    // unknown (it may have taken effect); empty for a screen that refreshes nothing.
+    QString refreshedPath;
+    // What the stub must hold for the write to succeed (merged into its state before each tap).
+    QJsonObject serviceState;
 };
 
 // What the default messages hook collects: every alert title and message and every success or
@@ -146,15 +160,17 @@ struct ReplyHandlerRegistration
 {
     QString name;
     ReplyHandlerFactory factory;
+    // A request that changes the service's state: the write-once table runs it too.
+    bool write = false;
 };
 
 QList<ReplyHandlerRegistration> &replyHandlerRegistrations();
 
 struct ReplyHandlerRegistrar
 {
-    ReplyHandlerRegistrar(const char *name, ReplyHandlerFactory factory)
+    ReplyHandlerRegistrar(const char *name, ReplyHandlerFactory factory, bool write = false)
     {
-        replyHandlerRegistrations().append({QString::fromLatin1(name), factory});
+        replyHandlerRegistrations().append({QString::fromLatin1(name), factory, write});
     }
 };
 
@@ -164,9 +180,25 @@ struct ReplyHandlerRegistrar
     static const ReplyHandlerRegistrar name##Registrar(#name, name); \
     static ReplyHandlerCase name()
 
+// A handler whose request changes the service's state (a binding, a withdrawal, a submission, a
+// password ...): it runs through the malformed-reply table and the write-once table, and fills
+// the write hooks of ReplyHandlerCase.
+#define TWK_WRITE_HANDLER(name) \
+    static ReplyHandlerCase name(); \
+    static const ReplyHandlerRegistrar name##Registrar(#name, name, true); \
+    static ReplyHandlerCase name()
+
 // True once the route has been asked, the client has no request running and queued work has
 // run: the default of ReplyHandlerCase::finished.
 bool replyRequestsSettled(const QString &path);
 
 // Runs one handler through one row with gtest expectations (a failed check fails the test).
 void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyRow &row);
+
+// The POST requests the stub has recorded for the path (what reached the service).
+int postsReceived(const QString &path);
+
+// Runs a write's handler through a connection that drops after the service has read the
+// request: the write reaches the service once, the screen shows its failure text and refreshes
+// what the write may have changed; a second tap then sends it once more and succeeds.
+void runWriteOnceCase(const ReplyHandlerCase &handler);

@@ -440,6 +440,9 @@ TEST_F(TaobaoAccountsTest, RefusalsKeepTheFormAndTakeOverLogsOut)
         QJsonObject fault;
         QString text;
         bool loggedOut;
+        // The member's accounts afterwards: kept, or loaded again when the answer was lost (the
+        // stub binds the account before it drops the connection).
+        int accounts = 3;
     };
     const QList<Case> cases = {
         {"another code",
@@ -447,14 +450,13 @@ TEST_F(TaobaoAccountsTest, RefusalsKeepTheFormAndTakeOverLogsOut)
          "该淘宝账号已绑定",
          false},
         {"5000", {{"body", R"({"code":"5000","message":"您的帐号已在其他手机登录","data":{}})"}}, QString(), true},
-        {"no connection", {{"action", "reset"}}, "通信失败请稍候再试。", false},
+        {"no connection", {{"action", "reset"}}, "通信失败请稍候再试。", false, 4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(resetCase());
         shell->calls.clear();
-        // Every answer faulted: the client sends a POST again over a fresh connection once when
-        // its kept-alive one was reset.
+        // Every answer faulted; the client never sends the POST a second time itself.
         ASSERT_TRUE(stub().setFault(QStringLiteral("/user/bind_taobao"), c.fault));
         openForm();
         ASSERT_NO_FATAL_FAILURE(pickScreenshot());
@@ -471,7 +473,9 @@ TEST_F(TaobaoAccountsTest, RefusalsKeepTheFormAndTakeOverLogsOut)
         EXPECT_EQ(top(), form.data()) << "the form stays";
         EXPECT_EQ(form->accountTFD()->text(), "buyer_x");
         EXPECT_TRUE(form->img1());
-        EXPECT_EQ(UserInfo::shareInstance()->aryTaobaoInfo().size(), 3);
+        EXPECT_TRUE(waitUntil([&] { return UserInfo::shareInstance()->aryTaobaoInfo().size() == c.accounts; }))
+            << UserInfo::shareInstance()->aryTaobaoInfo().size();
+        EXPECT_EQ(stub().requests(QStringLiteral("/user/bind_taobao")).size(), 1) << "one tap, one request";
         StatusOverlay::dismiss();
         navigation->popToRootViewControllerAnimated(false);
         ASSERT_TRUE(settled());

@@ -665,14 +665,15 @@ TEST_F(TaskSlotTest, GiveUpOutcomeByReply)
          1,
          0},
         {"forced logout", {{"body", R"({"code":"5000","message":"x"})"}}, true, QString(), false, false, false, 0, 1},
+        // The answer was lost, not the request: whether the task was given up is asked again.
         {"transport failure",
          {{"action", "reset"}},
          true,
          QStringLiteral("网络不稳定呀～！"),
          false,
          false,
-         false,
-         0,
+         true,
+         1,
          0},
     };
     for (const Case &c : cases) {

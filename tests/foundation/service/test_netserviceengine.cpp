@@ -3,6 +3,8 @@
 #include "platform/config.h"
 #include "platform/dispatch.h"
 #include "platform/notificationcenter.h"
+#include "support/logcapture.h"
+#include "support/qtprinters.h"
 #include "support/servicetesting.h"
 
 #include <gtest/gtest.h>
@@ -232,7 +234,57 @@ TEST_F(NetServiceEngineTest, TransportFailures)
     outcome = requestAndWait("POST", "__echo");
     EXPECT_FALSE(outcome->succeeded);
     EXPECT_EQ(int(outcome->error.kind), int(ServiceError::Kind::Transport));
+    EXPECT_FALSE(outcome->error.mayHaveReachedService) << "no connection: the request never left";
     EXPECT_TRUE(outcome->onMainThread);
+}
+
+// A connection that drops after the service has read a POST: Qt's HTTP layer would send the
+// request again on a new connection and report the second answer. The client sends it once and
+// reports a transport failure whose outcome is unknown; asking again sends it once more.
+TEST_F(NetServiceEngineTest, APostReachesTheServiceOnceWhenItsConnectionDrops)
+{
+    auto posts = [] {
+        int count = 0;
+        for (const QJsonValue &request : stub().requests("__echo"))
+            count += request.toObject().value("method").toString() == "POST";
+        return count;
+    };
+    // On a connection that an earlier request opened and left for reuse.
+    ASSERT_TRUE(requestAndWait("POST", "__echo", {{"warm", "up"}})->succeeded);
+    ASSERT_TRUE(stub().setFault("__echo", {{"action", "reset"}, {"times", 1}}));
+    auto outcome = requestAndWait("POST", "__echo", {{"order", "1"}});
+    EXPECT_FALSE(outcome->succeeded) << "the answer was lost: no success";
+    EXPECT_EQ(int(outcome->error.kind), int(ServiceError::Kind::Transport));
+    EXPECT_TRUE(outcome->error.mayHaveReachedService);
+    EXPECT_EQ(posts(), 2) << "the warm-up and the order, once";
+
+    outcome = requestAndWait("POST", "__echo", {{"order", "1"}});
+    EXPECT_TRUE(outcome->succeeded) << outcome->error.toString().toStdString();
+    EXPECT_EQ(posts(), 3);
+}
+
+// The log names the request as it went: the address the service was asked at (the path once)
+// and, for a POST, the form body.
+TEST_F(NetServiceEngineTest, TheRequestLogNamesWhatWasSent)
+{
+    for (const QString method : {"POST", "GET"}) {
+        SCOPED_TRACE(method.toStdString());
+        QStringList logged;
+        {
+            LogCapture capture;
+            ASSERT_TRUE(requestAndWait(method, "/__echo", {{"userid", "12"}, {"b", "x y"}})->succeeded);
+            logged = capture.lines().filter("request URL:");
+        }
+        ASSERT_EQ(logged.size(), 1) << logged.join('\n').toStdString();
+        const QJsonObject received = stub().lastRequest("__echo");
+        const QString address = stub().url("__echo").toString(QUrl::FullyEncoded);
+        const QString body = QString::fromLatin1(QByteArray::fromBase64(received.value("body").toString().toLatin1()));
+        const QString expected = method == "POST"
+                                     ? QString("request URL:" + address + " body:" + body)
+                                     : QString("request URL:" + address + "?" + received.value("query").toString());
+        EXPECT_EQ(logged.first(), expected);
+        EXPECT_EQ(logged.first().count("__echo"), 1);
+    }
 }
 
 TEST_F(NetServiceEngineTest, RequestsFromTheGlobalQueueCallBackOnTheMainThread)
