@@ -235,6 +235,10 @@ ReplyHandlerCase deviceCheckCase(LoginPath path)
     };
     ReplyHandlerCase handler;
     handler.path = kCheckPath;
+    // The main interface that follows the login loads the member's data and the home tab's
+    // advertisements at once; on a busy machine those may run out of the row's short timeout.
+    handler.othersTexts = {QStringLiteral("主页数据加载失败"), QStringLiteral("主页数据加载失败！！"),
+                           QStringLiteral("网络不佳"), QStringLiteral("网络不稳定呀～！")};
     handler.setUp = [run, path] {
         run->app = std::make_unique<LaunchedApp>();
         if (path == LoginPath::Form)

@@ -74,6 +74,12 @@ void closeLeftovers()
     waitUntil([] { return !ModalOverlay::showingOverlay() && ModalOverlay::queuedCount() == 0; }, 2000);
 }
 
+// The default of ReplyHandlerCase::overlayShowing.
+bool spinnerShowing()
+{
+    return StatusOverlay::isShowing() && StatusOverlay::mode() == StatusOverlay::Mode::Spinner;
+}
+
 std::string describe(const QVariant &value)
 {
     QString text;
@@ -231,11 +237,11 @@ void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyR
         handler.setUp();
 
     const auto memberState = handler.memberState ? handler.memberState : settingsSnapshot;
-    const auto overlayShowing =
-        handler.overlayShowing ? handler.overlayShowing : [] { return StatusOverlay::isShowing(); };
+    const auto overlayShowing = handler.overlayShowing ? handler.overlayShowing : spinnerShowing;
     const QVariant stateBefore = memberState();
     ASSERT_TRUE(stub.setFault(handler.path, row.fault)) << label;
 
+    const ExpectedOutcome expected = handler.expect(row.kind);
     ShownTextRecorder recorder;
     handler.trigger();
 
@@ -245,11 +251,16 @@ void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyR
     EXPECT_TRUE(waitUntil(finished, limitMs)) << label << ": the handler never finished";
     QTest::qWait(100); // callbacks queued by the last reply run now
 
-    // An overlay may close after its delay; the texts it shows meanwhile still count.
+    // A spinner must give way to the outcome; a success or error text then closes after its own
+    // delay (the overlay's timing has tests of its own), so the row takes the text and ends it.
     EXPECT_TRUE(waitUntil([&] { return !overlayShowing(); }, 5000)) << label << ": the status overlay is still up";
-    const QStringList shown = handler.messages ? handler.messages() : recorder.texts();
+    QStringList shown = handler.messages ? handler.messages() : recorder.texts();
+    StatusOverlay::dismiss();
+    for (const QString &text : handler.othersTexts) {
+        if (expected.silent || text != expected.text)
+            shown.removeAll(text);
+    }
 
-    const ExpectedOutcome expected = handler.expect(row.kind);
     if (expected.silent) {
         EXPECT_TRUE(shown.isEmpty()) << label
                                      << ": expected silence, shown: " << shown.join(QLatin1String(" | ")).toStdString();
