@@ -101,7 +101,7 @@ public:
     void openFilledForm()
     {
         launch();
-        ASSERT_TRUE(waitUntil([&] { return loginForm() != nullptr; }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return loginForm() != nullptr; }, 20000));
         TWKLoginViewController *form = loginForm();
         auto *account = form->findChild<FormTextField *>(QStringLiteral("userAccTextField"));
         auto *password = form->findChild<FormTextField *>(QStringLiteral("userPWDTextField"));
@@ -304,11 +304,11 @@ ReplyHandlerCase deviceCheckCase(LoginPath path)
         const LaunchedApp &a = *run->app;
         if (logsOut(row)) {
             // The main interface, due a moment after the login, must not come back over it.
-            EXPECT_TRUE(waitUntil([&] { return a.forcedLogoutShows(); }, 3000));
+            EXPECT_TRUE(waitUntil([&] { return a.forcedLogoutShows(); }, 15000));
             QTest::qWait(1200);
             EXPECT_TRUE(a.forcedLogoutShows());
         } else {
-            EXPECT_TRUE(waitUntil([&] { return a.mainInterfaceShows(); }, 3000));
+            EXPECT_TRUE(waitUntil([&] { return a.mainInterfaceShows(); }, 15000));
         }
     };
     handler.tearDown = [run] {

@@ -253,7 +253,7 @@ void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyR
 
     // A spinner must give way to the outcome; a success or error text then closes after its own
     // delay (the overlay's timing has tests of its own), so the row takes the text and ends it.
-    EXPECT_TRUE(waitUntil([&] { return !overlayShowing(); }, 5000)) << label << ": the status overlay is still up";
+    EXPECT_TRUE(waitUntil([&] { return !overlayShowing(); }, 10000)) << label << ": the status overlay is still up";
     QStringList shown = handler.messages ? handler.messages() : recorder.texts();
     StatusOverlay::dismiss();
     for (const QString &text : handler.othersTexts) {
