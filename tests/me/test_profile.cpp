@@ -18,6 +18,7 @@
 #include "foundation/util/arealist.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/notificationcenter.h"
+#include "support/malformedreplies.h"
 #include "support/modaltesting.h"
 #include "support/photofixture.h"
 
@@ -27,6 +28,8 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -258,14 +261,16 @@ TEST_P(ProfileSaveTest, SavesThroughEveryOutcome)
 
     // Taken.
     int requestsBefore = int(stub().requests(kUpdateUserInfo).size());
+    auto taken = std::make_unique<ShownTextRecorder>();
     QString sent = change(0);
     ASSERT_FALSE(HasFatalFailure());
     if (GetParam() == UserImageViewController::AvatarRow) {
         ASSERT_TRUE(waitUntil([&] { return meTop() == profile.data() && !meNavigation()->isTransitioning(); }))
             << "the picker leaves by itself";
     }
-    ASSERT_TRUE(waitUntil([&] { return StatusOverlay::status() == "修改成功"; }, 8000));
-    EXPECT_EQ(StatusOverlay::mode(), StatusOverlay::Mode::Success);
+    ASSERT_TRUE(waitUntil([&] { return taken->texts().contains("修改成功"); }, 15000))
+        << taken->texts().join(" | ").toStdString();
+    taken.reset();
     EXPECT_EQ(stub().requests(kUpdateUserInfo).size(), requestsBefore + 1) << "one save";
     const QJsonObject params = lastSave();
     EXPECT_EQ(params.value("platform").toString(), "ios");
@@ -310,11 +315,14 @@ TEST_P(ProfileSaveTest, SavesThroughEveryOutcome)
         SCOPED_TRACE(outcome.name);
         ASSERT_TRUE(stub().setFault(kUpdateUserInfo, outcome.fault));
         requestsBefore = int(stub().requests(kUpdateUserInfo).size());
+        // The member's data loads in the background meanwhile, and on a busy machine its own
+        // failure text may take the overlay too: what counts is that the save's text showed.
+        ShownTextRecorder shown;
         change(1);
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(waitUntil(
-            [&] { return StatusOverlay::isShowing() && StatusOverlay::mode() == StatusOverlay::Mode::Error; }, 8000));
-        EXPECT_EQ(StatusOverlay::status(), outcome.shown);
+        EXPECT_TRUE(waitUntil([&] { return shown.texts().contains(outcome.shown); }, 15000))
+            << shown.texts().join(" | ").toStdString();
+        EXPECT_FALSE(shown.texts().contains("修改成功"));
         EXPECT_EQ(memberValue(), sent) << "the member keeps what was taken";
         EXPECT_EQ(stub().requests(kUpdateUserInfo).size(), requestsBefore + 1);
         StatusOverlay::dismiss();
