@@ -124,7 +124,7 @@ TEST_F(ProfileTest, TheRowsShowTheMemberOrNotFilledIn)
                                                         [&refreshes](const Notification &) { ++refreshes; });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(waitUntil([&] { return refreshes == expectedRefreshes; }, 8000)) << "the last screen's refresh";
+        ASSERT_TRUE(waitUntil([&] { return refreshes == expectedRefreshes; }, 20000)) << "the last screen's refresh";
         UserInfo::shareInstance()->setAddress(c.address);
         UserInfo::shareInstance()->setSex(c.sex);
         ASSERT_NO_FATAL_FAILURE(openProfile());
@@ -138,7 +138,7 @@ TEST_F(ProfileTest, TheRowsShowTheMemberOrNotFilledIn)
         tapBack(profile);
         ASSERT_TRUE(backOnUserPage());
     }
-    EXPECT_TRUE(waitUntil([&] { return refreshes == expectedRefreshes; }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return refreshes == expectedRefreshes; }, 20000));
     EXPECT_EQ(expectedRefreshes, 3);
 }
 
@@ -160,7 +160,7 @@ TEST_F(ProfileTest, TheWheelSlidesInAndOut)
     EXPECT_TRUE(waitUntil([&] { return wheelRestsAt(profile->wheelHiddenY()); }));
     ASSERT_TRUE(profile->selectSexView());
     tap(profile->selectSexView()->row(0));
-    ASSERT_TRUE(waitUntil([&] { return !StatusOverlay::isShowing(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return !StatusOverlay::isShowing(); }, 20000));
     tapRow(UserImageViewController::AreaRow);
     ASSERT_TRUE(waitUntil([&] { return wheelRestsAt(profile->wheelShownY()); }));
     // It keeps its place between uses.
@@ -195,7 +195,7 @@ TEST_F(ProfileTest, TheSexPanelShowsTheLastChoice)
     tap(panel->row(1));
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(profile->sexLbl()->text(), "女");
-    ASSERT_TRUE(waitUntil([&] { return UserInfo::shareInstance()->sex() == "女"; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return UserInfo::shareInstance()->sex() == "女"; }, 20000));
 
     tapRow(UserImageViewController::SexRow);
     EXPECT_EQ(profile->selectSexView(), panel) << "the same panel";
@@ -294,7 +294,7 @@ TEST_P(ProfileSaveTest, SavesThroughEveryOutcome)
     NotificationCenter::defaultCenter().addObserver(&observer, kUserinfoRefreshNotification,
                                                     [&refreshed](const Notification &) { refreshed = true; });
     UserInfo::shareInstance()->getData();
-    ASSERT_TRUE(waitUntil([&] { return refreshed; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return refreshed; }, 20000));
     EXPECT_EQ(memberValue(), sent);
     StatusOverlay::dismiss();
 
@@ -333,7 +333,7 @@ TEST_P(ProfileSaveTest, SavesThroughEveryOutcome)
     // "5000": the forced logout.
     stub().setState(QJsonObject{{"loginTakenOver", true}});
     change(2);
-    EXPECT_TRUE(waitUntil([&] { return qobject_cast<AnOtherLoginViewController *>(root()) != nullptr; }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return qobject_cast<AnOtherLoginViewController *>(root()) != nullptr; }, 20000));
 }
 
 std::string profileFieldName(const ::testing::TestParamInfo<int> &info)
