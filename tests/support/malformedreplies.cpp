@@ -230,8 +230,12 @@ void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyR
     if (::testing::Test::HasFatalFailure())
         return;
     StubServer &stub = sharedStub();
-    Config::instance().setOverride(QLatin1String(Config::NetworkTimeout),
-                                   QString::number(kMalformedReplyTimeoutSeconds));
+    // Only the row that never answers needs the short timeout: under it, every other request
+    // of the row (a screen's own loads) could run out on a busy machine as well.
+    if (row.kind == MalformedReply::NoAnswer) {
+        Config::instance().setOverride(QLatin1String(Config::NetworkTimeout),
+                                       QString::number(kMalformedReplyTimeoutSeconds));
+    }
     ensureKeyWindow();
     if (handler.setUp)
         handler.setUp();
@@ -247,7 +251,7 @@ void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyR
 
     const auto finished =
         handler.finished ? handler.finished : [path = handler.path] { return replyRequestsSettled(path); };
-    const int limitMs = int(kMalformedReplyTimeoutSeconds * 1000) + 15000;
+    const int limitMs = 30000;
     EXPECT_TRUE(waitUntil(finished, limitMs)) << label << ": the handler never finished";
     QTest::qWait(100); // callbacks queued by the last reply run now
 

@@ -65,7 +65,7 @@ const MalformedReplyRow &malformedReplyRow(MalformedReply kind);
 // The `message` the rows with a text envelope carry ("code" a number, null or missing), so a
 // handler that shows the reply's message can say so.
 QString malformedReplyMessage();
-// The network timeout (seconds) the table sets while a row runs, so NoAnswer ends quickly.
+// The network timeout (seconds) the table sets while the NoAnswer row runs, so it ends quickly.
 constexpr double kMalformedReplyTimeoutSeconds = 1.0;
 
 // What a handler shows for a row: a given text (in an alert, the status overlay, a label its
