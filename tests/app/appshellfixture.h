@@ -24,7 +24,7 @@ protected:
     void storeLogin(const QString &account, const QString &password, qint64 ageSeconds, bool autoLogin = true);
     void launch(const QVariantMap &options = {});
     // Waits out the launch image and the login that follows.
-    bool waitForRoot(const std::function<bool()> &pred, int timeoutMs = 8000);
+    bool waitForRoot(const std::function<bool()> &pred, int timeoutMs = 15000);
 
     ViewController *root() const;
     // The root, or the top screen of the root's navigation stack.

@@ -85,7 +85,11 @@ TEST_F(AppShellTest, SettingTheCurrentRootAgainChangesNothing)
     launch();
     ViewController *start = root();
     int loads = 0;
-    QObject::connect(start, &QObject::destroyed, [&] { ++loads; });
+    // The screen goes when the fixture tears the application down, after this scope: the
+    // connection must end with the scope, or the count would be written into a stack frame
+    // that is gone by then.
+    QObject scope;
+    QObject::connect(start, &QObject::destroyed, &scope, [&] { ++loads; });
     delegate->setCurrentViewController(start);
     QTest::qWait(20);
     EXPECT_EQ(root(), start);

@@ -57,14 +57,14 @@ protected:
     }
     // Waits until the stack has come to rest with a screen of class T on top.
     template<class T>
-    T *waitForTop(int timeoutMs = 5000)
+    T *waitForTop(int timeoutMs = 15000)
     {
         waitUntil([&] { return !navigation->isTransitioning() && topAs<T>(); }, timeoutMs);
         return topAs<T>();
     }
-    bool waitForRest(int timeoutMs = 5000);
+    bool waitForRest(int timeoutMs = 15000);
     // Waits until the stack has come back to its first screen, and answers the top screen.
-    ViewController *waitForRoot(int timeoutMs = 5000);
+    ViewController *waitForRoot(int timeoutMs = 15000);
 
     // The window in the gallery, once a closed status overlay has faded out.
     void saveScreen(const QString &name);

@@ -11,6 +11,7 @@
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/screenkit/tableview.h"
+#include "foundation/service/netserviceengine.h"
 #include "foundation/service/requestsigner.h"
 #include "foundation/util/arealist.h"
 #include "platform/config.h"
@@ -512,7 +513,9 @@ TEST_F(BindBankCardTest, ACityListArrivingAfterThePickerWasLeftIsDropped)
     tapBack(picker);
     backToForm();
     ASSERT_TRUE(waitUntil([&] { return !stub().requests("/user/sel_province").isEmpty(); }));
-    QTest::qWait(1600); // the reply has come and gone
+    // The reply has come and gone however slowly the machine runs; then queued work runs.
+    ASSERT_TRUE(waitUntil([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }, 20000));
+    QTest::qWait(100);
     ASSERT_EQ(form->area(), picker);
     EXPECT_EQ(picker->selectLogo(), AreaViewController::kProvinceList);
     tap(find("cityRow"));

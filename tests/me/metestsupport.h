@@ -27,7 +27,7 @@ protected:
     NavigationController *meNavigation() const;
     ViewController *meTop() const;
     template<class T>
-    T *waitForTop(int timeoutMs = 5000)
+    T *waitForTop(int timeoutMs = 15000)
     {
         waitUntil([&] { return meNavigation() && !meNavigation()->isTransitioning() && qobject_cast<T *>(meTop()); },
                   timeoutMs);

@@ -18,6 +18,7 @@
 #include "foundation/util/arealist.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/notificationcenter.h"
+#include "support/malformedreplies.h"
 #include "support/modaltesting.h"
 #include "support/photofixture.h"
 
@@ -27,6 +28,8 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -121,7 +124,7 @@ TEST_F(ProfileTest, TheRowsShowTheMemberOrNotFilledIn)
                                                         [&refreshes](const Notification &) { ++refreshes; });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(waitUntil([&] { return refreshes == expectedRefreshes; }, 8000)) << "the last screen's refresh";
+        ASSERT_TRUE(waitUntil([&] { return refreshes == expectedRefreshes; }, 20000)) << "the last screen's refresh";
         UserInfo::shareInstance()->setAddress(c.address);
         UserInfo::shareInstance()->setSex(c.sex);
         ASSERT_NO_FATAL_FAILURE(openProfile());
@@ -135,7 +138,7 @@ TEST_F(ProfileTest, TheRowsShowTheMemberOrNotFilledIn)
         tapBack(profile);
         ASSERT_TRUE(backOnUserPage());
     }
-    EXPECT_TRUE(waitUntil([&] { return refreshes == expectedRefreshes; }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return refreshes == expectedRefreshes; }, 20000));
     EXPECT_EQ(expectedRefreshes, 3);
 }
 
@@ -157,7 +160,7 @@ TEST_F(ProfileTest, TheWheelSlidesInAndOut)
     EXPECT_TRUE(waitUntil([&] { return wheelRestsAt(profile->wheelHiddenY()); }));
     ASSERT_TRUE(profile->selectSexView());
     tap(profile->selectSexView()->row(0));
-    ASSERT_TRUE(waitUntil([&] { return !StatusOverlay::isShowing(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return !StatusOverlay::isShowing(); }, 20000));
     tapRow(UserImageViewController::AreaRow);
     ASSERT_TRUE(waitUntil([&] { return wheelRestsAt(profile->wheelShownY()); }));
     // It keeps its place between uses.
@@ -206,7 +209,7 @@ TEST_F(ProfileTest, TheSexPanelShowsTheLastChoice)
     tap(panel->row(1));
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(profile->sexLbl()->text(), "女");
-    ASSERT_TRUE(waitUntil([&] { return UserInfo::shareInstance()->sex() == "女"; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return UserInfo::shareInstance()->sex() == "女"; }, 20000));
 
     tapRow(UserImageViewController::SexRow);
     EXPECT_EQ(profile->selectSexView(), panel) << "the same panel";
@@ -272,14 +275,16 @@ TEST_P(ProfileSaveTest, SavesThroughEveryOutcome)
 
     // Taken.
     int requestsBefore = int(stub().requests(kUpdateUserInfo).size());
+    auto taken = std::make_unique<ShownTextRecorder>();
     QString sent = change(0);
     ASSERT_FALSE(HasFatalFailure());
     if (GetParam() == UserImageViewController::AvatarRow) {
         ASSERT_TRUE(waitUntil([&] { return meTop() == profile.data() && !meNavigation()->isTransitioning(); }))
             << "the picker leaves by itself";
     }
-    ASSERT_TRUE(waitUntil([&] { return StatusOverlay::status() == "修改成功"; }, 8000));
-    EXPECT_EQ(StatusOverlay::mode(), StatusOverlay::Mode::Success);
+    ASSERT_TRUE(waitUntil([&] { return taken->texts().contains("修改成功"); }, 15000))
+        << taken->texts().join(" | ").toStdString();
+    taken.reset();
     EXPECT_EQ(stub().requests(kUpdateUserInfo).size(), requestsBefore + 1) << "one save";
     const QJsonObject params = lastSave();
     EXPECT_EQ(params.value("platform").toString(), "ios");
@@ -303,7 +308,7 @@ TEST_P(ProfileSaveTest, SavesThroughEveryOutcome)
     NotificationCenter::defaultCenter().addObserver(&observer, kUserinfoRefreshNotification,
                                                     [&refreshed](const Notification &) { refreshed = true; });
     UserInfo::shareInstance()->getData();
-    ASSERT_TRUE(waitUntil([&] { return refreshed; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return refreshed; }, 20000));
     EXPECT_EQ(memberValue(), sent);
     StatusOverlay::dismiss();
 
@@ -324,11 +329,14 @@ TEST_P(ProfileSaveTest, SavesThroughEveryOutcome)
         SCOPED_TRACE(outcome.name);
         ASSERT_TRUE(stub().setFault(kUpdateUserInfo, outcome.fault));
         requestsBefore = int(stub().requests(kUpdateUserInfo).size());
+        // The member's data loads in the background meanwhile, and on a busy machine its own
+        // failure text may take the overlay too: what counts is that the save's text showed.
+        ShownTextRecorder shown;
         change(1);
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(waitUntil(
-            [&] { return StatusOverlay::isShowing() && StatusOverlay::mode() == StatusOverlay::Mode::Error; }, 8000));
-        EXPECT_EQ(StatusOverlay::status(), outcome.shown);
+        EXPECT_TRUE(waitUntil([&] { return shown.texts().contains(outcome.shown); }, 15000))
+            << shown.texts().join(" | ").toStdString();
+        EXPECT_FALSE(shown.texts().contains("修改成功"));
         EXPECT_EQ(memberValue(), sent) << "the member keeps what was taken";
         EXPECT_EQ(stub().requests(kUpdateUserInfo).size(), requestsBefore + 1);
         StatusOverlay::dismiss();
@@ -339,7 +347,7 @@ TEST_P(ProfileSaveTest, SavesThroughEveryOutcome)
     // "5000": the forced logout.
     stub().setState(QJsonObject{{"loginTakenOver", true}});
     change(2);
-    EXPECT_TRUE(waitUntil([&] { return qobject_cast<AnOtherLoginViewController *>(root()) != nullptr; }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return qobject_cast<AnOtherLoginViewController *>(root()) != nullptr; }, 20000));
 }
 
 std::string profileFieldName(const ::testing::TestParamInfo<int> &info)

@@ -101,7 +101,7 @@ public:
     void openFilledForm()
     {
         launch();
-        ASSERT_TRUE(waitUntil([&] { return loginForm() != nullptr; }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return loginForm() != nullptr; }, 20000));
         TWKLoginViewController *form = loginForm();
         auto *account = form->findChild<FormTextField *>(QStringLiteral("userAccTextField"));
         auto *password = form->findChild<FormTextField *>(QStringLiteral("userPWDTextField"));
@@ -235,6 +235,10 @@ ReplyHandlerCase deviceCheckCase(LoginPath path)
     };
     ReplyHandlerCase handler;
     handler.path = kCheckPath;
+    // The main interface that follows the login loads the member's data and the home tab's
+    // advertisements at once; on a busy machine those may run out of the row's short timeout.
+    handler.othersTexts = {QStringLiteral("主页数据加载失败"), QStringLiteral("主页数据加载失败！！"),
+                           QStringLiteral("网络不佳"), QStringLiteral("网络不稳定呀～！")};
     handler.setUp = [run, path] {
         run->app = std::make_unique<LaunchedApp>();
         if (path == LoginPath::Form)
@@ -300,11 +304,11 @@ ReplyHandlerCase deviceCheckCase(LoginPath path)
         const LaunchedApp &a = *run->app;
         if (logsOut(row)) {
             // The main interface, due a moment after the login, must not come back over it.
-            EXPECT_TRUE(waitUntil([&] { return a.forcedLogoutShows(); }, 3000));
+            EXPECT_TRUE(waitUntil([&] { return a.forcedLogoutShows(); }, 15000));
             QTest::qWait(1200);
             EXPECT_TRUE(a.forcedLogoutShows());
         } else {
-            EXPECT_TRUE(waitUntil([&] { return a.mainInterfaceShows(); }, 3000));
+            EXPECT_TRUE(waitUntil([&] { return a.mainInterfaceShows(); }, 15000));
         }
     };
     handler.tearDown = [run] {

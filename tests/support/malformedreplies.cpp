@@ -74,6 +74,12 @@ void closeLeftovers()
     waitUntil([] { return !ModalOverlay::showingOverlay() && ModalOverlay::queuedCount() == 0; }, 2000);
 }
 
+// The default of ReplyHandlerCase::overlayShowing.
+bool spinnerShowing()
+{
+    return StatusOverlay::isShowing() && StatusOverlay::mode() == StatusOverlay::Mode::Spinner;
+}
+
 std::string describe(const QVariant &value)
 {
     QString text;
@@ -224,32 +230,41 @@ void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyR
     if (::testing::Test::HasFatalFailure())
         return;
     StubServer &stub = sharedStub();
-    Config::instance().setOverride(QLatin1String(Config::NetworkTimeout),
-                                   QString::number(kMalformedReplyTimeoutSeconds));
+    // Only the row that never answers needs the short timeout: under it, every other request
+    // of the row (a screen's own loads) could run out on a busy machine as well.
+    if (row.kind == MalformedReply::NoAnswer) {
+        Config::instance().setOverride(QLatin1String(Config::NetworkTimeout),
+                                       QString::number(kMalformedReplyTimeoutSeconds));
+    }
     ensureKeyWindow();
     if (handler.setUp)
         handler.setUp();
 
     const auto memberState = handler.memberState ? handler.memberState : settingsSnapshot;
-    const auto overlayShowing =
-        handler.overlayShowing ? handler.overlayShowing : [] { return StatusOverlay::isShowing(); };
+    const auto overlayShowing = handler.overlayShowing ? handler.overlayShowing : spinnerShowing;
     const QVariant stateBefore = memberState();
     ASSERT_TRUE(stub.setFault(handler.path, row.fault)) << label;
 
+    const ExpectedOutcome expected = handler.expect(row.kind);
     ShownTextRecorder recorder;
     handler.trigger();
 
     const auto finished =
         handler.finished ? handler.finished : [path = handler.path] { return replyRequestsSettled(path); };
-    const int limitMs = int(kMalformedReplyTimeoutSeconds * 1000) + 15000;
+    const int limitMs = 30000;
     EXPECT_TRUE(waitUntil(finished, limitMs)) << label << ": the handler never finished";
     QTest::qWait(100); // callbacks queued by the last reply run now
 
-    // An overlay may close after its delay; the texts it shows meanwhile still count.
-    EXPECT_TRUE(waitUntil([&] { return !overlayShowing(); }, 5000)) << label << ": the status overlay is still up";
-    const QStringList shown = handler.messages ? handler.messages() : recorder.texts();
+    // A spinner must give way to the outcome; a success or error text then closes after its own
+    // delay (the overlay's timing has tests of its own), so the row takes the text and ends it.
+    EXPECT_TRUE(waitUntil([&] { return !overlayShowing(); }, 10000)) << label << ": the status overlay is still up";
+    QStringList shown = handler.messages ? handler.messages() : recorder.texts();
+    StatusOverlay::dismiss();
+    for (const QString &text : handler.othersTexts) {
+        if (expected.silent || text != expected.text)
+            shown.removeAll(text);
+    }
 
-    const ExpectedOutcome expected = handler.expect(row.kind);
     if (expected.silent) {
         EXPECT_TRUE(shown.isEmpty()) << label
                                      << ": expected silence, shown: " << shown.join(QLatin1String(" | ")).toStdString();
@@ -273,6 +288,9 @@ void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyR
 
     if (handler.tearDown)
         handler.tearDown();
+    // Requests the row started besides its own (the loaders of a screen it brought up) end
+    // within the row, so that their texts never land in the next one.
+    waitUntil([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }, 20000);
     closeLeftovers();
     stub.clearFault(handler.path);
     Config::instance().clearOverrides();

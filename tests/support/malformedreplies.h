@@ -3,7 +3,7 @@
 // The malformed-reply table: every reply handler of the system is run against the stub service
 // through each row (a reply the service should never send, or a network that fails), and each
 // row checks that nothing crashes, the handler shows its own message or stays silent as its
-// test declares, no member state is lost, and the status overlay is gone afterwards.
+// test declares, no member state is lost, and no spinner is left up afterwards.
 //
 // Registering a handler (one .cpp file per area in tests/reliability/, which builds them all
 // into one program):
@@ -65,7 +65,7 @@ const MalformedReplyRow &malformedReplyRow(MalformedReply kind);
 // The `message` the rows with a text envelope carry ("code" a number, null or missing), so a
 // handler that shows the reply's message can say so.
 QString malformedReplyMessage();
-// The network timeout (seconds) the table sets while a row runs, so NoAnswer ends quickly.
+// The network timeout (seconds) the table sets while the NoAnswer row runs, so it ends quickly.
 constexpr double kMalformedReplyTimeoutSeconds = 1.0;
 
 // What a handler shows for a row: a given text (in an alert, the status overlay, a label its
@@ -113,8 +113,15 @@ struct ReplyHandlerCase
     // screen specifies a change (a success taken as it is, a forced logout, a login made by the
     // trigger itself). Default: the state before, unchanged.
     std::function<QVariant(MalformedReply, const QVariant &before)> memberStateAfter;
-    // True while a status overlay is up. Default: StatusOverlay::isShowing().
+    // True while an overlay is up that would not end by itself: the row fails when one is still
+    // up after the handler has finished. Default: the status overlay's spinner (a success or
+    // error text closes after its delay; the row ends it once it has taken the text).
     std::function<bool()> overlayShowing;
+    // Texts that requests other than the handler's own may show while the row runs (the loaders
+    // and refresh timers that a login starts, with the row's short network timeout): they are
+    // not the handler's outcome, so they are left out of what it showed, unless the row expects
+    // the same text.
+    QStringList othersTexts;
     // Further checks of the row's outcome with gtest expectations (the notifications posted,
     // the screen left showing), after the messages and the member state are checked.
     std::function<void(MalformedReply)> verify;

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+
 #include <unistd.h>
 
 namespace {
@@ -79,7 +81,14 @@ bool StubServer::start()
     m_process->setProgram(QStringLiteral(TWK_STUB_SERVICE));
     m_process->setArguments(
         {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sign-key"), Config::instance().signKey()});
-    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    // Its address comes on its output; what it reports on its error channel (a sanitizer's
+    // finding) goes to the test's own, and so does an end before the test stops it, so that a
+    // test whose requests are refused all at once says why.
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(m_process.get(), &QProcess::finished, [](int code, QProcess::ExitStatus status) {
+        std::fprintf(stderr, "the stub service ended: %s, exit code %d\n",
+                     status == QProcess::CrashExit ? "crashed" : "exited", code);
+    });
     m_process->start();
     if (!m_process->waitForStarted(10000))
         return false;
@@ -98,6 +107,7 @@ void StubServer::stop()
 {
     if (!m_process)
         return;
+    m_process->disconnect();
     m_process->kill();
     m_process->waitForFinished(5000);
     m_process.reset();

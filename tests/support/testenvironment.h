@@ -73,7 +73,7 @@ private:
 StubServer &sharedStub();
 
 // Spins the event loop until pred is true or the time is up; returns pred().
-bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 15000);
 
 // Renders a widget to TWK_GALLERY_DIR/<name>.png, so a look shows what a user sees.
 QString saveGallery(QWidget *widget, const QString &name);

@@ -112,7 +112,7 @@ inline QUrl foreignBase(const QUrl &base)
 // Spins a real event loop until pred holds or the time is up; returns pred(). The engine's work
 // on this thread is a stream of small posted tasks: a wait that sleeps between event batches
 // (QTest::qWaitFor) slows every page load to seconds.
-bool waitFor(const std::function<bool()> &pred, int timeoutMs = 5000);
+bool waitFor(const std::function<bool()> &pred, int timeoutMs = 15000);
 
 // Runs the event loop for a while.
 void spin(int ms);

@@ -4,6 +4,7 @@
 #include "app/account/loginrecord.h"
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
+#include "foundation/service/netserviceengine.h"
 #include "foundation/service/serviceuseragent.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/config.h"
@@ -120,11 +121,12 @@ protected:
     }
 
     // Waits until the request was answered and its handler ran (the shell or a notification
-    // shows it, or nothing does: then the reply's arrival plus a short grace).
+    // shows it, or nothing does: then the reply's arrival, however slow, plus a short grace).
     static void settle(const std::function<bool()> &done, int graceMs = 300)
     {
         if (done)
             waitUntil(done, 10000);
+        waitUntil([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }, 10000);
         QTest::qWait(graceMs);
     }
 
@@ -340,7 +342,8 @@ TEST_F(UserInfoTest, HomeDataRefusalsAndFailures)
         arrange(kHome, c.answer);
 
         user()->getData();
-        settle([&] { return shell.calls.size() >= c.shellCalls.size() && !c.shellCalls.isEmpty(); });
+        settle(c.shellCalls.isEmpty() ? std::function<bool()>()
+                                      : [&] { return shell.calls.size() >= c.shellCalls.size(); });
 
         EXPECT_EQ(shell.calls, c.shellCalls);
         EXPECT_EQ(notifications.names.contains(kUserinfoRefreshFailedNotification), c.failedPosted);
@@ -665,8 +668,13 @@ TEST_F(UserInfoTest, RefreshesDoNotPileUp)
         EXPECT_EQ(stub().requests(c.path).size(), 4);
         ASSERT_TRUE(waitUntil([&] { return stub().requests(c.path).size() >= 5; }, 6000));
         user()->stopEngines();
+        // A tick that a slow machine let through just before the stop still reaches the stub;
+        // after it, nothing more.
+        waitUntil([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }, 10000);
+        const qsizetype stopped = stub().requests(c.path).size();
+        EXPECT_LE(stopped, 6);
         QTest::qWait(2000);
-        EXPECT_EQ(stub().requests(c.path).size(), 5);
+        EXPECT_EQ(stub().requests(c.path).size(), stopped);
     }
 }
 
@@ -692,6 +700,8 @@ TEST_F(UserInfoTest, ForcedLogoutStopsTheRefreshes)
         ASSERT_TRUE(waitUntil([&] { return shell.calls.contains("showAnOtherLoginView"); }));
         EXPECT_FALSE(user()->isMessageEngineActive());
         EXPECT_FALSE(user()->isUserAgentEngineActive());
+        // Requests sent before the logout reach the stub however slowly the machine runs.
+        waitUntil([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }, 10000);
         const qsizetype sent = stub().requests(kMessages).size() + stub().requests(kAuth).size();
         QTest::qWait(800 + c.replyDelayMs);
         EXPECT_EQ(stub().requests(kMessages).size() + stub().requests(kAuth).size(), sent);

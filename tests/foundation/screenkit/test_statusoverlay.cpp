@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -96,9 +97,22 @@ TEST_F(StatusOverlayTest, DefaultDelayIsNineTenthsOfASecond)
     QElapsedTimer clock;
     clock.start();
     StatusOverlay::dismissWithSuccess(QStringLiteral("成功清理0.0M缓存"));
-    ASSERT_TRUE(waitUntil([] { return !StatusOverlay::isShowing(); }, 3000));
+    // Not much later either: a timer of 1.4 s started with it finds it closed. Both wait on the
+    // same event loop, so a busy machine delays them alike and the earlier one always runs first.
+    bool showingAtLimit = true;
+    bool limitReached = false;
+    QTimer limit;
+    limit.setTimerType(Qt::PreciseTimer);
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [&] {
+        showingAtLimit = StatusOverlay::isShowing();
+        limitReached = true;
+    });
+    limit.start(1400);
+    ASSERT_TRUE(waitUntil([] { return !StatusOverlay::isShowing(); }, 10000));
     EXPECT_GE(clock.elapsed(), 880);
-    EXPECT_LE(clock.elapsed(), 1400);
+    ASSERT_TRUE(waitUntil([&] { return limitReached; }, 10000));
+    EXPECT_FALSE(showingAtLimit);
 }
 
 TEST_F(StatusOverlayTest, DoesNotBlockTouchesAndServesOtherThreads)

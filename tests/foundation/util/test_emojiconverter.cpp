@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <ctime>
 
 namespace {
 
@@ -178,12 +178,17 @@ TEST(EmojiConversion, PathologicalTextsEndQuickly)
     QString halfNames;
     for (int i = 0; i < 20000; ++i)
         halfNames += QStringLiteral("[+1");
-    QElapsedTimer timer;
-    timer.start();
+    // The thread's own processor time: a busy machine stretches the wall time, not this.
+    const auto cpuMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    };
+    const qint64 started = cpuMs();
     EXPECT_EQ(decodeEmoji(openers), openers);
     EXPECT_EQ(decodeEmoji(halfNames), halfNames);
     EXPECT_EQ(encodeEmoji(marks), marks);
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(cpuMs() - started, 5000);
 }
 
 TEST(EmojiTests, IsEmojiAndContainsEmoji)
