@@ -5,9 +5,9 @@
 class QVTabBarController;
 class QVTabBarControllerDelegate;
 
-// The main interface: four tabs, each a navigation controller with a hidden bar, in the
-// application's tab bar controller. Built in this one place; a tab whose screen is not built yet
-// shows a page with the tab's title.
+// The main interface: four tabs, each a navigation controller with a hidden bar over the tab's
+// first screen (home, task progress, earnings details, the user page), in the application's
+// tab bar controller. Built in this one place.
 namespace MainInterface {
 
 // The tab titles in order ("收支明细 " ends in a blank) and their icons.

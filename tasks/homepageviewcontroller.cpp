@@ -2,6 +2,7 @@
 
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
+#include "earnings/mydetailsviewcontroller.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
@@ -17,10 +18,11 @@
 #include "platform/clock.h"
 #include "platform/config.h"
 #include "platform/notificationcenter.h"
-#include "tasks/homedestinations.h"
 #include "tasks/logging.h"
 #include "tasks/tabblocks.h"
 #include "tasks/tasklistwebviewcontroller.h"
+#include "tasks/twkbindtaoviewcontrollerviewcontroller.h"
+#include "tasks/twktaobaoaccountlistviewcontroller.h"
 
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -606,7 +608,7 @@ ViewController *HomePageViewController::doMission(int tag)
 {
     const int k = tag - kDoMissionTag;
     if (k == int(m_arrTaobao.size()))
-        return pushFromHome(this, makeTaobaoBindingScreen());
+        return pushFromHome(this, new TWKBindTaoViewControllerViewController);
     if (k < 0 || k > int(m_arrTaobao.size())) {
         qCWarning(lcHomePage) << "no account for the tapped cell" << tag;
         return nullptr;
@@ -627,12 +629,13 @@ ViewController *HomePageViewController::doMission(int tag)
 
 ViewController *HomePageViewController::unPass(int)
 {
-    return pushFromHome(this, makeTaobaoAccountListScreen());
+    // The plain constructor gives the full list.
+    return pushFromHome(this, new TWKTaobaoAccountListViewController);
 }
 
 ViewController *HomePageViewController::gotoApprenticeDetail()
 {
-    return pushFromHome(this, makeApprenticeDetailsScreen());
+    return pushFromHome(this, MyDetailsViewController::createApprenticeDetails());
 }
 
 ViewController *HomePageViewController::getWell_bellingAction()

@@ -3,7 +3,6 @@
 #include "app/account/accountstyle.h"
 #include "app/account/membershortcuts.h"
 #include "app/account/replyvalues.h"
-#include "app/account/titledplaceholderviewcontroller.h"
 #include "app/account/userinfo.h"
 #include "app/me/logging.h"
 #include "app/me/mymessageviewcontroller.h"
@@ -281,7 +280,7 @@ void UserInfoViewController::didSelectRowAtIndexPath(TableView *, const IndexPat
 {
     const QString title = m_aryTitles.value(indexPath.section).value(indexPath.row);
     if (title == kRanking)
-        push(apprenticeRankingScreen(), false);
+        push(new ApprenticeRankingViewController, false);
     else if (title == kMessages)
         push(messageScreen());
     else if (title == kTutorial)
@@ -293,15 +292,15 @@ void UserInfoViewController::didSelectRowAtIndexPath(TableView *, const IndexPat
     } else if (title == kBankCard)
         push(bankCardScreen());
     else if (title == kUserName)
-        push(userImageScreen());
+        push(new UserImageViewController);
     else if (title == kBalance)
-        push(exchangeCentreScreen());
+        push(new TWKExchangeCentreViewController);
     else if (title == kDetails)
-        push(myDetailsScreen());
+        push(MyDetailsViewController::createApprenticeDetails());
     else if (title == kQQ)
-        push(bindQQScreen());
+        push(new TWKBindQQViewController);
     else if (title == kTaobao)
-        push(taobaoAccountListScreen());
+        push(new TWKTaobaoAccountListViewController);
     else if (title == kSettings)
         push(new Option_store);
 }
@@ -337,36 +336,6 @@ CustomViewController *UserInfoViewController::bankCardScreen()
     if (m_stateResult)
         setViewData();
     return screen;
-}
-
-CustomViewController *UserInfoViewController::userImageScreen()
-{
-    return new UserImageViewController;
-}
-
-CustomViewController *UserInfoViewController::exchangeCentreScreen()
-{
-    return new TWKExchangeCentreViewController;
-}
-
-CustomViewController *UserInfoViewController::apprenticeRankingScreen()
-{
-    return new ApprenticeRankingViewController;
-}
-
-CustomViewController *UserInfoViewController::myDetailsScreen()
-{
-    return MyDetailsViewController::createApprenticeDetails();
-}
-
-CustomViewController *UserInfoViewController::bindQQScreen()
-{
-    return new TWKBindQQViewController;
-}
-
-CustomViewController *UserInfoViewController::taobaoAccountListScreen()
-{
-    return new TWKTaobaoAccountListViewController;
 }
 
 void UserInfoViewController::push(CustomViewController *screen, bool reloadsOnCompletion)

@@ -62,15 +62,6 @@ public:
     QWidget *viewForFooterInSection(TableView *tableView, int section) override;
     void didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
 
-    // The screens of the rows whose own screens are built elsewhere: each stands for its row's
-    // screen until that screen exists, and is the one line to change then.
-    static CustomViewController *userImageScreen();
-    static CustomViewController *exchangeCentreScreen();
-    static CustomViewController *apprenticeRankingScreen();
-    static CustomViewController *myDetailsScreen();
-    static CustomViewController *bindQQScreen();
-    static CustomViewController *taobaoAccountListScreen();
-
 private:
     TableViewCell *userNameCell();
     TableViewCell *infoCell(const QString &title, const QString &image);

@@ -8,7 +8,7 @@
 // The base of the application's screens: portrait, full screen, no swipe-back (the navigation
 // controller has none), the status bar shown whenever a screen comes into view, and the small
 // conveniences every screen uses. The member's shortcuts (userID, phoneNum, money) are free
-// functions of the account library (app/account/membershortcuts.h), which sits above this kit.
+// functions of the account library (its membershortcuts.h), which sits above this kit.
 class CustomViewController : public ViewController
 {
     Q_OBJECT
@@ -26,7 +26,8 @@ public:
     // screen that holds it) is still in a navigation stack above its root.
     void backToPreView();
 
-    // The queue screens start their requests on, and the main queue.
+    // The global queue (the thread pool) and the main queue, as values for code that hands a
+    // queue around. Screens start their requests through the network engine, not on these.
     static DispatchQueue getGlobalQueue() { return DispatchQueue::globalQueue(); }
     static DispatchQueue getMainQueue() { return DispatchQueue::mainQueue(); }
 

@@ -1,44 +1,32 @@
 #include "appshellfixture.h"
 
 #include "app/account/loginrecord.h"
-#include "app/account/userinfo.h"
-#include "foundation/screenkit/statusoverlay.h"
 #include "platform/launcher.h"
 #include "platform/localnotifications.h"
 #include "platform/platformrecorder.h"
 #include "platform/userdefaults.h"
 #include "support/testenvironment.h"
 
-#include <QTest>
-
 void AppShellTest::SetUp()
 {
-    StubServiceTest::SetUp();
+    ScreenFixtureTest::SetUp();
     if (HasFatalFailure())
         return;
-    keychain = std::make_shared<QHash<QString, QString>>();
-    CredentialStore::setShared(std::make_unique<MemoryCredentialStore>(keychain));
     Launcher::setShared(std::make_unique<RecordingLauncher>());
     LocalNotifications::setShared(std::make_unique<RecordingLocalNotifications>());
     Clock::setCurrent(&clock);
-    for (const QString &key : {LoginRecord::AccountKey, LoginRecord::PasswordKey, LoginRecord::LastTimeKey,
-                               LoginRecord::AutoLoginKey, QStringLiteral("sleepTime")})
-        UserDefaults::standard().removeObjectForKey(key);
-    UserInfo::shareInstance()->stopEngines();
+    UserDefaults::standard().removeObjectForKey(QStringLiteral("sleepTime"));
     PlatformRecorder::shared().clear();
 }
 
 void AppShellTest::TearDown()
 {
     delegate.reset();
-    StatusOverlay::dismiss();
-    QTest::qWait(20); // deferred deletions
-    UserInfo::shareInstance()->stopEngines();
+    closeScreens();
     Clock::setCurrent(nullptr);
     Launcher::setShared(nullptr);
     LocalNotifications::setShared(nullptr);
-    CredentialStore::setShared(nullptr);
-    StubServiceTest::TearDown();
+    ScreenFixtureTest::TearDown();
 }
 
 void AppShellTest::storeLogin(const QString &account, const QString &password, qint64 ageSeconds, bool autoLogin)

@@ -4,19 +4,20 @@
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "platform/clock.h"
-#include "platform/credentialstore.h"
 #include "platform/hostavailability.h"
-#include "support/servicetesting.h"
+#include "support/screenfixture.h"
 
 #include <QDateTime>
 
 #include <memory>
 
 // A launched application against the stub service, with the platform's twins: an in-memory
-// keychain, a recording launcher and local notifications, and a clock the test moves.
-class AppShellTest : public StubServiceTest
+// keychain, a recording launcher and local notifications, and a clock the test moves. Nobody is
+// logged in as a test starts; the application builds its own window.
+class AppShellTest : public ScreenFixtureTest
 {
 protected:
+    AppShellTest() : ScreenFixtureTest({.member = ScreenMember::LoggedOut, .window = ScreenWindow::None}) {}
     void SetUp() override;
     void TearDown() override;
 
@@ -37,6 +38,5 @@ protected:
     bool mainInterfaceShows() const;
 
     ManualClock clock{QDateTime::currentDateTime()};
-    MemoryCredentialStore::Backing keychain;
     std::unique_ptr<AppDelegate> delegate;
 };

@@ -1,7 +1,6 @@
 #include "appshellfixture.h"
 
 #include "app/account/loginrecord.h"
-#include "app/account/titledplaceholderviewcontroller.h"
 #include "app/account/twkloginviewcontroller.h"
 #include "app/account/twkstartviewcontoller.h"
 #include "app/account/userinfo.h"

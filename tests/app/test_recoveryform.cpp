@@ -2,7 +2,6 @@
 #include "formedits.h"
 
 #include "app/account/loginrecord.h"
-#include "app/account/titledplaceholderviewcontroller.h"
 #include "app/account/twkloginviewcontroller.h"
 #include "app/account/twkregisterviewcontoller.h"
 #include "app/account/twkresetpwdstep1viewcontroller.h"
@@ -155,7 +154,7 @@ TEST_F(RecoveryFormTest, TheCodeButtonWaitsSixtySecondsInEachFormsLook)
         form->setCountdownInterval(3600 * 1000);
         QTest::mouseClick(verifyButton, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return form->isDescCount(); }, 8000));
-        form->navigationController()->pushViewController(new TitledPlaceholderViewController("next"), false);
+        form->navigationController()->pushViewController(new CustomViewController, false);
         EXPECT_EQ(form->appearance(), ViewController::Appearance::Disappeared);
         EXPECT_EQ(!form->isDescCount(), c.stopsWhenLeft) << "leaving the form";
     }

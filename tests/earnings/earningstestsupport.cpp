@@ -8,7 +8,6 @@
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/screenkit/tableview.h"
 #include "foundation/screenkit/tableviewcell.h"
-#include "platform/credentialstore.h"
 #include "support/modaltesting.h"
 
 #include <QApplication>
@@ -43,52 +42,26 @@ bankCardModel cardRecord(std::initializer_list<std::pair<const char *, const cha
 
 void EarningsScreenTest::SetUp()
 {
-    StubServiceTest::SetUp();
+    ScreenFixtureTest::SetUp();
     if (HasFatalFailure())
         return;
-    CredentialStore::setShared(std::make_unique<MemoryCredentialStore>());
     shell = std::make_unique<EarningsShell>();
-    UserInfo *member = UserInfo::shareInstance();
-    member->stopEngines();
-    member->setUserId(QStringLiteral("10086"));
-    member->setPhoneNum(QStringLiteral("13800138000"));
-    member->setBankCardInfo(std::nullopt);
-    window = std::make_unique<PhoneWindow>();
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    root = new CustomViewController;
-    root->setObjectName(QStringLiteral("root"));
-    navigation = new NavigationController(root);
-    window->setRootViewController(navigation);
+    UserInfo::shareInstance()->setBankCardInfo(std::nullopt);
 }
 
 void EarningsScreenTest::TearDown()
 {
-    for (int guard = 0; guard < 10 && showingModal(); ++guard) {
-        tapModalButton(0);
-        QTest::qWait(20);
-    }
-    StatusOverlay::dismiss();
-    window.reset();
-    QTest::qWait(50); // deferred deletions
+    closeScreens();
     UserInfo::shareInstance()->setBankCardInfo(std::nullopt);
-    UserInfo::shareInstance()->stopEngines();
     shell.reset();
-    CredentialStore::setShared(nullptr);
-    StubServiceTest::TearDown();
+    ScreenFixtureTest::TearDown();
 }
 
 void EarningsScreenTest::push(CustomViewController *screen)
 {
-    navigation->pushViewController(screen, false);
+    ScreenFixture::push(screen);
     ASSERT_TRUE(waitForRest());
     ASSERT_EQ(top(), screen);
-}
-
-bool EarningsScreenTest::waitForRest(int timeoutMs)
-{
-    return waitUntil([&] { return !navigation->isTransitioning(); }, timeoutMs);
 }
 
 ViewController *EarningsScreenTest::waitForRoot(int timeoutMs)

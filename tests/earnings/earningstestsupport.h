@@ -2,11 +2,8 @@
 
 #include "app/account/accountshell.h"
 #include "app/account/memberrecords.h"
-#include "foundation/screenkit/customviewcontroller.h"
-#include "foundation/screenkit/navigationcontroller.h"
-#include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/tabbar/qvtabbarcontroller.h"
-#include "support/servicetesting.h"
+#include "support/screenfixture.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -41,15 +38,15 @@ bankCardModel cardRecord(std::initializer_list<std::pair<const char *, const cha
 
 // The stub's member logged in (no card record unless a test gives one), in a phone window whose
 // root is a navigation stack over a plain first screen, active so fields take the keyboard.
-class EarningsScreenTest : public StubServiceTest
+class EarningsScreenTest : public ScreenFixtureTest
 {
 protected:
+    EarningsScreenTest() : ScreenFixtureTest({.activeWindow = true}) {}
     void SetUp() override;
     void TearDown() override;
 
     // Pushes the screen without animation and waits until it is on top.
     void push(CustomViewController *screen);
-    ViewController *top() const { return navigation->topViewController(); }
     template<class T>
     T *topAs() const
     {
@@ -62,7 +59,6 @@ protected:
         waitUntil([&] { return !navigation->isTransitioning() && topAs<T>(); }, timeoutMs);
         return topAs<T>();
     }
-    bool waitForRest(int timeoutMs = 15000);
     // Waits until the stack has come back to its first screen, and answers the top screen.
     ViewController *waitForRoot(int timeoutMs = 15000);
 
@@ -82,8 +78,5 @@ protected:
     // Typed as a user types it: key by key, Chinese through the input method.
     static void typeKeys(FormTextField *field, const QString &text);
 
-    std::unique_ptr<PhoneWindow> window;
-    CustomViewController *root = nullptr;
-    NavigationController *navigation = nullptr;
     std::unique_ptr<EarningsShell> shell;
 };

@@ -1,7 +1,6 @@
 #include "metestsupport.h"
 
 #include "app/account/memberrecords.h"
-#include "app/account/titledplaceholderviewcontroller.h"
 #include "app/account/userinfo.h"
 #include "app/maininterface.h"
 #include "app/me/mymessageviewcontroller.h"

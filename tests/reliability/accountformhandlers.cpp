@@ -4,19 +4,15 @@
 #include "support/malformedreplies.h"
 
 #include "loginstate.h"
+#include "support/screenfixture.h"
 
 #include "app/account/loginrecord.h"
 #include "app/account/twkregisterviewcontoller.h"
 #include "app/account/twkresetpasswordviewcontroller.h"
 #include "app/account/twkresetpwdstep1viewcontroller.h"
-#include "app/account/userinfo.h"
 #include "foundation/screenkit/formtextfield.h"
-#include "foundation/screenkit/modaloverlay.h"
-#include "foundation/screenkit/navigationcontroller.h"
-#include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/service/failuretexts.h"
-#include "platform/credentialstore.h"
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>
@@ -34,34 +30,15 @@ const QString kServerDown = QStringLiteral("服务器挂了吗？");
 
 // One form in a window of its own, with the member's password in a keychain that lives in
 // memory; the member known to the member state is the demo member.
-class FormWindow
+class FormWindow : public ScreenFixture
 {
 public:
     explicit FormWindow(ViewController *screen) : form(screen)
     {
-        keychain = std::make_shared<QHash<QString, QString>>();
-        CredentialStore::setShared(std::make_unique<MemoryCredentialStore>(keychain));
+        openScreens({.window = ScreenWindow::WindowOnly});
         LoginRecord::saveLogin(kFormMemberPhone, kFormMemberPassword);
-        UserInfo::shareInstance()->setUserId(QStringLiteral("10086"));
-        UserInfo::shareInstance()->setPhoneNum(kFormMemberPhone);
-        window = std::make_unique<PhoneWindow>();
-        window->setRootViewController(new NavigationController(screen));
-        window->show();
+        showStack(screen);
         QTest::qWait(20);
-    }
-
-    ~FormWindow()
-    {
-        // An answer still open would act on closing (store a password): it closes while the
-        // keychain in memory is still in place.
-        for (int guard = 0; guard < 10 && ModalOverlay::showingOverlay(); ++guard) {
-            if (StateButton *button = ModalOverlay::showingOverlay()->buttonAtIndex(0))
-                button->click();
-            QTest::qWait(20);
-        }
-        window.reset();
-        QTest::qWait(20); // deferred deletions
-        CredentialStore::setShared(nullptr);
     }
 
     FormTextField *field(const char *name) const
@@ -82,8 +59,6 @@ public:
     }
 
     QPointer<ViewController> form;
-    MemoryCredentialStore::Backing keychain;
-    std::unique_ptr<PhoneWindow> window;
 };
 
 // The stub's record of an SMS code sent to the number for the purpose ("1" registration, "2"

@@ -12,14 +12,12 @@
 #include "app/appdelegate.h"
 #include "foundation/screenkit/formtextfield.h"
 #include "foundation/screenkit/navigationcontroller.h"
-#include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statebutton.h"
-#include "foundation/screenkit/statusoverlay.h"
-#include "platform/credentialstore.h"
 #include "platform/launcher.h"
 #include "platform/localnotifications.h"
 #include "platform/userdefaults.h"
 #include "support/qtprinters.h"
+#include "support/screenfixture.h"
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>
@@ -39,20 +37,15 @@ const QString kForcedLogoutText = QStringLiteral("您的帐号已在其他手机
 
 // One launched application per row, with an earlier member still held by the member state (its
 // fields outlive a logout), so a login that takes an empty or wrong member id shows.
-class LaunchedApp
+class LaunchedApp : public ScreenFixture
 {
 public:
     LaunchedApp()
     {
-        keychain = std::make_shared<QHash<QString, QString>>();
-        CredentialStore::setShared(std::make_unique<MemoryCredentialStore>(keychain));
+        openScreens({.member = ScreenMember::LoggedOut, .window = ScreenWindow::None});
         Launcher::setShared(std::make_unique<RecordingLauncher>());
         LocalNotifications::setShared(std::make_unique<RecordingLocalNotifications>());
-        for (const QString &key :
-             {LoginRecord::AccountKey, LoginRecord::PasswordKey, LoginRecord::LastTimeKey, LoginRecord::AutoLoginKey})
-            UserDefaults::standard().removeObjectForKey(key);
         UserInfo *member = UserInfo::shareInstance();
-        member->stopEngines();
         member->setUserId(QStringLiteral("10010"));
         member->setPhoneNum(QStringLiteral("13900139000"));
     }
@@ -60,12 +53,9 @@ public:
     ~LaunchedApp()
     {
         delegate.reset();
-        StatusOverlay::dismiss();
-        QTest::qWait(20); // deferred deletions
-        UserInfo::shareInstance()->stopEngines();
+        closeScreens();
         LocalNotifications::setShared(nullptr);
         Launcher::setShared(nullptr);
-        CredentialStore::setShared(nullptr);
     }
 
     // The login an earlier run left for the start screen.
@@ -125,7 +115,6 @@ public:
         return edit ? edit->text() : QStringLiteral("<no login form>");
     }
 
-    MemoryCredentialStore::Backing keychain;
     std::unique_ptr<AppDelegate> delegate;
 };
 

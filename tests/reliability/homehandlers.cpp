@@ -3,43 +3,21 @@
 // without a word, and no row builds a carousel.
 #include "support/malformedreplies.h"
 
-#include "app/account/userinfo.h"
-#include "foundation/screenkit/navigationcontroller.h"
-#include "foundation/screenkit/phonewindow.h"
-#include "foundation/util/operatorcenter.h"
+#include "screenstack.h"
+
 #include "support/testenvironment.h"
 #include "tasks/homepageviewcontroller.h"
 
 #include <gtest/gtest.h>
 
 #include <QPointer>
-#include <QTest>
 
 #include <memory>
 
 namespace {
 
-struct HomeWindow
+struct HomeWindow : ScreenStack
 {
-    HomeWindow()
-    {
-        window = std::make_unique<PhoneWindow>();
-        window->show();
-        navigation = new NavigationController(new CustomViewController);
-        window->setRootViewController(navigation);
-        UserInfo *member = UserInfo::shareInstance();
-        member->stopEngines();
-        member->setUserId(QStringLiteral("10086"));
-        OperatorCenter::shareInstance()->udid();
-    }
-    ~HomeWindow()
-    {
-        window.reset();
-        QTest::qWait(20); // deferred deletions
-    }
-
-    std::unique_ptr<PhoneWindow> window;
-    NavigationController *navigation = nullptr;
     QPointer<HomePageViewController> home;
 };
 

@@ -1,13 +1,11 @@
 // The "我" tab's request: the feedback, sent as the member sends it from the form.
 #include "support/malformedreplies.h"
 
-#include "app/account/userinfo.h"
+#include "screenstack.h"
+
 #include "app/me/feedbackviewcontroller.h"
 #include "foundation/screenkit/formtextview.h"
-#include "foundation/screenkit/navigationcontroller.h"
-#include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statebutton.h"
-#include "foundation/util/operatorcenter.h"
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>
@@ -20,31 +18,14 @@
 namespace {
 
 // A window whose stack holds a plain screen under the feedback form.
-struct FeedbackWindow
+struct FeedbackWindow : ScreenStack
 {
     FeedbackWindow()
     {
-        window = std::make_unique<PhoneWindow>();
-        window->show();
-        navigation = new NavigationController(new CustomViewController);
-        window->setRootViewController(navigation);
-        UserInfo *member = UserInfo::shareInstance();
-        member->stopEngines();
-        member->setUserId(QStringLiteral("10086"));
-        OperatorCenter::shareInstance()->udid();
         form = new FeedBackViewController;
-        navigation->pushViewController(form, false);
-        waitUntil([&] { return !navigation->isTransitioning(); });
-    }
-    ~FeedbackWindow()
-    {
-        window.reset();
-        QTest::qWait(20); // deferred deletions
-        UserInfo::shareInstance()->stopEngines();
+        push(form);
     }
 
-    std::unique_ptr<PhoneWindow> window;
-    NavigationController *navigation = nullptr;
     QPointer<FeedBackViewController> form;
 };
 

@@ -3,7 +3,6 @@
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
-#include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/qvrefreshheader.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
@@ -20,6 +19,7 @@
 #include "support/gestures.h"
 #include "support/modaltesting.h"
 #include "support/qtprinters.h"
+#include "support/screenfixture.h"
 #include "support/webtesting.h"
 #include "tabtesting.h"
 #include "tasks/homepageviewcontroller.h"
@@ -91,39 +91,34 @@ QJsonArray threeAccounts()
                       homeAccount("303", "2", "0", "0")};
 }
 
-class HomeTabTest : public StubServiceTest
+// The tab is each test's own first screen.
+class HomeTabTest : public ScreenFixtureTest
 {
 protected:
+    HomeTabTest() : ScreenFixtureTest({.window = ScreenWindow::WindowOnly}) {}
     void SetUp() override
     {
-        StubServiceTest::SetUp();
+        ScreenFixtureTest::SetUp();
         if (HasFatalFailure())
             return;
         Launcher::setShared(std::make_unique<RecordingLauncher>());
-        UserInfo *user = UserInfo::shareInstance();
-        user->stopEngines();
-        user->setUserId(QStringLiteral("10086"));
-        user->setAryTaobaoInfo({});
+        UserInfo::shareInstance()->setAryTaobaoInfo({});
         redraws = std::make_unique<NotificationCounter>(kUserinfoRefreshNotification);
         failures = std::make_unique<NotificationCounter>(kUserinfoRefreshFailedNotification);
         logins = std::make_unique<NotificationCounter>(QStringLiteral("LoginSucceedNotification"));
-        window = std::make_unique<PhoneWindow>();
-        window->show();
     }
     void TearDown() override
     {
-        while (showingModal())
+        for (int guard = 0; guard < 10 && showingModal(); ++guard)
             tapModalButton(0);
         // A reply still on its way would land in the next test's member state.
         webtest::waitFor([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }, 8000);
-        StatusOverlay::dismiss();
-        window.reset();
-        webtest::spin(50);
+        closeScreens();
         redraws.reset();
         failures.reset();
         logins.reset();
         Launcher::setShared(std::make_unique<RecordingLauncher>());
-        StubServiceTest::TearDown();
+        ScreenFixtureTest::TearDown();
     }
 
     // Shows the tab with the home data (and the stub's advertisements) and waits for its first
@@ -135,8 +130,7 @@ protected:
         UserInfo::shareInstance()->setAryTaobaoInfo({});
         const int before = redraws->count();
         home = new HomePageViewController;
-        navigation = new NavigationController(home);
-        window->setRootViewController(navigation);
+        showStack(home);
         ASSERT_TRUE(redraws->waitPast(before));
         ASSERT_TRUE(webtest::waitFor([&] { return accountIds(home->arrTaobao()) == accountIds(data); }));
         ASSERT_TRUE(webtest::waitFor([&] { return home->aryADData().has_value(); }));
@@ -162,7 +156,6 @@ protected:
     }
 
     int stackSize() const { return int(navigation->viewControllers().size()); }
-    ViewController *top() const { return navigation->viewControllers().constLast(); }
     bool settled() const { return !navigation->isTransitioning(); }
     void backToHome()
     {
@@ -189,9 +182,7 @@ protected:
         return areas;
     }
 
-    std::unique_ptr<PhoneWindow> window;
     QPointer<HomePageViewController> home;
-    QPointer<NavigationController> navigation;
     std::unique_ptr<NotificationCounter> redraws;
     std::unique_ptr<NotificationCounter> failures;
     std::unique_ptr<NotificationCounter> logins;

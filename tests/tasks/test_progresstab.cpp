@@ -1,6 +1,5 @@
 #include "app/account/userinfo.h"
 #include "foundation/screenkit/navigationcontroller.h"
-#include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvrefreshheader.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
 #include "foundation/screenkit/richtextlabel.h"
@@ -12,6 +11,7 @@
 #include "support/gestures.h"
 #include "support/modaltesting.h"
 #include "support/qtprinters.h"
+#include "support/screenfixture.h"
 #include "support/webtesting.h"
 #include "tabtesting.h"
 #include "tasks/tasklistwebviewcontroller.h"
@@ -70,39 +70,34 @@ TaobaoInfoModel boundAccount(const QString &id)
     return model;
 }
 
-class ProgressTabTest : public StubServiceTest
+// The tab as the first screen, built over the member's progress fields as a test starts.
+class ProgressTabTest : public ScreenFixtureTest
 {
 protected:
+    ProgressTabTest() : ScreenFixtureTest({.window = ScreenWindow::WindowOnly}) {}
     void SetUp() override
     {
-        StubServiceTest::SetUp();
+        ScreenFixtureTest::SetUp();
         if (HasFatalFailure())
             return;
         UserInfo *user = UserInfo::shareInstance();
-        user->setUserId(QStringLiteral("10086"));
         user->setPre_pay_time(0);
         user->setAryTaskInfo({});
         user->setAryTaobaoInfo({boundAccount(QStringLiteral("301"))});
-        window = std::make_unique<PhoneWindow>();
-        window->show();
         tab = new TWKManageCentreViewController;
-        navigation = new NavigationController(tab);
-        window->setRootViewController(navigation);
+        showStack(tab);
         redraws = std::make_unique<NotificationCounter>(kTaskinfoRefreshNotification);
         failures = std::make_unique<NotificationCounter>(kTaskinfoRefreshFailedNotification);
     }
     void TearDown() override
     {
-        while (showingModal())
+        for (int guard = 0; guard < 10 && showingModal(); ++guard)
             tapModalButton(0);
         // A reply still on its way would land in the next test's member state.
         webtest::waitFor([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }, 8000);
-        StatusOverlay::dismiss();
         redraws.reset();
         failures.reset();
-        window.reset();
-        webtest::spin(50);
-        StubServiceTest::TearDown();
+        ScreenFixtureTest::TearDown();
     }
 
     // Serves the task progress and waits until the tab has redrawn from it.
@@ -115,13 +110,10 @@ protected:
     }
 
     int stackSize() const { return int(navigation->viewControllers().size()); }
-    ViewController *top() const { return navigation->viewControllers().constLast(); }
     bool settled() const { return !navigation->isTransitioning(); }
     QWidget *area(const char *name) const { return tab->findChild<QWidget *>(QLatin1String(name)); }
 
-    std::unique_ptr<PhoneWindow> window;
     QPointer<TWKManageCentreViewController> tab;
-    QPointer<NavigationController> navigation;
     std::unique_ptr<NotificationCounter> redraws;
     std::unique_ptr<NotificationCounter> failures;
 };

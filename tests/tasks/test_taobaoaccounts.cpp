@@ -6,8 +6,6 @@
 #include "foundation/screenkit/mvalbumgriditem.h"
 #include "foundation/screenkit/mvalbumpickercontroller.h"
 #include "foundation/screenkit/mvalbumreviewcontroller.h"
-#include "foundation/screenkit/navigationcontroller.h"
-#include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/rzimageview.h"
 #include "foundation/screenkit/statebutton.h"
@@ -15,13 +13,12 @@
 #include "foundation/screenkit/tableview.h"
 #include "foundation/service/requestsigner.h"
 #include "foundation/util/operatorcenter.h"
-#include "platform/credentialstore.h"
 #include "platform/notificationcenter.h"
 #include "support/gestures.h"
 #include "support/modaltesting.h"
 #include "support/photofixture.h"
 #include "support/qtprinters.h"
-#include "support/servicetesting.h"
+#include "support/screenfixture.h"
 #include "tasks/photoaccess.h"
 #include "tasks/taobaotaskmodel.h"
 #include "tasks/tasklistwebviewcontroller.h"
@@ -95,46 +92,28 @@ QStringList accountNames(const QList<TaobaoInfoModel> &accounts)
 
 // The stub's member logged in, with the member state loaded from the stub, in a phone window
 // whose root is a navigation stack over a plain first screen; the photo fixture as the albums.
-class TaobaoAccountsTest : public StubServiceTest
+class TaobaoAccountsTest : public ScreenFixtureTest
 {
 protected:
+    TaobaoAccountsTest() : ScreenFixtureTest({.activeWindow = true}) {}
     void SetUp() override
     {
-        StubServiceTest::SetUp();
+        ScreenFixtureTest::SetUp();
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(photos.isValid());
         photos.install();
-        CredentialStore::setShared(std::make_unique<MemoryCredentialStore>());
         shell = std::make_unique<RecordingShell>();
-        UserInfo *member = UserInfo::shareInstance();
-        member->stopEngines();
-        member->setUserId(QStringLiteral("10086"));
-        member->setPhoneNum(QStringLiteral("13800138000"));
         ASSERT_TRUE(loadMemberState());
-        window = std::make_unique<PhoneWindow>();
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        root = new CustomViewController;
-        root->setObjectName(QStringLiteral("root"));
-        navigation = new NavigationController(root);
-        window->setRootViewController(navigation);
     }
     void TearDown() override
     {
-        for (int guard = 0; guard < 10 && showingModal(); ++guard)
-            tapModalButton(0);
-        StatusOverlay::dismiss();
-        window.reset();
-        QTest::qWait(50); // deferred deletions
-        UserInfo::shareInstance()->stopEngines();
+        closeScreens();
         UserInfo::shareInstance()->setAryTaobaoInfo({});
         UserInfo::shareInstance()->setAryTaskInfo({});
         shell.reset();
-        CredentialStore::setShared(nullptr);
         PhotoFixture::uninstall();
-        StubServiceTest::TearDown();
+        ScreenFixtureTest::TearDown();
     }
 
     // A clean stub for the next case of a table: the demo member loaded again, the photos back.
@@ -156,11 +135,7 @@ protected:
         return waitUntil([&] { return loaded; }, 10000);
     }
 
-    bool settled()
-    {
-        return waitUntil([&] { return !navigation->isTransitioning(); });
-    }
-    ViewController *top() const { return navigation->topViewController(); }
+    bool settled() { return waitForRest(); }
     QStringList stack() const
     {
         QStringList names;
@@ -269,9 +244,6 @@ protected:
 
     PhotoFixture photos;
     std::unique_ptr<RecordingShell> shell;
-    std::unique_ptr<PhoneWindow> window;
-    QPointer<CustomViewController> root;
-    QPointer<NavigationController> navigation;
     QPointer<TWKBindTaoViewControllerViewController> form;
     int callbacks = 0;
     QStringList stackWhenCalledBack;

@@ -1,6 +1,4 @@
 #include "app/account/userinfo.h"
-#include "foundation/screenkit/navigationcontroller.h"
-#include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvrefreshheader.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
 #include "foundation/screenkit/statebutton.h"
@@ -16,7 +14,7 @@
 #include "support/gestures.h"
 #include "support/modaltesting.h"
 #include "support/qtprinters.h"
-#include "support/servicetesting.h"
+#include "support/screenfixture.h"
 #include "support/webtesting.h"
 #include "tasks/taobaolinks.h"
 #include "tasks/tasklistwebviewcontroller.h"
@@ -45,36 +43,27 @@ TaobaoInfoModel account(const QString &id)
     return model;
 }
 
-class TaskScreenTest : public StubServiceTest
+class TaskScreenTest : public ScreenFixtureTest
 {
 protected:
     void SetUp() override
     {
-        StubServiceTest::SetUp();
+        ScreenFixtureTest::SetUp();
         if (HasFatalFailure())
             return;
         Clock::setCurrent(&clock);
         TaskRefreshRecord::shareInstance()->clearForTesting();
         Launcher::setShared(std::make_unique<RecordingLauncher>());
         LocalNotifications::setShared(std::make_unique<RecordingLocalNotifications>());
-        window = std::make_unique<PhoneWindow>();
-        window->show();
-        root = new CustomViewController;
-        navigation = new NavigationController(root);
-        window->setRootViewController(navigation);
     }
     void TearDown() override
     {
-        while (showingModal())
-            tapModalButton(0);
-        StatusOverlay::dismiss();
-        window.reset();
-        spin(50);
+        closeScreens();
         Launcher::setShared(std::make_unique<RecordingLauncher>());
         LocalNotifications::setShared(std::make_unique<RecordingLocalNotifications>());
         TaskRefreshRecord::shareInstance()->clearForTesting();
         Clock::setCurrent(nullptr);
-        StubServiceTest::TearDown();
+        ScreenFixtureTest::TearDown();
     }
 
     QUrl base() const { return stub().baseUrl(); }
@@ -111,9 +100,6 @@ protected:
     }
 
     ManualClock clock{QDateTime::fromSecsSinceEpoch(1'700'000'000)};
-    std::unique_ptr<PhoneWindow> window;
-    QPointer<CustomViewController> root;
-    QPointer<NavigationController> navigation;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -8,8 +8,6 @@
 #include "foundation/screenkit/mvalbumgriditem.h"
 #include "foundation/screenkit/mvalbumpickercontroller.h"
 #include "foundation/screenkit/mvalbumreviewcontroller.h"
-#include "foundation/screenkit/navigationcontroller.h"
-#include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/rzimageview.h"
 #include "foundation/screenkit/statebutton.h"
@@ -20,11 +18,10 @@
 #include "foundation/service/requestsigner.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/config.h"
-#include "platform/credentialstore.h"
 #include "platform/notificationcenter.h"
 #include "support/modaltesting.h"
 #include "support/photofixture.h"
-#include "support/servicetesting.h"
+#include "support/screenfixture.h"
 #include "support/webtesting.h"
 #include "tasks/tasklistwebviewcontroller.h"
 #include "tasks/taskstartviewcontroller.h"
@@ -72,48 +69,29 @@ taskInfo taskRecord(const QString &taskId)
     return task;
 }
 
-class TaskSlotTest : public StubServiceTest
+class TaskSlotTest : public ScreenFixtureTest
 {
 protected:
     void SetUp() override
     {
-        StubServiceTest::SetUp();
+        ScreenFixtureTest::SetUp();
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(photos.isValid());
         photos.install();
-        CredentialStore::setShared(std::make_unique<MemoryCredentialStore>());
         shell = std::make_unique<SlotTestShell>();
-        UserInfo *member = UserInfo::shareInstance();
-        member->stopEngines();
-        member->setUserId(QStringLiteral("10086"));
-        member->setAryTaskInfo({});
-        window = std::make_unique<PhoneWindow>();
-        window->show();
-        root = new CustomViewController;
-        navigation = new NavigationController(root);
-        window->setRootViewController(navigation);
+        UserInfo::shareInstance()->setAryTaskInfo({});
     }
     void TearDown() override
     {
-        for (int guard = 0; guard < 10 && showingModal(); ++guard)
-            tapModalButton(0);
-        StatusOverlay::dismiss();
-        window.reset();
-        spin(50);
-        UserInfo::shareInstance()->stopEngines();
+        closeScreens();
         UserInfo::shareInstance()->setAryTaskInfo({});
         shell.reset();
-        CredentialStore::setShared(nullptr);
         PhotoFixture::uninstall();
-        StubServiceTest::TearDown();
+        ScreenFixtureTest::TearDown();
     }
 
-    bool settled()
-    {
-        return waitFor([&] { return !navigation->isTransitioning(); });
-    }
-    ViewController *top() const { return navigation->topViewController(); }
+    bool settled() { return waitForRest(); }
 
     // The task page of a task type whose slots the stub answers with titles, once they stand.
     TaskStartViewController *openPage(const QString &taskType, const QString &titles,
@@ -199,9 +177,6 @@ protected:
 
     PhotoFixture photos;
     std::unique_ptr<SlotTestShell> shell;
-    std::unique_ptr<PhoneWindow> window;
-    QPointer<CustomViewController> root;
-    QPointer<NavigationController> navigation;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -11,7 +11,7 @@
 #include "platform/credentialstore.h"
 #include "platform/settingsfile.h"
 #include "platform/userdefaults.h"
-#include "support/servicetesting.h"
+#include "support/screenfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -64,19 +64,20 @@ struct Answer
     static Answer noNetwork() { return {Kind::NoNetwork, {}}; }
 };
 
-class UserInfoTest : public StubServiceTest
+// The member state itself under test: no window, the demo member logged in with the password in
+// the keychain.
+class UserInfoTest : public ScreenFixtureTest
 {
 protected:
+    UserInfoTest() : ScreenFixtureTest({.window = ScreenWindow::None}) {}
     void SetUp() override
     {
+        ScreenFixtureTest::SetUp();
+        if (HasFatalFailure())
+            return;
         freshCase();
-        user()->stopEngines();
         user()->setRefreshInterval(1h);
-        user()->setUserId(QStringLiteral("10086"));
-        user()->setPhoneNum(QStringLiteral("13800138000"));
         UserDefaults::standard().setObject(QStringLiteral("13800138000"), QStringLiteral("account"));
-        keychain = std::make_shared<QHash<QString, QString>>();
-        CredentialStore::setShared(std::make_unique<MemoryCredentialStore>(keychain));
         CredentialStore::shared().setPassword(LoginRecord::PasswordKey, QStringLiteral("secret-pw"));
     }
 
@@ -85,7 +86,7 @@ protected:
         user()->stopEngines();
         user()->setRefreshInterval(1h);
         QTest::qWait(50); // replies still on their way land before the next test
-        StubServiceTest::TearDown();
+        ScreenFixtureTest::TearDown();
     }
 
     static UserInfo *user() { return UserInfo::shareInstance(); }
@@ -134,7 +135,6 @@ protected:
 
     RecordingShell shell;
     NotificationRecorder notifications;
-    MemoryCredentialStore::Backing keychain;
 };
 
 } // namespace

@@ -1,7 +1,5 @@
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/bundleimage.h"
-#include "foundation/screenkit/navigationcontroller.h"
-#include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
@@ -12,7 +10,7 @@
 #include "platform/config.h"
 #include "platform/launcher.h"
 #include "support/modaltesting.h"
-#include "support/servicetesting.h"
+#include "support/screenfixture.h"
 #include "support/webtesting.h"
 
 #include <gtest/gtest.h>
@@ -27,33 +25,23 @@ namespace {
 using namespace webtest;
 
 // A window whose root is a navigation controller over a plain first screen.
-class WebPageScreenTest : public StubServiceTest
+class WebPageScreenTest : public ScreenFixtureTest
 {
 protected:
     void SetUp() override
     {
-        StubServiceTest::SetUp();
+        ScreenFixtureTest::SetUp();
         if (HasFatalFailure())
             return;
         Launcher::setShared(std::make_unique<RecordingLauncher>());
         TWKCustemWebViewController::setChatWithCustomerService([this](const QString &number) { chats.append(number); });
-        window = std::make_unique<PhoneWindow>();
-        window->show();
-        root = new CustomViewController;
-        root->setObjectName(QStringLiteral("root"));
-        navigation = new NavigationController(root);
-        window->setRootViewController(navigation);
     }
     void TearDown() override
     {
-        while (showingModal())
-            tapModalButton(0);
-        StatusOverlay::dismiss();
-        window.reset();
-        spin(50);
+        closeScreens();
         TWKCustemWebViewController::setChatWithCustomerService({});
         Launcher::setShared(std::make_unique<RecordingLauncher>());
-        StubServiceTest::TearDown();
+        ScreenFixtureTest::TearDown();
     }
 
     QUrl base() const { return stub().baseUrl(); }
@@ -80,9 +68,6 @@ protected:
     }
 
     QStringList chats;
-    std::unique_ptr<PhoneWindow> window;
-    QPointer<CustomViewController> root;
-    QPointer<NavigationController> navigation;
 };
 
 // ---------------------------------------------------------------------------------------------
