@@ -2,6 +2,7 @@
 
 #include "app/account/accountstyle.h"
 #include "app/account/forcedlogout.h"
+#include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
 #include "earnings/detailtexts.h"
@@ -106,37 +107,32 @@ void ApprenticeRankingViewController::getData()
     md5(parameters);
     StatusOverlay::show();
     m_loading = true;
-    QPointer<ApprenticeRankingViewController> guard(this);
     // Bound to the member state, so a forced logout still happens once the screen is gone.
-    NetServiceEngine::sharedInstance()->postPath(
-        UserInfo::shareInstance(), QStringLiteral("/invite/invite_order_list"), parameters,
-        [guard](const ServiceEnvelope &reply) { rankingReplied(guard, reply); },
-        [guard](const ServiceError &error) {
+    postPathForMember(
+        this, QStringLiteral("/invite/invite_order_list"), parameters,
+        [](ApprenticeRankingViewController *screen, const ServiceEnvelope &reply) {
+            if (screen)
+                screen->m_loading = false;
+            if (runForcedLogoutIfNeeded(reply))
+                return;
+            if (!reply.isSuccess()) {
+                qCInfo(lcRanking).noquote() << "the ranking was refused:" << reply.code();
+                // A refusal without a text still says that nothing came.
+                StatusOverlay::dismissWithError(reply.hasMessage() ? reply.message() : FailureTexts::PoorNetwork, 1.0);
+                return;
+            }
+            StatusOverlay::dismiss();
+            if (!screen)
+                return;
+            screen->m_aryTotalRankingData = DetailReplies::ranking(reply);
+            screen->m_rankingTable->reloadData();
+        },
+        [](ApprenticeRankingViewController *screen, const ServiceError &error) {
             qCWarning(lcRanking).noquote() << "invite_order_list:" << error.toString();
             StatusOverlay::dismissWithError(kRankingNoConnection, 1.0);
-            if (guard)
-                guard->m_loading = false;
+            if (screen)
+                screen->m_loading = false;
         });
-}
-
-void ApprenticeRankingViewController::rankingReplied(QPointer<ApprenticeRankingViewController> screen,
-                                                     const ServiceEnvelope &reply)
-{
-    if (screen)
-        screen->m_loading = false;
-    if (runForcedLogoutIfNeeded(reply))
-        return;
-    if (!reply.isSuccess()) {
-        qCInfo(lcRanking).noquote() << "the ranking was refused:" << reply.code();
-        // A refusal without a text still says that nothing came.
-        StatusOverlay::dismissWithError(reply.hasMessage() ? reply.message() : FailureTexts::PoorNetwork, 1.0);
-        return;
-    }
-    StatusOverlay::dismiss();
-    if (!screen)
-        return;
-    screen->m_aryTotalRankingData = DetailReplies::ranking(reply);
-    screen->m_rankingTable->reloadData();
 }
 
 int ApprenticeRankingViewController::numberOfRowsInSection(TableView *, int)

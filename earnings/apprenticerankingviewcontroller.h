@@ -61,7 +61,6 @@ public:
 private:
     void initSecendArea();
     void initRankingTable();
-    static void rankingReplied(QPointer<ApprenticeRankingViewController> screen, const ServiceEnvelope &reply);
 
     QList<ApprenticeMdel> m_aryTotalRankingData;
     TableView *m_rankingTable = nullptr;

@@ -1,6 +1,6 @@
 #include "earnings/bankreplies.h"
 
-#include "app/account/replyvalues.h"
+#include "foundation/service/replyvalues.h"
 #include "foundation/service/serviceenvelope.h"
 #include "foundation/util/operatorcenter.h"
 

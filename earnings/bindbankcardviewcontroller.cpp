@@ -2,8 +2,8 @@
 
 #include "app/account/accountstyle.h"
 #include "app/account/forcedlogout.h"
+#include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
-#include "app/account/replyvalues.h"
 #include "app/account/userinfo.h"
 #include "earnings/areaviewcontroller.h"
 #include "earnings/banknameviewcontroller.h"
@@ -20,6 +20,7 @@
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/service/failuretexts.h"
 #include "foundation/service/netserviceengine.h"
+#include "foundation/service/replyvalues.h"
 #include "foundation/service/requestsigner.h"
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
@@ -567,46 +568,41 @@ void BindBankCardViewController::saveAction()
     if (rejected)
         parameters.insert(QStringLiteral("bind_id"), text(rejected->bind_id));
     m_saving = true;
-    QPointer<BindBankCardViewController> guard(this);
     // Bound to the member state: the refresh after a binding and a forced logout happen even
     // when the member has left this screen meanwhile.
-    NetServiceEngine::sharedInstance()->postPath(
-        UserInfo::shareInstance(), QStringLiteral("user/bind_bank"), parameters,
-        [guard](const ServiceEnvelope &reply) { bindReplied(guard, reply); },
-        [guard](const ServiceError &error) { bindFailed(guard, error); });
-}
-
-void BindBankCardViewController::bindReplied(QPointer<BindBankCardViewController> screen, const ServiceEnvelope &reply)
-{
-    if (reply.isSuccess(ServiceEnvelope::Match::Exact)) {
-        UserInfo::shareInstance()->getData();
-        StatusOverlay::dismissWithSuccess(QStringLiteral("绑定成功"), 1.2);
-        if (!screen)
-            return;
-        if (screen->m_stateBlock)
-            screen->m_stateBlock();
-        if (screen)
-            screen->leave();
-        return;
-    }
-    if (screen)
-        screen->m_saving = false;
-    if (runForcedLogoutIfNeeded(reply))
-        return;
-    qCInfo(lcBankCard).noquote() << "the binding was refused:" << reply.code();
-    StatusOverlay::dismissWithError(reply.hasMessage() ? reply.message() : FailureTexts::PoorNetwork, 1.4);
-}
-
-void BindBankCardViewController::bindFailed(QPointer<BindBankCardViewController> screen, const ServiceError &error)
-{
-    qCWarning(lcBankCard).noquote() << "bind_bank:" << error.toString();
-    if (screen)
-        screen->m_saving = false;
-    // A binding that did not go through says so: the member would otherwise take it for done.
-    StatusOverlay::dismissWithError(FailureTexts::PoorNetwork, 1.4);
-    // The card may be bound all the same (the answer was lost, not the request).
-    if (error.mayHaveReachedService)
-        UserInfo::shareInstance()->getData();
+    postPathForMember(
+        this, QStringLiteral("user/bind_bank"), parameters,
+        [](BindBankCardViewController *screen, const ServiceEnvelope &reply) {
+            if (reply.isSuccess(ServiceEnvelope::Match::Exact)) {
+                UserInfo::shareInstance()->getData();
+                StatusOverlay::dismissWithSuccess(QStringLiteral("绑定成功"), 1.2);
+                if (!screen)
+                    return;
+                // The completion may close the screen.
+                const QPointer<BindBankCardViewController> alive(screen);
+                if (screen->m_stateBlock)
+                    screen->m_stateBlock();
+                if (alive)
+                    alive->leave();
+                return;
+            }
+            if (screen)
+                screen->m_saving = false;
+            if (runForcedLogoutIfNeeded(reply))
+                return;
+            qCInfo(lcBankCard).noquote() << "the binding was refused:" << reply.code();
+            StatusOverlay::dismissWithError(reply.hasMessage() ? reply.message() : FailureTexts::PoorNetwork, 1.4);
+        },
+        [](BindBankCardViewController *screen, const ServiceError &error) {
+            qCWarning(lcBankCard).noquote() << "bind_bank:" << error.toString();
+            if (screen)
+                screen->m_saving = false;
+            // A binding that did not go through says so: the member would otherwise take it for done.
+            StatusOverlay::dismissWithError(FailureTexts::PoorNetwork, 1.4);
+            // The card may be bound all the same (the answer was lost, not the request).
+            if (error.mayHaveReachedService)
+                UserInfo::shareInstance()->getData();
+        });
 }
 
 void BindBankCardViewController::leave()

@@ -96,8 +96,6 @@ private:
     void showCheckAlert(const QString &message, FormTextField *focusAfter = nullptr);
     void resetScrollView();
     bool isSmallDevice() const;
-    static void bindReplied(QPointer<BindBankCardViewController> screen, const ServiceEnvelope &reply);
-    static void bindFailed(QPointer<BindBankCardViewController> screen, const ServiceError &error);
     void leave();
 
     bool m_stateResult = false;

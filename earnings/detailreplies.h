@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/account/recordmapping.h"
+#include "foundation/service/recordmapping.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "earnings/detailtexts.h"
 
 #include "app/account/accountstyle.h"
-#include "app/account/replyvalues.h"
 #include "foundation/service/lenienttext.h"
+#include "foundation/service/replyvalues.h"
 #include "foundation/util/stringadditions.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "earnings/exchangetexts.h"
 
-#include "app/account/replyvalues.h"
 #include "foundation/service/lenienttext.h"
+#include "foundation/service/replyvalues.h"
 
 namespace {
 

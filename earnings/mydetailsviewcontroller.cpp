@@ -2,6 +2,7 @@
 
 #include "app/account/accountstyle.h"
 #include "app/account/forcedlogout.h"
+#include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
 #include "earnings/apprenticerankingviewcontroller.h"
@@ -284,74 +285,63 @@ void MyDetailsViewController::doRefresh()
 
 void MyDetailsViewController::loadViewData()
 {
-    QVariantMap parameters{{QStringLiteral("userid"), userID()},
-                           {QStringLiteral("phone_id"), OperatorCenter::shareInstance()->udid()}};
-    md5(parameters);
-    QPointer<MyDetailsViewController> guard(this);
-    // Bound to the member state, so a forced logout still happens once the screen is gone.
-    NetServiceEngine::sharedInstance()->postPath(
-        UserInfo::shareInstance(), QStringLiteral("/finance/show_detail"), parameters,
-        [guard](const ServiceEnvelope &reply) { detailReplied(guard, reply); },
-        [guard](const ServiceError &error) {
-            detailFailed(guard, QStringLiteral("show_detail: ") + error.toString());
-        });
+    loadDetails(QStringLiteral("/finance/show_detail"));
 }
 
 void MyDetailsViewController::loadApprenticeData()
 {
+    loadDetails(QStringLiteral("/invite/invite_reward_detail"));
+}
+
+void MyDetailsViewController::loadDetails(const QString &path)
+{
     QVariantMap parameters{{QStringLiteral("userid"), userID()},
                            {QStringLiteral("phone_id"), OperatorCenter::shareInstance()->udid()}};
     md5(parameters);
-    QPointer<MyDetailsViewController> guard(this);
-    NetServiceEngine::sharedInstance()->postPath(
-        UserInfo::shareInstance(), QStringLiteral("/invite/invite_reward_detail"), parameters,
-        [guard](const ServiceEnvelope &reply) { detailReplied(guard, reply); },
-        [guard](const ServiceError &error) {
-            detailFailed(guard, QStringLiteral("invite_reward_detail: ") + error.toString());
+    // Bound to the member state, so a forced logout still happens once the screen is gone.
+    postPathForMember(
+        this, path, parameters,
+        [](MyDetailsViewController *screen, const ServiceEnvelope &reply) {
+            // The service sends the income totals beside the code, and they count whatever the code.
+            if (screen && screen->m_recordType == IncomeExpense) {
+                screen->m_total_income = DetailReplies::incomeTotal(reply, QStringLiteral("total_income"));
+                screen->m_total_expend = DetailReplies::incomeTotal(reply, QStringLiteral("total_expend"));
+            }
+            if (runForcedLogoutIfNeeded(reply)) {
+                if (screen)
+                    screen->finishLoading();
+                return;
+            }
+            if (!reply.isSuccess()) {
+                qCInfo(lcDetails).noquote() << "the details were refused:" << reply.code();
+                // A refusal without a text still says that nothing came.
+                StatusOverlay::showErrorWithStatus(reply.hasMessage() ? reply.message() : FailureTexts::PoorNetwork,
+                                                   1.0);
+                if (screen)
+                    screen->finishLoading();
+                return;
+            }
+            if (!screen)
+                return;
+            if (screen->m_recordType == ApprenticeRewards) {
+                screen->m_total_invite_num =
+                    DetailReplies::apprenticeTotal(reply.data(), QStringLiteral("total_invite_num"));
+                screen->m_total_invite_reward =
+                    DetailReplies::apprenticeTotal(reply.data(), QStringLiteral("total_invite_reward"));
+                screen->takeMonths(DetailReplies::apprenticeMonths(DetailReplies::apprenticeDays(reply.data())));
+            } else {
+                screen->takeMonths(DetailReplies::incomeMonths(reply.data()));
+            }
+            screen->m_lastReFreshDate = Clock::current().now();
+            screen->dataRefreshed();
+            screen->finishLoading();
+        },
+        [path](MyDetailsViewController *screen, const ServiceError &error) {
+            qCWarning(lcDetails).noquote() << path << error.toString();
+            if (screen)
+                screen->finishLoading();
+            StatusOverlay::showErrorWithStatus(FailureTexts::PoorNetwork, 1.0);
         });
-}
-
-void MyDetailsViewController::detailReplied(QPointer<MyDetailsViewController> screen, const ServiceEnvelope &reply)
-{
-    // The service sends the income totals beside the code, and they count whatever the code.
-    if (screen && screen->m_recordType == IncomeExpense) {
-        screen->m_total_income = DetailReplies::incomeTotal(reply, QStringLiteral("total_income"));
-        screen->m_total_expend = DetailReplies::incomeTotal(reply, QStringLiteral("total_expend"));
-    }
-    if (runForcedLogoutIfNeeded(reply)) {
-        if (screen)
-            screen->finishLoading();
-        return;
-    }
-    if (!reply.isSuccess()) {
-        qCInfo(lcDetails).noquote() << "the details were refused:" << reply.code();
-        // A refusal without a text still says that nothing came.
-        StatusOverlay::showErrorWithStatus(reply.hasMessage() ? reply.message() : FailureTexts::PoorNetwork, 1.0);
-        if (screen)
-            screen->finishLoading();
-        return;
-    }
-    if (!screen)
-        return;
-    if (screen->m_recordType == ApprenticeRewards) {
-        screen->m_total_invite_num = DetailReplies::apprenticeTotal(reply.data(), QStringLiteral("total_invite_num"));
-        screen->m_total_invite_reward =
-            DetailReplies::apprenticeTotal(reply.data(), QStringLiteral("total_invite_reward"));
-        screen->takeMonths(DetailReplies::apprenticeMonths(DetailReplies::apprenticeDays(reply.data())));
-    } else {
-        screen->takeMonths(DetailReplies::incomeMonths(reply.data()));
-    }
-    screen->m_lastReFreshDate = Clock::current().now();
-    screen->dataRefreshed();
-    screen->finishLoading();
-}
-
-void MyDetailsViewController::detailFailed(QPointer<MyDetailsViewController> screen, const QString &error)
-{
-    qCWarning(lcDetails).noquote() << error;
-    if (screen)
-        screen->finishLoading();
-    StatusOverlay::showErrorWithStatus(FailureTexts::PoorNetwork, 1.0);
 }
 
 template<typename Day>

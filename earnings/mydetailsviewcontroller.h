@@ -106,8 +106,7 @@ private:
     void toggleSection(int section);
     template<typename Day>
     void takeMonths(const DetailReplies::Months<Day> &months);
-    static void detailReplied(QPointer<MyDetailsViewController> screen, const ServiceEnvelope &reply);
-    static void detailFailed(QPointer<MyDetailsViewController> screen, const QString &error);
+    void loadDetails(const QString &path);
 
     int m_recordType = IncomeExpense;
     QStringList m_aryMonth;

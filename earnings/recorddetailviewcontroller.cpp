@@ -1,11 +1,11 @@
 #include "earnings/recorddetailviewcontroller.h"
 
 #include "app/account/accountstyle.h"
-#include "app/account/replyvalues.h"
 #include "earnings/earningsscreen.h"
 #include "earnings/exchangetexts.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/phonewindow.h"
+#include "foundation/service/replyvalues.h"
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
 

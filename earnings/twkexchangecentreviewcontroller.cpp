@@ -2,6 +2,7 @@
 
 #include "app/account/accountstyle.h"
 #include "app/account/forcedlogout.h"
+#include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
 #include "earnings/bindbankcardviewcontroller.h"
@@ -182,44 +183,39 @@ void TWKExchangeCentreViewController::getExchangeInfo()
     StatusOverlay::show();
     QVariantMap parameters{{QStringLiteral("userid"), userID()}, {QStringLiteral("phone_id"), center.udid()}};
     md5(parameters);
-    QPointer<TWKExchangeCentreViewController> guard(this);
     // Bound to the member state: a forced logout happens even when the member has left.
-    NetServiceEngine::sharedInstance()->postPath(
-        UserInfo::shareInstance(), QStringLiteral("/finance/get_recharge_info"), parameters,
-        [guard](const ServiceEnvelope &reply) { infoReplied(guard, reply); },
-        [](const ServiceError &error) {
+    postPathForMember(
+        this, QStringLiteral("/finance/get_recharge_info"), parameters,
+        [](TWKExchangeCentreViewController *screen, const ServiceEnvelope &reply) {
+            if (reply.isSuccess()) {
+                StatusOverlay::dismiss();
+                if (!screen)
+                    return;
+                const ExchangeReplies::RechargeInfo info = ExchangeReplies::rechargeInfo(reply);
+                screen->m_latter_mobile_num = info.latter_mobile_num;
+                screen->m_used_mobile_num = info.used_mobile_num;
+                screen->m_latter_bank_num = info.latter_bank_num;
+                screen->m_used_bank_num = info.used_bank_num;
+                screen->m_bankCardBtnArr = info.recharge_bank_money;
+                screen->m_phoneBtnArr = info.recharge_mobile_money;
+                screen->getCellContentData();
+                if (screen->m_listTable)
+                    screen->m_listTable->reloadData();
+                return;
+            }
+            if (runForcedLogoutIfNeeded(reply))
+                return;
+            StatusOverlay::dismiss();
+            qCInfo(lcExchange).noquote() << "the quota was refused:" << reply.code();
+            if (reply.hasMessage()) {
+                const QString message = reply.message();
+                dispatchMain([message] { AlertView::showAlert(QString(), message); });
+            }
+        },
+        [](TWKExchangeCentreViewController *, const ServiceError &error) {
             qCWarning(lcExchange).noquote() << "get_recharge_info:" << error.toString();
             StatusOverlay::dismiss();
         });
-}
-
-void TWKExchangeCentreViewController::infoReplied(QPointer<TWKExchangeCentreViewController> screen,
-                                                  const ServiceEnvelope &reply)
-{
-    if (reply.isSuccess()) {
-        StatusOverlay::dismiss();
-        if (!screen)
-            return;
-        const ExchangeReplies::RechargeInfo info = ExchangeReplies::rechargeInfo(reply);
-        screen->m_latter_mobile_num = info.latter_mobile_num;
-        screen->m_used_mobile_num = info.used_mobile_num;
-        screen->m_latter_bank_num = info.latter_bank_num;
-        screen->m_used_bank_num = info.used_bank_num;
-        screen->m_bankCardBtnArr = info.recharge_bank_money;
-        screen->m_phoneBtnArr = info.recharge_mobile_money;
-        screen->getCellContentData();
-        if (screen->m_listTable)
-            screen->m_listTable->reloadData();
-        return;
-    }
-    if (runForcedLogoutIfNeeded(reply))
-        return;
-    StatusOverlay::dismiss();
-    qCInfo(lcExchange).noquote() << "the quota was refused:" << reply.code();
-    if (reply.hasMessage()) {
-        const QString message = reply.message();
-        dispatchMain([message] { AlertView::showAlert(QString(), message); });
-    }
 }
 
 int TWKExchangeCentreViewController::numberOfSectionsInTableView(TableView *)

@@ -77,7 +77,6 @@ private:
     void openBankCardForm();
     void openPromotion(const QString &title, const QString &path);
     void pushHidingTabBar(CustomViewController *screen);
-    static void infoReplied(QPointer<TWKExchangeCentreViewController> screen, const ServiceEnvelope &reply);
 
     qint64 m_latter_bank_num = 0;
     qint64 m_used_bank_num = 0;

@@ -2,6 +2,7 @@
 
 #include "app/account/accountstyle.h"
 #include "app/account/forcedlogout.h"
+#include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
 #include "earnings/earningsscreen.h"
@@ -100,35 +101,31 @@ void TWKExchangeRecordViewViewController::loadData()
     m_reloading = true;
     QVariantMap parameters{{QStringLiteral("userid"), member}, {QStringLiteral("phone_id"), center.udid()}};
     md5(parameters);
-    QPointer<TWKExchangeRecordViewViewController> guard(this);
-    NetServiceEngine::sharedInstance()->postPath(
-        UserInfo::shareInstance(), QStringLiteral("finance/finance_operate_list"), parameters,
-        [guard](const ServiceEnvelope &reply) { recordsReplied(guard, reply); },
-        [guard](const ServiceError &error) {
+    // Bound to the member state, so a forced logout still happens once the screen is gone.
+    postPathForMember(
+        this, QStringLiteral("finance/finance_operate_list"), parameters,
+        [](TWKExchangeRecordViewViewController *screen, const ServiceEnvelope &reply) {
+            if (reply.isSuccess()) {
+                const QList<exChangeModel> records = ExchangeReplies::records(reply);
+                StatusOverlay::dismiss();
+                if (screen)
+                    screen->dealDataWithArry(records);
+                return;
+            }
+            if (runForcedLogoutIfNeeded(reply))
+                return;
+            qCInfo(lcExchangeRecords).noquote() << "the records were refused:" << reply.code();
+            // A refusal without a text still says that nothing came.
+            StatusOverlay::showErrorWithStatus(reply.hasMessage() ? reply.message() : FailureTexts::PoorNetwork, 1.0);
+            if (screen)
+                screen->refreshFaild();
+        },
+        [](TWKExchangeRecordViewViewController *screen, const ServiceError &error) {
             qCWarning(lcExchangeRecords).noquote() << "finance_operate_list:" << error.toString();
             StatusOverlay::dismissWithError(kNoConnection, 0.8);
-            if (guard)
-                guard->refreshFaild();
+            if (screen)
+                screen->refreshFaild();
         });
-}
-
-void TWKExchangeRecordViewViewController::recordsReplied(QPointer<TWKExchangeRecordViewViewController> screen,
-                                                         const ServiceEnvelope &reply)
-{
-    if (reply.isSuccess()) {
-        const QList<exChangeModel> records = ExchangeReplies::records(reply);
-        StatusOverlay::dismiss();
-        if (screen)
-            screen->dealDataWithArry(records);
-        return;
-    }
-    if (runForcedLogoutIfNeeded(reply))
-        return;
-    qCInfo(lcExchangeRecords).noquote() << "the records were refused:" << reply.code();
-    // A refusal without a text still says that nothing came.
-    StatusOverlay::showErrorWithStatus(reply.hasMessage() ? reply.message() : FailureTexts::PoorNetwork, 1.0);
-    if (screen)
-        screen->refreshFaild();
 }
 
 void TWKExchangeRecordViewViewController::refreshFaild()

@@ -54,8 +54,6 @@ public:
     void didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
 
 private:
-    static void recordsReplied(QPointer<TWKExchangeRecordViewViewController> screen, const ServiceEnvelope &reply);
-
     QList<exChangeModel> m_exchangeArr;
     TableView *m_exchangeTable = nullptr;
     QVRefreshHeader *m_refresh = nullptr;

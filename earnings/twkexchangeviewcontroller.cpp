@@ -2,8 +2,8 @@
 
 #include "app/account/accountstyle.h"
 #include "app/account/forcedlogout.h"
+#include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
-#include "app/account/replyvalues.h"
 #include "app/account/userinfo.h"
 #include "earnings/earningsscreen.h"
 #include "earnings/logging.h"
@@ -17,6 +17,7 @@
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/service/failuretexts.h"
 #include "foundation/service/netserviceengine.h"
+#include "foundation/service/replyvalues.h"
 #include "foundation/service/requestsigner.h"
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
@@ -285,64 +286,55 @@ void TWKExchangeViewController::exchangeNow()
         QStringLiteral("/finance/%1").arg(bank ? QStringLiteral("bank_recharge") : QStringLiteral("mobile_recharge"));
     const int type = m_exchangeType;
     const int exchangeMoney = replyInt(amount);
-    QPointer<TWKExchangeViewController> guard(this);
     // Bound to the member state: the balance falls and a forced logout happens even when the
     // member has left the form meanwhile.
-    NetServiceEngine::sharedInstance()->postPath(
-        UserInfo::shareInstance(), path, parameters,
-        [guard, sent, type, exchangeMoney](const ServiceEnvelope &reply) {
-            exchangeReplied(guard, reply, sent, type, exchangeMoney);
+    postPathForMember(
+        this, path, parameters,
+        [sentMoney = sent, exchangeType = type, exchangeMoney](TWKExchangeViewController *screen,
+                                                               const ServiceEnvelope &reply) {
+            if (reply.isSuccess()) {
+                StatusOverlay::dismiss();
+                dispatchMain([screen = QPointer<TWKExchangeViewController>(screen), sentMoney, exchangeType,
+                              exchangeMoney] {
+                    UserInfo *member = UserInfo::shareInstance();
+                    member->setMoney(member->money() - double(replyFloat(sentMoney)));
+                    if (screen && screen->usuaBlock())
+                        screen->usuaBlock()();
+                    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("NewTradeNotification"));
+                    if (!screen)
+                        return;
+                    screen->m_sending = false;
+                    NavigationController *navigation = screen->navigationController();
+                    if (!navigation)
+                        return;
+                    auto *result = new TWKExchangeDetailViewController;
+                    result->setExchangeType(exchangeType);
+                    result->setExchangeMoney(exchangeMoney);
+                    navigation->pushViewController(result, true);
+                });
+                return;
+            }
+            if (screen)
+                screen->m_sending = false;
+            if (runForcedLogoutIfNeeded(reply))
+                return;
+            StatusOverlay::dismiss();
+            qCInfo(lcExchange).noquote() << "the withdrawal was refused:" << reply.code();
+            if (reply.hasMessage()) {
+                const QString message = reply.message();
+                dispatchMain([message] { AlertView::showAlert(QString(), message); });
+                return;
+            }
+            StatusOverlay::showErrorWithStatus(QStringLiteral("服务出现错误，请稍候再来提交！"), 1.0);
         },
-        [guard](const ServiceError &error) { exchangeFailed(guard, error); });
-}
-
-void TWKExchangeViewController::exchangeReplied(QPointer<TWKExchangeViewController> screen,
-                                                const ServiceEnvelope &reply, const QString &sentMoney,
-                                                int exchangeType, int exchangeMoney)
-{
-    if (reply.isSuccess()) {
-        StatusOverlay::dismiss();
-        dispatchMain([screen, sentMoney, exchangeType, exchangeMoney] {
-            UserInfo *member = UserInfo::shareInstance();
-            member->setMoney(member->money() - double(replyFloat(sentMoney)));
-            if (screen && screen->usuaBlock())
-                screen->usuaBlock()();
-            NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("NewTradeNotification"));
-            if (!screen)
-                return;
-            screen->m_sending = false;
-            NavigationController *navigation = screen->navigationController();
-            if (!navigation)
-                return;
-            auto *result = new TWKExchangeDetailViewController;
-            result->setExchangeType(exchangeType);
-            result->setExchangeMoney(exchangeMoney);
-            navigation->pushViewController(result, true);
+        [](TWKExchangeViewController *screen, const ServiceError &error) {
+            qCWarning(lcExchange).noquote() << "recharge:" << error.toString();
+            if (screen)
+                screen->m_sending = false;
+            StatusOverlay::dismissWithError(FailureTexts::PoorNetwork, StatusOverlay::kDefaultDelay);
+            // The service may have taken the request although its answer was lost: the balance is
+            // loaded again rather than guessed.
+            if (error.mayHaveReachedService)
+                UserInfo::shareInstance()->getData();
         });
-        return;
-    }
-    if (screen)
-        screen->m_sending = false;
-    if (runForcedLogoutIfNeeded(reply))
-        return;
-    StatusOverlay::dismiss();
-    qCInfo(lcExchange).noquote() << "the withdrawal was refused:" << reply.code();
-    if (reply.hasMessage()) {
-        const QString message = reply.message();
-        dispatchMain([message] { AlertView::showAlert(QString(), message); });
-        return;
-    }
-    StatusOverlay::showErrorWithStatus(QStringLiteral("服务出现错误，请稍候再来提交！"), 1.0);
-}
-
-void TWKExchangeViewController::exchangeFailed(QPointer<TWKExchangeViewController> screen, const ServiceError &error)
-{
-    qCWarning(lcExchange).noquote() << "recharge:" << error.toString();
-    if (screen)
-        screen->m_sending = false;
-    StatusOverlay::dismissWithError(FailureTexts::PoorNetwork, StatusOverlay::kDefaultDelay);
-    // The service may have taken the request although its answer was lost: the balance is
-    // loaded again rather than guessed.
-    if (error.mayHaveReachedService)
-        UserInfo::shareInstance()->getData();
 }

@@ -68,9 +68,6 @@ private:
     void initializedNavigationBar();
     void creatSubviews();
     void balanceTest(const QString &amount);
-    static void exchangeReplied(QPointer<TWKExchangeViewController> screen, const ServiceEnvelope &reply,
-                                const QString &sentMoney, int exchangeType, int exchangeMoney);
-    static void exchangeFailed(QPointer<TWKExchangeViewController> screen, const ServiceError &error);
 
     int m_exchangeType = ExchangeTexts::BankCard;
     QStringList m_aryExchangeMoneyForAly;

@@ -1,6 +1,6 @@
 #include "tasks/addmodel.h"
 
-#include "app/account/replyvalues.h"
+#include "foundation/service/replyvalues.h"
 #include "foundation/service/serviceenvelope.h"
 
 bool addModel::opensOutside() const

@@ -2,6 +2,7 @@
 #include "tasks/taskstartviewcontroller.h"
 
 #include "app/account/forcedlogout.h"
+#include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
 #include "foundation/screenkit/bundleimage.h"
@@ -159,13 +160,49 @@ void TaskStartViewController::updateTaskInfo()
     m_showsLoadingOverlay = false;
     StatusOverlay::show();
     m_submitting = true;
-    QPointer<TaskStartViewController> page(this);
     // Bound to the member state, so that the outcome is shown (and a forced logout runs) even
     // when the member has left the page meanwhile.
-    NetServiceEngine::sharedInstance()->postPath(
-        UserInfo::shareInstance(), QStringLiteral("/task/submit_task"), parameters,
-        [page](const ServiceEnvelope &reply) { submitReplied(page, reply); },
-        [page](const ServiceError &error) {
+    postPathForMember(
+        this, QStringLiteral("/task/submit_task"), parameters,
+        [](TaskStartViewController *page, const ServiceEnvelope &reply) {
+            if (page)
+                page->m_submitting = false;
+            if (reply.kind() == ServiceEnvelope::Kind::NoObject) {
+                // Nothing readable came back: the member cannot tell whether the task went in.
+                qCWarning(lcTaskPage) << "submit_task: the reply is no envelope";
+                StatusOverlay::showErrorWithStatus(submitFailedMessage(), kSubmitFailedSeconds);
+                return;
+            }
+            if (reply.isSuccess()) {
+                StatusOverlay::showSuccessWithStatus(reply.message(), kSubmittedSeconds);
+                if (!page)
+                    return;
+                // The completion may close the page.
+                const QPointer<TaskStartViewController> alive(page);
+                if (const UsuaBlock block = page->usuaBlock())
+                    block();
+                const std::optional<QVariantMap> data = reply.dataObject();
+                if (!alive || !data)
+                    return;
+                const OperatorCenter *center = OperatorCenter::shareInstance();
+                const QVariant payTime = data->value(QStringLiteral("pay_time"));
+                const QVariant checkTime = data->value(QStringLiteral("pre_check_time"));
+                const QVariant price = data->value(QStringLiteral("user_price"));
+                if (center->isCurrentStringAvailable(payTime) && center->isCurrentStringAvailable(checkTime)
+                    && center->isCurrentStringAvailable(price)) {
+                    page->updateSuccessWithPay_Time(DateOperations::dealTimeOfTask(payTime.toString()),
+                                                    DateOperations::dealTimeOfTask(checkTime.toString()),
+                                                    price.toString());
+                }
+                return;
+            }
+            if (runForcedLogoutIfNeeded(reply))
+                return;
+            qCInfo(lcTaskPage).noquote() << "submit_task refused:" << reply.code();
+            StatusOverlay::showErrorWithStatus(reply.hasMessage() ? reply.message() : submitFailedMessage(),
+                                               kRefusedSeconds);
+        },
+        [](TaskStartViewController *page, const ServiceError &error) {
             qCWarning(lcTaskPage) << "submit_task:" << error.toString();
             if (page)
                 page->m_submitting = false;
@@ -174,42 +211,6 @@ void TaskStartViewController::updateTaskInfo()
             if (error.mayHaveReachedService)
                 UserInfo::shareInstance()->getTastData();
         });
-}
-
-void TaskStartViewController::submitReplied(QPointer<TaskStartViewController> page, const ServiceEnvelope &reply)
-{
-    if (page)
-        page->m_submitting = false;
-    if (reply.kind() == ServiceEnvelope::Kind::NoObject) {
-        // Nothing readable came back: the member cannot tell whether the task went in.
-        qCWarning(lcTaskPage) << "submit_task: the reply is no envelope";
-        StatusOverlay::showErrorWithStatus(submitFailedMessage(), kSubmitFailedSeconds);
-        return;
-    }
-    if (reply.isSuccess()) {
-        StatusOverlay::showSuccessWithStatus(reply.message(), kSubmittedSeconds);
-        if (!page)
-            return;
-        if (const UsuaBlock block = page->usuaBlock())
-            block();
-        const std::optional<QVariantMap> data = reply.dataObject();
-        if (!page || !data)
-            return;
-        const OperatorCenter *center = OperatorCenter::shareInstance();
-        const QVariant payTime = data->value(QStringLiteral("pay_time"));
-        const QVariant checkTime = data->value(QStringLiteral("pre_check_time"));
-        const QVariant price = data->value(QStringLiteral("user_price"));
-        if (center->isCurrentStringAvailable(payTime) && center->isCurrentStringAvailable(checkTime)
-            && center->isCurrentStringAvailable(price)) {
-            page->updateSuccessWithPay_Time(DateOperations::dealTimeOfTask(payTime.toString()),
-                                            DateOperations::dealTimeOfTask(checkTime.toString()), price.toString());
-        }
-        return;
-    }
-    if (runForcedLogoutIfNeeded(reply))
-        return;
-    qCInfo(lcTaskPage).noquote() << "submit_task refused:" << reply.code();
-    StatusOverlay::showErrorWithStatus(reply.hasMessage() ? reply.message() : submitFailedMessage(), kRefusedSeconds);
 }
 
 void TaskStartViewController::updateSuccessWithPay_Time(const QString &payTime, const QString &pre_check_time,
@@ -304,14 +305,48 @@ void TaskStartViewController::givUpTask()
     m_showsLoadingOverlay = false;
     StatusOverlay::show();
     m_givingUp = true;
-    QPointer<TaskStartViewController> page(this);
     const QString taskId = m_taskId;
     // Bound to the member state: a reply after the page has closed still closes the overlay and
     // keeps the member's task list true to what the service did.
-    NetServiceEngine::sharedInstance()->postPath(
-        UserInfo::shareInstance(), QStringLiteral("task/giveup_task"), parameters,
-        [page, taskId](const ServiceEnvelope &reply) { giveUpReplied(page, taskId, reply); },
-        [page](const ServiceError &error) {
+    postPathForMember(
+        this, QStringLiteral("task/giveup_task"), parameters,
+        [taskId](TaskStartViewController *page, const ServiceEnvelope &reply) {
+            if (page)
+                page->m_givingUp = false;
+            if (reply.kind() == ServiceEnvelope::Kind::NoObject) {
+                // Unreadable: whether the task was given up is unknown, so the page stays.
+                qCWarning(lcTaskPage) << "giveup_task: the reply is no envelope";
+                StatusOverlay::showErrorWithStatus(kGiveUpFailed, kGiveUpErrorSeconds);
+                return;
+            }
+            if (reply.isSuccess()) {
+                StatusOverlay::dismiss();
+                if (page) {
+                    page->didGivUpTask();
+                } else {
+                    forgetGivenUpTask(taskId);
+                    NotificationCenter::defaultCenter().postNotificationName(QString(kTaskinfoRefreshNotification));
+                }
+                return;
+            }
+            if (runForcedLogoutIfNeeded(reply))
+                return;
+            qCInfo(lcTaskPage).noquote() << "giveup_task refused:" << reply.code();
+            StatusOverlay::showErrorWithStatus(reply.hasMessage() ? reply.message() : kGiveUpFailed,
+                                               kGiveUpErrorSeconds);
+            dispatchMain([page = QPointer<TaskStartViewController>(page)] {
+                UserInfo::shareInstance()->getTastData();
+                // Not backToPreView: that would close the overlay, and the member would never read why.
+                NavigationController *navigation = page ? page->navigationController() : nullptr;
+                if (!navigation)
+                    return;
+                const QList<ViewController *> stack = navigation->viewControllers();
+                const qsizetype index = stack.indexOf(page.data());
+                if (index > 0)
+                    navigation->popToViewController(stack.at(index - 1), true);
+            });
+        },
+        [](TaskStartViewController *page, const ServiceError &error) {
             qCWarning(lcTaskPage) << "giveup_task:" << error.toString();
             if (page)
                 page->m_givingUp = false;
@@ -320,44 +355,6 @@ void TaskStartViewController::givUpTask()
             if (error.mayHaveReachedService)
                 UserInfo::shareInstance()->getTastData();
         });
-}
-
-void TaskStartViewController::giveUpReplied(QPointer<TaskStartViewController> page, const QString &taskId,
-                                            const ServiceEnvelope &reply)
-{
-    if (page)
-        page->m_givingUp = false;
-    if (reply.kind() == ServiceEnvelope::Kind::NoObject) {
-        // Unreadable: whether the task was given up is unknown, so the page stays.
-        qCWarning(lcTaskPage) << "giveup_task: the reply is no envelope";
-        StatusOverlay::showErrorWithStatus(kGiveUpFailed, kGiveUpErrorSeconds);
-        return;
-    }
-    if (reply.isSuccess()) {
-        StatusOverlay::dismiss();
-        if (page) {
-            page->didGivUpTask();
-        } else {
-            forgetGivenUpTask(taskId);
-            NotificationCenter::defaultCenter().postNotificationName(QString(kTaskinfoRefreshNotification));
-        }
-        return;
-    }
-    if (runForcedLogoutIfNeeded(reply))
-        return;
-    qCInfo(lcTaskPage).noquote() << "giveup_task refused:" << reply.code();
-    StatusOverlay::showErrorWithStatus(reply.hasMessage() ? reply.message() : kGiveUpFailed, kGiveUpErrorSeconds);
-    dispatchMain([page] {
-        UserInfo::shareInstance()->getTastData();
-        // Not backToPreView: that would close the overlay, and the member would never read why.
-        NavigationController *navigation = page ? page->navigationController() : nullptr;
-        if (!navigation)
-            return;
-        const QList<ViewController *> stack = navigation->viewControllers();
-        const qsizetype index = stack.indexOf(page.data());
-        if (index > 0)
-            navigation->popToViewController(stack.at(index - 1), true);
-    });
 }
 
 void TaskStartViewController::didGivUpTask()

@@ -124,9 +124,6 @@ private:
     void titlesReplied(const ServiceEnvelope &reply);
     void putPictureInSlot(int slot, const QImage &image);
     QLabel *addSlotLabel(QWidget *parent, const QRect &frame, int fontSize, const QString &text);
-    static void submitReplied(QPointer<TaskStartViewController> page, const ServiceEnvelope &reply);
-    static void giveUpReplied(QPointer<TaskStartViewController> page, const QString &taskId,
-                              const ServiceEnvelope &reply);
 
     QString m_orderId;
     QString m_taskId;

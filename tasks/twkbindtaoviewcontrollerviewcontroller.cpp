@@ -2,6 +2,7 @@
 
 #include "app/account/accountstyle.h"
 #include "app/account/forcedlogout.h"
+#include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
 #include "earnings/earningsscreen.h"
@@ -366,65 +367,60 @@ void TWKBindTaoViewControllerViewController::updateWithData()
     parameters.insert(QStringLiteral("lev_pic"), bindingCenter().image2String(m_RZImageV1->image().toImage(), false));
     StatusOverlay::show();
     m_sending = true;
-    QPointer<TWKBindTaoViewControllerViewController> self(this);
     // Bound to the member state: the binding's effects on it and a forced logout happen even
     // when the member has left this screen meanwhile.
-    NetServiceEngine::sharedInstance()->postPath(
-        UserInfo::shareInstance(), QStringLiteral("/user/bind_taobao"), parameters,
-        [self](const ServiceEnvelope &reply) { bindReplied(self, reply); },
-        [self](const ServiceError &error) { bindFailed(self, error); });
-}
-
-void TWKBindTaoViewControllerViewController::bindReplied(QPointer<TWKBindTaoViewControllerViewController> screen,
-                                                         const ServiceEnvelope &reply)
-{
-    if (screen)
-        screen->m_sending = false;
-    if (reply.isSuccess()) {
-        if (reply.hasMessage())
-            StatusOverlay::dismissWithSuccess(reply.message(), 0.5);
-        else
-            StatusOverlay::dismiss();
-        UserInfo *member = UserInfo::shareInstance();
-        const TaobaoAccountsReply read = readTaobaoAccountsReply(reply);
-        if (read.usable) {
-            member->setTaobaoCanAdd(read.flag != 0);
-            if (member->canBindNum() != 0)
-                member->setCanBindNum(member->canBindNum() - 1);
-            member->setAryTaobaoInfo(read.accounts);
-        } else {
-            // The account was bound, but the reply says nothing usable about the member's
-            // accounts: they are fetched again instead of being wiped.
-            qCWarning(lcTaobaoAccounts) << "a binding's success came without its data; reloading the member state";
-            member->getData();
-        }
-        if (screen && screen->usuaBlock())
-            screen->usuaBlock()();
-        dispatchMain([] { NotificationCenter::defaultCenter().postNotificationName(kUserinfoRefreshNotification); });
-        if (screen) {
-            dispatchAfter(kReplaceDelay, screen, [screen] {
-                if (screen)
-                    screen->goingToMission();
-            });
-        }
-        return;
-    }
-    if (runForcedLogoutIfNeeded(reply))
-        return;
-    qCInfo(lcTaobaoAccounts).noquote() << "the binding was refused:" << reply.code();
-    StatusOverlay::dismissWithError(reply.hasMessage() ? reply.message() : kBindFailed, 2.0);
-}
-
-void TWKBindTaoViewControllerViewController::bindFailed(QPointer<TWKBindTaoViewControllerViewController> screen,
-                                                        const ServiceError &error)
-{
-    qCWarning(lcTaobaoAccounts).noquote() << "bind_taobao:" << error.toString();
-    if (screen)
-        screen->m_sending = false;
-    StatusOverlay::dismissWithError(kBindFailed, 0.9);
-    // The account may be bound all the same (the answer was lost, not the request).
-    if (error.mayHaveReachedService)
-        UserInfo::shareInstance()->getData();
+    postPathForMember(
+        this, QStringLiteral("/user/bind_taobao"), parameters,
+        [](TWKBindTaoViewControllerViewController *screen, const ServiceEnvelope &reply) {
+            if (screen)
+                screen->m_sending = false;
+            if (reply.isSuccess()) {
+                if (reply.hasMessage())
+                    StatusOverlay::dismissWithSuccess(reply.message(), 0.5);
+                else
+                    StatusOverlay::dismiss();
+                UserInfo *member = UserInfo::shareInstance();
+                const TaobaoAccountsReply read = readTaobaoAccountsReply(reply, TaobaoAccountsChange::Binding);
+                if (read.usable) {
+                    member->setTaobaoCanAdd(read.canAddMore);
+                    if (member->canBindNum() != 0)
+                        member->setCanBindNum(member->canBindNum() - 1);
+                    member->setAryTaobaoInfo(read.accounts);
+                } else {
+                    // The account was bound, but the reply says nothing usable about the member's
+                    // accounts: they are fetched again instead of being wiped.
+                    qCWarning(lcTaobaoAccounts)
+                        << "a binding's success came without its data; reloading the member state";
+                    member->getData();
+                }
+                // The completion may close the form.
+                const QPointer<TWKBindTaoViewControllerViewController> alive(screen);
+                if (screen && screen->usuaBlock())
+                    screen->usuaBlock()();
+                dispatchMain(
+                    [] { NotificationCenter::defaultCenter().postNotificationName(kUserinfoRefreshNotification); });
+                if (alive) {
+                    dispatchAfter(kReplaceDelay, alive, [alive] {
+                        if (alive)
+                            alive->goingToMission();
+                    });
+                }
+                return;
+            }
+            if (runForcedLogoutIfNeeded(reply))
+                return;
+            qCInfo(lcTaobaoAccounts).noquote() << "the binding was refused:" << reply.code();
+            StatusOverlay::dismissWithError(reply.hasMessage() ? reply.message() : kBindFailed, 2.0);
+        },
+        [](TWKBindTaoViewControllerViewController *screen, const ServiceError &error) {
+            qCWarning(lcTaobaoAccounts).noquote() << "bind_taobao:" << error.toString();
+            if (screen)
+                screen->m_sending = false;
+            StatusOverlay::dismissWithError(kBindFailed, 0.9);
+            // The account may be bound all the same (the answer was lost, not the request).
+            if (error.mayHaveReachedService)
+                UserInfo::shareInstance()->getData();
+        });
 }
 
 void TWKBindTaoViewControllerViewController::goingToMission()

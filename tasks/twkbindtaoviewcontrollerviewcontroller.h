@@ -77,8 +77,6 @@ protected:
 private:
     void setSubmitEnabled(bool enabled);
     void showCheckAlert(const QString &message);
-    static void bindReplied(QPointer<TWKBindTaoViewControllerViewController> screen, const ServiceEnvelope &reply);
-    static void bindFailed(QPointer<TWKBindTaoViewControllerViewController> screen, const ServiceError &error);
 
     QPointer<QVNavigationBar> m_navigationBar;
     QPointer<QVTouchScrollview> m_scrollView;

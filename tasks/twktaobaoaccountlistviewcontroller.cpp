@@ -1,8 +1,8 @@
 #include "tasks/twktaobaoaccountlistviewcontroller.h"
 
 #include "app/account/accountstyle.h"
+#include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
-#include "app/account/replyvalues.h"
 #include "app/account/userinfo.h"
 #include "earnings/earningsscreen.h"
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
@@ -14,6 +14,7 @@
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/service/netserviceengine.h"
+#include "foundation/service/replyvalues.h"
 #include "foundation/service/requestsigner.h"
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
@@ -333,61 +334,57 @@ void TWKTaobaoAccountListViewController::deleteAccount(int row)
     parameters.insert(QStringLiteral("taobao_id"), account.taobao_id.value_or(QString()));
     StatusOverlay::show();
     m_deleting = true;
-    QPointer<TWKTaobaoAccountListViewController> self(this);
     // Bound to the member state: the delete's effects on it happen even when the member has
     // left this screen meanwhile.
-    NetServiceEngine::sharedInstance()->postPath(
-        UserInfo::shareInstance(), QStringLiteral("/user/bind_taobao"), parameters,
-        [self, account](const ServiceEnvelope &reply) { deleteReplied(self, account, reply); },
-        [self](const ServiceError &error) {
+    postPathForMember(
+        this, QStringLiteral("/user/bind_taobao"), parameters,
+        [account](TWKTaobaoAccountListViewController *screen, const ServiceEnvelope &reply) {
+            if (screen)
+                screen->m_deleting = false;
+            if (!reply.isSuccess()) {
+                qCInfo(lcTaobaoAccounts).noquote() << "the delete was refused:" << reply.code();
+                StatusOverlay::dismissWithError(reply.hasMessage() ? reply.message() : kDeleteFailed, 0.5);
+                return;
+            }
+            if (reply.hasMessage())
+                StatusOverlay::dismissWithSuccess(reply.message(), 0.5);
+            else
+                StatusOverlay::dismiss();
+            UserInfo *member = UserInfo::shareInstance();
+            const TaobaoAccountsReply read = readTaobaoAccountsReply(reply, TaobaoAccountsChange::Delete);
+            if (read.usable) {
+                member->setTaobaoCanAdd(read.canAddMore);
+                if (screen)
+                    screen->setAddButtonEnabled(read.canAddMore);
+                member->setAryTaobaoInfo(read.accounts);
+            } else {
+                // Deleted, but the reply says nothing usable about the remaining accounts: they are
+                // fetched again instead of being wiped.
+                qCWarning(lcTaobaoAccounts) << "a delete's success came without its data; reloading the member state";
+                member->getData();
+            }
+            removeDoingTask(account.taobao_id.value_or(QString()));
+            if (!screen)
+                return;
+            if (screen->m_freshList)
+                screen->m_freshList->removeIf(
+                    [&](const TaobaoInfoModel &row) { return row.taobao_id == account.taobao_id; });
+            if (!screen->m_taobaoListTable)
+                return;
+            if (!screen->aryTaobaoList().isEmpty())
+                screen->m_taobaoListTable->reloadData();
+            else
+                screen->initMytable();
+        },
+        [](TWKTaobaoAccountListViewController *screen, const ServiceError &error) {
             qCWarning(lcTaobaoAccounts).noquote() << "bind_taobao (delete):" << error.toString();
-            if (self)
-                self->m_deleting = false;
+            if (screen)
+                screen->m_deleting = false;
             StatusOverlay::dismissWithError(kDeleteFailed, 1.5);
             // The account may be gone all the same (the answer was lost, not the request).
             if (error.mayHaveReachedService)
                 UserInfo::shareInstance()->getData();
         });
-}
-
-void TWKTaobaoAccountListViewController::deleteReplied(QPointer<TWKTaobaoAccountListViewController> screen,
-                                                       const TaobaoInfoModel &account, const ServiceEnvelope &reply)
-{
-    if (screen)
-        screen->m_deleting = false;
-    if (!reply.isSuccess()) {
-        qCInfo(lcTaobaoAccounts).noquote() << "the delete was refused:" << reply.code();
-        StatusOverlay::dismissWithError(reply.hasMessage() ? reply.message() : kDeleteFailed, 0.5);
-        return;
-    }
-    if (reply.hasMessage())
-        StatusOverlay::dismissWithSuccess(reply.message(), 0.5);
-    else
-        StatusOverlay::dismiss();
-    UserInfo *member = UserInfo::shareInstance();
-    const TaobaoAccountsReply read = readTaobaoAccountsReply(reply);
-    if (read.usable) {
-        member->setTaobaoCanAdd(read.hasFlag);
-        if (screen)
-            screen->setAddButtonEnabled(read.hasFlag);
-        member->setAryTaobaoInfo(read.accounts);
-    } else {
-        // Deleted, but the reply says nothing usable about the remaining accounts: they are
-        // fetched again instead of being wiped.
-        qCWarning(lcTaobaoAccounts) << "a delete's success came without its data; reloading the member state";
-        member->getData();
-    }
-    removeDoingTask(account.taobao_id.value_or(QString()));
-    if (!screen)
-        return;
-    if (screen->m_freshList)
-        screen->m_freshList->removeIf([&](const TaobaoInfoModel &row) { return row.taobao_id == account.taobao_id; });
-    if (!screen->m_taobaoListTable)
-        return;
-    if (!screen->aryTaobaoList().isEmpty())
-        screen->m_taobaoListTable->reloadData();
-    else
-        screen->initMytable();
 }
 
 void TWKTaobaoAccountListViewController::removeDoingTask(const QString &taobaoId)

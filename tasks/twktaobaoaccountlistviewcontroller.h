@@ -90,8 +90,6 @@ private:
     void registerNetWorkChangedNotification();
     void unRegisterNetWorkChangedNotification();
     void setAddButtonEnabled(bool enabled);
-    static void deleteReplied(QPointer<TWKTaobaoAccountListViewController> screen, const TaobaoInfoModel &account,
-                              const ServiceEnvelope &reply);
     static void removeDoingTask(const QString &taobaoId);
 
     bool m_isGoingToMisson = false;

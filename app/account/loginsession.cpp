@@ -4,6 +4,7 @@
 #include "app/account/forcedlogout.h"
 #include "app/account/logging.h"
 #include "app/account/loginrecord.h"
+#include "app/account/memberrequest.h"
 #include "app/account/userinfo.h"
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/statusoverlay.h"
@@ -69,8 +70,8 @@ void checkLogin(const QString &userId, std::function<void()> onUnanswered)
     };
     // Bound to the member state, which lives on: a refusal logs out even after the screen that
     // logged in has gone.
-    NetServiceEngine::sharedInstance()->postPath(
-        UserInfo::shareInstance(), QStringLiteral("/userreg/check_login_log"), md5(parameters),
+    postPathForMember(
+        QStringLiteral("/userreg/check_login_log"), md5(parameters),
         [onUnanswered](const ServiceEnvelope &reply) {
             // An empty body or anything but an object says nothing about this device: it is no
             // answer, and no reason to throw the member out.

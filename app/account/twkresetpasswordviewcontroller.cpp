@@ -4,6 +4,7 @@
 #include "app/account/accountstyle.h"
 #include "app/account/logging.h"
 #include "app/account/loginrecord.h"
+#include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
 #include "foundation/screenkit/alertview.h"
@@ -163,9 +164,9 @@ void TWKResetPassWordViewController::sendChange(const QString &oldPassword, cons
     StatusOverlay::show();
     // Bound to the member state: a password the service has taken is kept even when this screen
     // has gone meanwhile, or the next start would log in with the old one.
-    NetServiceEngine::sharedInstance()->postPath(
-        UserInfo::shareInstance(), QStringLiteral("user/reset_passwd"), md5(parameters),
-        [screen = QPointer<TWKResetPassWordViewController>(this), confirmation](const ServiceEnvelope &reply) {
+    postPathForMember(
+        this, QStringLiteral("user/reset_passwd"), md5(parameters),
+        [confirmation](TWKResetPassWordViewController *screen, const ServiceEnvelope &reply) {
             if (reply.kind() == ServiceEnvelope::Kind::NoObject) {
                 StatusOverlay::dismissWithError(kServerDownText, 0.5);
                 return;
@@ -182,7 +183,7 @@ void TWKResetPassWordViewController::sendChange(const QString &oldPassword, cons
             }
             StatusOverlay::dismiss();
         },
-        [](const ServiceError &error) {
+        [](TWKResetPassWordViewController *, const ServiceError &error) {
             qCWarning(lcPasswordChange).noquote() << "reset_passwd:" << error.toString();
             StatusOverlay::dismissWithError(kServerDownText, 0.5);
         });

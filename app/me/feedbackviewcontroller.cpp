@@ -2,6 +2,7 @@
 
 #include "app/account/accountstyle.h"
 #include "app/account/forcedlogout.h"
+#include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
 #include "app/me/logging.h"
@@ -283,38 +284,31 @@ void FeedBackViewController::uploadQuetions()
             parameters.insert(QStringLiteral("pic%1").arg(i + 1), center->image2String(m_images.at(i), false));
     }
     m_sending = true;
-    QPointer<FeedBackViewController> guard(this);
     // Bound to the member state: a forced logout happens even when the member has left the form.
-    NetServiceEngine::sharedInstance()->postPath(
-        UserInfo::shareInstance(), QStringLiteral("/user/user_feedback"), parameters,
-        [guard](const ServiceEnvelope &reply) { feedbackReplied(guard, reply); },
-        [guard](const ServiceError &error) { feedbackFailed(guard, error); });
-}
-
-void FeedBackViewController::feedbackReplied(QPointer<FeedBackViewController> screen, const ServiceEnvelope &reply)
-{
-    if (screen)
-        screen->m_sending = false;
-    if (reply.isSuccess(ServiceEnvelope::Match::Exact)) {
-        StatusOverlay::dismissWithSuccess(QStringLiteral("问题已提交！"), 1.2);
-        if (screen)
-            screen->leave();
-        return;
-    }
-    if (runForcedLogoutIfNeeded(reply))
-        return;
-    qCInfo(lcFeedback).noquote() << "the feedback was refused:" << reply.code();
-    // A refusal is no success: it shows as an error, and the form stays for another try. A reply
-    // that says nothing reads as a request that failed.
-    StatusOverlay::dismissWithError(reply.hasMessage() ? reply.message() : kFeedbackFailed, 1.2);
-}
-
-void FeedBackViewController::feedbackFailed(QPointer<FeedBackViewController> screen, const ServiceError &error)
-{
-    qCWarning(lcFeedback).noquote() << "user_feedback:" << error.toString();
-    if (screen)
-        screen->m_sending = false;
-    StatusOverlay::dismissWithError(kFeedbackFailed, 1.0);
+    postPathForMember(
+        this, QStringLiteral("/user/user_feedback"), parameters,
+        [](FeedBackViewController *screen, const ServiceEnvelope &reply) {
+            if (screen)
+                screen->m_sending = false;
+            if (reply.isSuccess(ServiceEnvelope::Match::Exact)) {
+                StatusOverlay::dismissWithSuccess(QStringLiteral("问题已提交！"), 1.2);
+                if (screen)
+                    screen->leave();
+                return;
+            }
+            if (runForcedLogoutIfNeeded(reply))
+                return;
+            qCInfo(lcFeedback).noquote() << "the feedback was refused:" << reply.code();
+            // A refusal is no success: it shows as an error, and the form stays for another try. A reply
+            // that says nothing reads as a request that failed.
+            StatusOverlay::dismissWithError(reply.hasMessage() ? reply.message() : kFeedbackFailed, 1.2);
+        },
+        [](FeedBackViewController *screen, const ServiceError &error) {
+            qCWarning(lcFeedback).noquote() << "user_feedback:" << error.toString();
+            if (screen)
+                screen->m_sending = false;
+            StatusOverlay::dismissWithError(kFeedbackFailed, 1.0);
+        });
 }
 
 void FeedBackViewController::leave()

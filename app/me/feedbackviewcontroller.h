@@ -70,8 +70,6 @@ private:
     void reStartAlbumPhotoPickerView();
     void selectAlbumPickerDone();
     void showPreview(int index);
-    static void feedbackReplied(QPointer<FeedBackViewController> screen, const ServiceEnvelope &reply);
-    static void feedbackFailed(QPointer<FeedBackViewController> screen, const ServiceError &error);
     void leave();
 
     QVNavigationBar *m_navigationBar = nullptr;

@@ -1,6 +1,6 @@
 #include "app/me/profilereplies.h"
 
-#include "app/account/replyvalues.h"
+#include "foundation/service/replyvalues.h"
 #include "foundation/service/serviceenvelope.h"
 
 qqInfoModel readBoundQQ(const ServiceEnvelope &reply, const QString &sentQQ)

@@ -3,8 +3,8 @@
 #include "app/account/accountform.h"
 #include "app/account/accountstyle.h"
 #include "app/account/forcedlogout.h"
+#include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
-#include "app/account/replyvalues.h"
 #include "app/account/userinfo.h"
 #include "app/me/logging.h"
 #include "app/me/profilereplies.h"
@@ -15,6 +15,7 @@
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/service/netserviceengine.h"
+#include "foundation/service/replyvalues.h"
 #include "foundation/service/requestsigner.h"
 #include "foundation/service/serviceenvelope.h"
 #include "foundation/util/fonts.h"
@@ -279,54 +280,46 @@ void TWKBindQQViewController::sendBinding(const QString &qq)
     md5(parameters);
     StatusOverlay::show();
     m_sending = true;
-    QPointer<TWKBindQQViewController> guard(this);
     // Bound to the member state: a binding the service has taken is kept even when the member
     // has left the screen meanwhile.
-    NetServiceEngine::sharedInstance()->postPath(
-        UserInfo::shareInstance(), kBindQQPath, parameters,
-        [guard, qq, completion = usuaBlock()](const ServiceEnvelope &reply) {
-            bindingReplied(guard, reply, qq, completion);
-        },
-        [guard](const ServiceError &error) { bindingFailed(guard, error); });
-}
-
-void TWKBindQQViewController::bindingReplied(QPointer<TWKBindQQViewController> screen, const ServiceEnvelope &reply,
-                                             const QString &sentQQ, const UsuaBlock &completion)
-{
-    if (screen)
-        screen->m_sending = false;
-    if (reply.isSuccess()) {
-        StatusOverlay::dismissWithSuccess(QStringLiteral("绑定成功"), 0.5);
-        // A success without the record still bound the number: the member holds it as sent, under
-        // review, rather than losing the binding until the next refresh.
-        const qqInfoModel record = readBoundQQ(reply, sentQQ);
-        UserInfo::shareInstance()->setQqInfo(record);
-        if (completion)
-            completion();
-        dispatchAfter(1.0, screen.data(), [screen] {
+    postPathForMember(
+        this, kBindQQPath, parameters,
+        [sentQQ = qq, completion = usuaBlock()](TWKBindQQViewController *screen, const ServiceEnvelope &reply) {
             if (screen)
-                screen->backToPreView();
+                screen->m_sending = false;
+            if (reply.isSuccess()) {
+                StatusOverlay::dismissWithSuccess(QStringLiteral("绑定成功"), 0.5);
+                // A success without the record still bound the number: the member holds it as sent, under
+                // review, rather than losing the binding until the next refresh.
+                const qqInfoModel record = readBoundQQ(reply, sentQQ);
+                UserInfo::shareInstance()->setQqInfo(record);
+                // The completion may close the screen.
+                const QPointer<TWKBindQQViewController> alive(screen);
+                if (completion)
+                    completion();
+                dispatchAfter(1.0, alive.data(), [alive] {
+                    if (alive)
+                        alive->backToPreView();
+                });
+                return;
+            }
+            if (runForcedLogoutIfNeeded(reply))
+                return;
+            qCInfo(lcQQBinding).noquote() << "bind_qq was refused:" << reply.code();
+            // A reply that says nothing reads as a request that failed.
+            if (reply.hasMessage())
+                StatusOverlay::dismissWithError(reply.message());
+            else
+                StatusOverlay::dismissWithError(kBindQQServerDown, 0.5);
+        },
+        [](TWKBindQQViewController *screen, const ServiceError &error) {
+            qCWarning(lcQQBinding).noquote() << "bind_qq:" << error.toString();
+            if (screen)
+                screen->m_sending = false;
+            // A request that failed is no binding: it shows as an error.
+            StatusOverlay::dismissWithError(kBindQQServerDown, 0.5);
+            // The number may be bound all the same (the answer was lost, not the request).
+            if (error.mayHaveReachedService)
+                UserInfo::shareInstance()->getData();
         });
-        return;
-    }
-    if (runForcedLogoutIfNeeded(reply))
-        return;
-    qCInfo(lcQQBinding).noquote() << "bind_qq was refused:" << reply.code();
-    // A reply that says nothing reads as a request that failed.
-    if (reply.hasMessage())
-        StatusOverlay::dismissWithError(reply.message());
-    else
-        StatusOverlay::dismissWithError(kBindQQServerDown, 0.5);
-}
-
-void TWKBindQQViewController::bindingFailed(QPointer<TWKBindQQViewController> screen, const ServiceError &error)
-{
-    qCWarning(lcQQBinding).noquote() << "bind_qq:" << error.toString();
-    if (screen)
-        screen->m_sending = false;
-    // A request that failed is no binding: it shows as an error.
-    StatusOverlay::dismissWithError(kBindQQServerDown, 0.5);
-    // The number may be bound all the same (the answer was lost, not the request).
-    if (error.mayHaveReachedService)
-        UserInfo::shareInstance()->getData();
 }

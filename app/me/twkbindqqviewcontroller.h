@@ -70,9 +70,6 @@ private:
     void initNoPassScrol();
     StateButton *addButton(const QString &title, int y);
     void sendBinding(const QString &qq);
-    static void bindingReplied(QPointer<TWKBindQQViewController> screen, const ServiceEnvelope &reply,
-                               const QString &sentQQ, const UsuaBlock &completion);
-    static void bindingFailed(QPointer<TWKBindQQViewController> screen, const ServiceError &error);
 
     QVNavigationBar *m_navigationBar = nullptr;
     // The scroll view is rebuilt whole on every change of view; the pointers follow it.

@@ -3,6 +3,7 @@
 #include "app/account/accountform.h"
 #include "app/account/accountstyle.h"
 #include "app/account/forcedlogout.h"
+#include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
 #include "app/me/cityviewcontroller.h"
@@ -274,8 +275,8 @@ void UserImageViewController::updateUserImage()
     const QString failure = QStringLiteral("头像上传失败");
     // Bound to the member state: a save the service has taken counts even when the member has
     // left the screen meanwhile.
-    NetServiceEngine::sharedInstance()->postPath(
-        UserInfo::shareInstance(), kUpdateUserInfoPath, parameters,
+    postPathForMember(
+        kUpdateUserInfoPath, parameters,
         [failure](const ServiceEnvelope &reply) {
             if (reply.isSuccess(ServiceEnvelope::Match::Exact)) {
                 const std::optional<QString> address = readNewHeadPic(reply);
@@ -315,8 +316,10 @@ void UserImageViewController::saveField(const QString &key, const QString &value
     QVariantMap parameters = signedProfileParameters();
     parameters.insert(key, value);
     const QString failure = QStringLiteral("数据上传失败");
-    NetServiceEngine::sharedInstance()->postPath(
-        UserInfo::shareInstance(), kUpdateUserInfoPath, parameters,
+    // Bound to the member state: a save the service has taken counts even when the member has
+    // left the screen meanwhile.
+    postPathForMember(
+        kUpdateUserInfoPath, parameters,
         [key, value, setter, failure](const ServiceEnvelope &reply) {
             if (reply.isSuccess(ServiceEnvelope::Match::Exact)) {
                 StatusOverlay::dismissWithSuccess(kProfileSaved, 0.5);

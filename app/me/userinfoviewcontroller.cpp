@@ -2,7 +2,6 @@
 
 #include "app/account/accountstyle.h"
 #include "app/account/membershortcuts.h"
-#include "app/account/replyvalues.h"
 #include "app/account/userinfo.h"
 #include "app/me/logging.h"
 #include "app/me/mymessageviewcontroller.h"
@@ -24,6 +23,7 @@
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
 #include "foundation/screenkit/web/webview.h"
 #include "foundation/service/netserviceengine.h"
+#include "foundation/service/replyvalues.h"
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
 #include "foundation/util/stringadditions.h"

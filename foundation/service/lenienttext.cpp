@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -59,4 +60,28 @@ bool isLenientlyEqual(const QVariant &a, const QVariant &b)
     const QString left = a.toString();
     const QString right = b.toString();
     return left.size() == right.size() && equalIgnoringCaseNumerically(left, right);
+}
+
+qint64 leadingInteger(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    qint64 value = 0;
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    for (; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u < u'0' || u > u'9')
+            break;
+        const int digit = u - u'0';
+        if (value > (max - digit) / 10)
+            return negative ? std::numeric_limits<qint64>::min() : max;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QChar>
+#include <QString>
 #include <QVariant>
 
-// The two text tests that reply handlers build on: whether a reply value counts as present, and
-// the lenient comparison of reply codes. The utilities' presence and comparison operations
-// (OperatorCenter) are these rules; they live here so that the reply envelope can use them.
+// The text readings that reply handlers build on: whether a reply value counts as present, the
+// lenient comparison of reply codes and the leading integer of a text. The utilities' presence,
+// comparison and number operations (OperatorCenter) are these rules; they live here so that the
+// reply envelope and the reply readers can use them.
 
 // Spaces in the Unicode sense (space separators) and the tab.
 bool isSpaceOrTab(QChar c);
@@ -19,3 +21,7 @@ bool isPresentText(const QVariant &value);
 // of digits compared by value. So "0000" equals "0000", "abc" equals "ABC", "0000" does not equal
 // "000", and a blank value never equals anything, not even another blank one.
 bool isLenientlyEqual(const QVariant &a, const QVariant &b);
+
+// The integer the text begins with, as strtoll reads it: blanks, a sign, ASCII digits; 0 when
+// there are none; saturated at the 64-bit limits.
+qint64 leadingInteger(const QString &text);

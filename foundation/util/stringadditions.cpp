@@ -9,7 +9,6 @@
 #include <unicode/unistr.h>
 
 #include <cmath>
-#include <limits>
 #include <memory>
 
 bool isWhitespaceOrNewline(QChar c)
@@ -117,28 +116,4 @@ QString firstCharactor(const QString &text)
         return QStringLiteral("");
     const qsizetype first = latin.at(0).isHighSurrogate() && latin.size() > 1 ? 2 : 1;
     return latin.left(first).toUpper().left(first);
-}
-
-qint64 leadingInteger(const QString &text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
-        negative = text.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    qint64 value = 0;
-    constexpr qint64 max = std::numeric_limits<qint64>::max();
-    for (; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
-        if (u < u'0' || u > u'9')
-            break;
-        const int digit = u - u'0';
-        if (value > (max - digit) / 10)
-            return negative ? std::numeric_limits<qint64>::min() : max;
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
 }

@@ -20,10 +20,6 @@ QString trimmingWhitespaceAndNewlineCharacter(const QString &text);
 // text from outside goes through this before any pattern is matched against it.
 QString replacingUnpairedSurrogates(const QString &text);
 
-// The integer the text begins with, as strtoll reads it: blanks, a sign, ASCII digits; 0 when
-// there are none; saturated at the 64-bit limits.
-qint64 leadingInteger(const QString &text);
-
 // An amount of coins as the screens write it, "%.2f". A value that rounds to zero reads "0.00"
 // whatever its sign (a balance lowered to nothing, or a sum of float values, may land a hair
 // below zero and must not show "-0.00"); a value that is no finite number reads "0.00".

@@ -1,7 +1,8 @@
 // The Taobao accounts' replies as the service (or anything pretending to be it) may send them:
 // whatever the body, reading a binding's or a delete's success must not crash, a reply whose data
-// is no object must say nothing about the accounts, and every account read must be a record of
-// the reply's list; the task records read from any list get their money from the member's price.
+// is no object must say nothing about the accounts, a reply without a flag allows no more
+// accounts, and every account read must be a record of the reply's list; the task records read from any list get their
+// money from the member's price.
 #include "fuzzsupport.h"
 
 #include "foundation/service/netserviceengine.h"
@@ -15,16 +16,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const JsonDecodeResult decoded = NetServiceEngine::decodeReplyBody(body, QStringLiteral("application/json"));
     const ServiceEnvelope reply(decoded.value);
 
-    const TaobaoAccountsReply read = readTaobaoAccountsReply(reply);
     const std::optional<QVariantMap> object = reply.dataObject();
-    FUZZ_CHECK(read.usable == object.has_value(), QStringLiteral("usable without an object, or the reverse"));
-    if (!read.usable) {
-        FUZZ_CHECK(read.accounts.isEmpty() && !read.hasFlag, QStringLiteral("accounts read from no data"));
-        return 0;
+    for (const TaobaoAccountsChange change : {TaobaoAccountsChange::Binding, TaobaoAccountsChange::Delete}) {
+        const TaobaoAccountsReply read = readTaobaoAccountsReply(reply, change);
+        FUZZ_CHECK(read.usable == object.has_value(), QStringLiteral("usable without an object, or the reverse"));
+        if (!read.usable) {
+            FUZZ_CHECK(read.accounts.isEmpty() && !read.canAddMore, QStringLiteral("accounts read from no data"));
+            continue;
+        }
+        // Without a flag no more may be bound, whichever the change.
+        const bool hasFlag = object->contains(QStringLiteral("flag"));
+        FUZZ_CHECK(hasFlag || !read.canAddMore, QStringLiteral("one more account allowed without a flag"));
+        if (change == TaobaoAccountsChange::Delete)
+            FUZZ_CHECK(read.canAddMore == hasFlag, QStringLiteral("a delete's flag read by its value"));
+        const QVariant list = object->value(QStringLiteral("taobao_bind_info"));
+        FUZZ_CHECK(read.accounts.size() <= (list.typeId() == QMetaType::QVariantList ? list.toList().size() : 0),
+                   QStringLiteral("more accounts than the reply lists"));
     }
-    const QVariant list = object->value(QStringLiteral("taobao_bind_info"));
-    FUZZ_CHECK(read.accounts.size() <= (list.typeId() == QMetaType::QVariantList ? list.toList().size() : 0),
-               QStringLiteral("more accounts than the reply lists"));
+    if (!object)
+        return 0;
 
     const QList<TaobaoTaskModel> tasks = TaobaoTaskModel::listFromReply(object->value(QStringLiteral("items")));
     for (const TaobaoTaskModel &task : tasks)

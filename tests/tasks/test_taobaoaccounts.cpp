@@ -12,6 +12,7 @@
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/screenkit/tableview.h"
 #include "foundation/service/requestsigner.h"
+#include "foundation/service/serviceenvelope.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/notificationcenter.h"
 #include "support/gestures.h"
@@ -20,6 +21,7 @@
 #include "support/qtprinters.h"
 #include "support/screenfixture.h"
 #include "tasks/photoaccess.h"
+#include "tasks/taobaoaccountreply.h"
 #include "tasks/taobaotaskmodel.h"
 #include "tasks/tasklistwebviewcontroller.h"
 #include "tasks/twkbindtaoviewcontrollerviewcontroller.h"
@@ -34,6 +36,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -726,6 +729,55 @@ TEST_F(TaobaoAccountsTest, FreshBindingWithoutAnyMatchOpensNothing)
     list->missonAction();
     QTest::qWait(100);
     EXPECT_EQ(top(), list) << "no task list without its account";
+}
+
+// ---- The accounts a binding's or a delete's reply sends back ----------------------------
+
+// A binding's flag is a number, non-zero while one more account may be bound; after a delete the
+// flag's presence alone allows one more.
+TEST(TaobaoAccountsReplyTest, TheFlagReadsByTheChange)
+{
+    struct Case
+    {
+        const char *data; // the reply's "data", as JSON
+        bool usable;
+        bool bindingCanAdd;
+        bool deleteCanAdd;
+        int accounts;
+    };
+    const Case cases[] = {
+        {R"("no object")", false, false, false, 0},
+        {R"(null)", false, false, false, 0},
+        {R"({})", true, false, false, 0},
+        {R"({"flag": 1})", true, true, true, 0},
+        {R"({"flag": "1"})", true, true, true, 0},
+        {R"({"flag": " 2 more"})", true, true, true, 0},
+        {R"({"flag": -1})", true, true, true, 0},
+        {R"({"flag": true})", true, true, true, 0},
+        {R"({"flag": 0})", true, false, true, 0},
+        {R"({"flag": "0"})", true, false, true, 0},
+        {R"({"flag": ""})", true, false, true, 0},
+        {R"({"flag": "none"})", true, false, true, 0},
+        {R"({"flag": 0.5})", true, false, true, 0},
+        {R"({"flag": null})", true, false, true, 0},
+        {R"({"flag": false})", true, false, true, 0},
+        {R"({"flag": {}})", true, false, true, 0},
+        {R"({"flags": 1})", true, false, false, 0},
+        {R"({"flag": 1, "taobao_bind_info": [{"taobao_id": "t1"}, "x", 3, {"taobao_id": "t2"}]})", true, true, true, 2},
+        {R"({"taobao_bind_info": {"taobao_id": "t1"}})", true, false, false, 0},
+    };
+    for (const Case &c : cases) {
+        const QByteArray body = QByteArray(R"({"code": "0000", "data": )") + c.data + "}";
+        const ServiceEnvelope reply(QJsonDocument::fromJson(body).toVariant());
+        const TaobaoAccountsReply binding = readTaobaoAccountsReply(reply, TaobaoAccountsChange::Binding);
+        const TaobaoAccountsReply deleted = readTaobaoAccountsReply(reply, TaobaoAccountsChange::Delete);
+        EXPECT_EQ(binding.usable, c.usable) << c.data;
+        EXPECT_EQ(deleted.usable, c.usable) << c.data;
+        EXPECT_EQ(binding.canAddMore, c.bindingCanAdd) << "binding: " << c.data;
+        EXPECT_EQ(deleted.canAddMore, c.deleteCanAdd) << "delete: " << c.data;
+        EXPECT_EQ(binding.accounts.size(), c.accounts) << c.data;
+        EXPECT_TRUE(deleted.accounts == binding.accounts) << c.data;
+    }
 }
 
 // ---- The task record ---------------------------------------------------------------------

@@ -5,8 +5,9 @@
 
 #include <optional>
 
-// How the member state and its records read reply values. The service sends most numbers as
-// text but sometimes as JSON numbers; both must read the same.
+// How reply values are read: by the member state and its records, and by every screen's reply
+// readers. The service sends most numbers as text but sometimes as JSON numbers; both must read
+// the same.
 
 // The text a reply value gives a text field: text as it is, a number as its shortest decimal
 // text, true and false as "1" and "0". Null, a missing value, an object or a list give nothing.

@@ -1,6 +1,6 @@
-#include "app/account/replyvalues.h"
+#include "foundation/service/replyvalues.h"
 
-#include "foundation/util/stringadditions.h"
+#include "foundation/service/lenienttext.h"
 
 #include <QLocale>
 

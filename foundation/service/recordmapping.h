@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/account/replyvalues.h"
+#include "foundation/service/replyvalues.h"
 
 #include <QList>
 #include <QString>
