@@ -8,6 +8,12 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // Replies are decoded on this pool. With a thread for every core the main thread waited for a
@@ -21,6 +27,8 @@ QThreadPool *globalPool()
     }();
     return pool;
 }
+
+constexpr int kBackgroundNice = 10;
 
 int toMilliseconds(double seconds)
 {
@@ -42,7 +50,19 @@ void dispatchMain(std::function<void()> fn)
 
 void dispatchGlobal(std::function<void()> fn)
 {
-    globalPool()->start(std::move(fn));
+    globalPool()->start([fn = std::move(fn)] {
+        thread_local const bool lowered = (yieldToTheMainThread(), true);
+        Q_UNUSED(lowered)
+        fn();
+    });
+}
+
+void yieldToTheMainThread()
+{
+#ifdef Q_OS_LINUX
+    // The nice value of one thread (Linux schedules threads, and setpriority takes a thread id).
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kBackgroundNice);
+#endif
 }
 
 void dispatchAfter(double seconds, std::function<void()> fn)

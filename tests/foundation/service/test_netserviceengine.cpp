@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <optional>
 
 namespace {
@@ -307,6 +308,40 @@ TEST_F(NetServiceEngineTest, RequestsFromTheGlobalQueueCallBackOnTheMainThread)
         EXPECT_TRUE(o->succeeded);
         EXPECT_TRUE(o->onMainThread);
     }
+}
+
+// The count of running requests is told on the main thread only, whatever thread asked, and
+// runs from the asking to the callback: a callback that asks for the next request never lets it
+// fall to zero in between.
+TEST_F(NetServiceEngineTest, TheActiveRequestCountIsToldOnTheMainThread)
+{
+    NetServiceEngine *engine = NetServiceEngine::sharedInstance();
+    QList<bool> toldOnMainThread;
+    QObject receiver;
+    QObject::connect(
+        engine, &NetServiceEngine::activeRequestCountChanged, &receiver,
+        [&](int) { toldOnMainThread.append(isMainThread()); }, Qt::DirectConnection);
+    std::atomic<int> started = 0;
+    for (int i = 0; i < 4; ++i) {
+        dispatchGlobal([&] {
+            startRequest("POST", "__echo");
+            ++started;
+        });
+    }
+    int countInFollowUp = -1;
+    std::shared_ptr<ServiceOutcome> followUp;
+    engine->postPath(
+        "__echo", {},
+        [&](const ServiceOperation &, const QVariant &) {
+            followUp = startRequest("POST", "__echo", {{"follow", "up"}});
+            countInFollowUp = engine->activeRequestCount();
+        },
+        [](const ServiceOperation &, const ServiceError &error) { ADD_FAILURE() << error.toString().toStdString(); });
+    ASSERT_TRUE(
+        waitUntil([&] { return started == 4 && followUp && followUp->done && engine->activeRequestCount() == 0; }));
+    EXPECT_GE(countInFollowUp, 1) << "the follow-up counts from the moment it is asked for";
+    ASSERT_FALSE(toldOnMainThread.isEmpty());
+    EXPECT_FALSE(toldOnMainThread.contains(false)) << "a change was told on another thread";
 }
 
 TEST_F(NetServiceEngineTest, LargeReplyDecodes)
