@@ -8,16 +8,12 @@
 
 #include <algorithm>
 
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
 // Replies are decoded on this pool. With a thread for every core the main thread waited for a
 // core while 50 large replies decoded and the window stuttered: one core stays the main thread's.
+// That is all the room it gets: the threads keep the normal priority, as a lower one counts
+// against every other process on the machine and left replies undecoded for minutes on a busy one.
 QThreadPool *globalPool()
 {
     static QThreadPool *const pool = [] {
@@ -27,8 +23,6 @@ QThreadPool *globalPool()
     }();
     return pool;
 }
-
-constexpr int kBackgroundNice = 10;
 
 int toMilliseconds(double seconds)
 {
@@ -50,19 +44,7 @@ void dispatchMain(std::function<void()> fn)
 
 void dispatchGlobal(std::function<void()> fn)
 {
-    globalPool()->start([fn = std::move(fn)] {
-        thread_local const bool lowered = (yieldToTheMainThread(), true);
-        Q_UNUSED(lowered)
-        fn();
-    });
-}
-
-void yieldToTheMainThread()
-{
-#ifdef Q_OS_LINUX
-    // The nice value of one thread (Linux schedules threads, and setpriority takes a thread id).
-    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kBackgroundNice);
-#endif
+    globalPool()->start(std::move(fn));
 }
 
 void dispatchAfter(double seconds, std::function<void()> fn)

@@ -14,12 +14,6 @@ void dispatchMain(std::function<void()> fn);
 // main thread must hop back with dispatchMain.
 void dispatchGlobal(std::function<void()> fn);
 
-// Lowers the calling thread's scheduling priority below the main thread's, as the phone ran its
-// global queue below the main queue: a background thread that is busy (decoding, reading) then
-// gives way at once when the main thread wakes for its event loop. The global queue's threads
-// do so on their first task.
-void yieldToTheMainThread();
-
 // Runs fn on the main thread after the given delay.
 void dispatchAfter(double seconds, std::function<void()> fn);
 

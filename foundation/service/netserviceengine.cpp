@@ -172,7 +172,9 @@ bool neverReachedTheService(QNetworkReply::NetworkError error)
 
 // Lives on the client's network thread with the network manager it makes there: every reply
 // is read on that thread, decoded on the global queue, and only the decoded value goes to the
-// main thread.
+// main thread. The thread runs at the normal priority: it mostly waits for its sockets, and
+// one below the other processes' would leave transfers waiting (and timing out) on a busy
+// machine.
 class NetServiceEngine::Transfers final : public QObject
 {
 public:
@@ -210,8 +212,8 @@ QString ServiceError::toString() const
 
 NetServiceEngine *NetServiceEngine::sharedInstance()
 {
-    // A function-local static is created once, thread-safely. It is moved to the main thread
-    // so that its network manager, made there on first use, belongs to the same thread.
+    // A function-local static is created once, thread-safely. It is moved to the main thread,
+    // where its signal of the running requests is told, whatever thread asked first.
     static NetServiceEngine *engine = [] {
         auto *e = new NetServiceEngine;
         if (auto *app = QCoreApplication::instance())
@@ -485,9 +487,12 @@ NetServiceEngine::Transfers *NetServiceEngine::transfers()
     if (!m_transfers) {
         m_networkThread = new QThread;
         m_networkThread->setObjectName(QStringLiteral("twk-network"));
+        // Asked first from a thread of the global queue, which may end long before the thread
+        // object does.
+        if (auto *app = QCoreApplication::instance())
+            m_networkThread->moveToThread(app->thread());
         m_transfers = new Transfers(this);
         m_transfers->moveToThread(m_networkThread);
-        connect(m_networkThread, &QThread::started, m_transfers, [] { yieldToTheMainThread(); });
         connect(m_networkThread, &QThread::finished, m_transfers, &QObject::deleteLater);
         m_networkThread->start();
         // The thread must be gone before the application object is.
