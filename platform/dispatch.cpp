@@ -12,6 +12,8 @@ namespace {
 
 // Replies are decoded on this pool. With a thread for every core the main thread waited for a
 // core while 50 large replies decoded and the window stuttered: one core stays the main thread's.
+// That is all the room it gets: the threads keep the normal priority, as a lower one counts
+// against every other process on the machine and starved the replies on a busy one.
 QThreadPool *globalPool()
 {
     static QThreadPool *const pool = [] {

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QStringDecoder>
 #include <QSysInfo>
+#include <QThread>
 
 #include <cstring>
 
@@ -169,6 +170,29 @@ bool neverReachedTheService(QNetworkReply::NetworkError error)
 
 } // namespace
 
+// Lives on the client's network thread with the network manager it makes there: every reply
+// is read on that thread, decoded on the global queue, and only the decoded value goes to the
+// main thread. The thread runs at the normal priority: it mostly waits for its sockets, and
+// one below the other processes' would leave transfers waiting (and timing out) on a busy
+// machine.
+class NetServiceEngine::Transfers final : public QObject
+{
+public:
+    explicit Transfers(NetServiceEngine *engine) : m_engine(engine) {}
+
+    void start(BuiltRequest built, ServiceSuccess success, ServiceFailure failure);
+    // As the application goes: the running transfers end without calling back.
+    void shutDown();
+
+private:
+    void finished(QNetworkReply *reply, const ServiceOperation &operation, const QByteArray &body,
+                  ServiceSuccess success, ServiceFailure failure);
+
+    NetServiceEngine *m_engine;
+    QNetworkAccessManager *m_manager = nullptr;
+    bool m_closed = false;
+};
+
 QString ServiceError::toString() const
 {
     switch (kind) {
@@ -188,8 +212,8 @@ QString ServiceError::toString() const
 
 NetServiceEngine *NetServiceEngine::sharedInstance()
 {
-    // A function-local static is created once, thread-safely. It is moved to the main thread
-    // so that its network manager, made there on first use, belongs to the same thread.
+    // A function-local static is created once, thread-safely. It is moved to the main thread,
+    // where its signal of the running requests is told, whatever thread asked first.
     static NetServiceEngine *engine = [] {
         auto *e = new NetServiceEngine;
         if (auto *app = QCoreApplication::instance())
@@ -412,13 +436,16 @@ void NetServiceEngine::buildAndStart(const QString &method, const QString &path,
         prepared = appendSignParameters(prepared);
     prepared = appendOtherParameters(prepared);
 
-    // Built and logged on the calling thread; sent from the main thread.
+    // Built and logged on the calling thread; sent from the network thread.
     BuiltRequest built = requestWithMethod(method, path, prepared);
     qCInfo(lcService).noquote() << built.logLine;
-    dispatchMain(
-        [this, built = std::move(built), success = std::move(success), failure = std::move(failure)]() mutable {
-            start(std::move(built), std::move(success), std::move(failure));
-        });
+    Transfers *network = transfers();
+    QMetaObject::invokeMethod(
+        network,
+        [network, built = std::move(built), success = std::move(success), failure = std::move(failure)]() mutable {
+            network->start(std::move(built), std::move(success), std::move(failure));
+        },
+        Qt::QueuedConnection);
 }
 
 void NetServiceEngine::sendBound(const QString &method, const QObject *context, const QString &path,
@@ -454,8 +481,53 @@ void NetServiceEngine::requestAnswered()
     Q_EMIT activeRequestCountChanged(m_activeRequests.loadAcquire());
 }
 
-void NetServiceEngine::start(BuiltRequest built, ServiceSuccess success, ServiceFailure failure)
+NetServiceEngine::Transfers *NetServiceEngine::transfers()
 {
+    QMutexLocker lock(&m_transfersMutex);
+    if (!m_transfers) {
+        m_networkThread = new QThread;
+        m_networkThread->setObjectName(QStringLiteral("twk-network"));
+        // Asked first from a thread of the global queue, which may end long before the thread
+        // object does.
+        if (auto *app = QCoreApplication::instance())
+            m_networkThread->moveToThread(app->thread());
+        m_transfers = new Transfers(this);
+        m_transfers->moveToThread(m_networkThread);
+        connect(m_networkThread, &QThread::finished, m_transfers, &QObject::deleteLater);
+        m_networkThread->start();
+        // The thread must be gone before the application object is.
+        qAddPostRoutine(&NetServiceEngine::stopNetworkThread);
+    }
+    return m_transfers;
+}
+
+void NetServiceEngine::stopNetworkThread()
+{
+    NetServiceEngine *engine = sharedInstance();
+    QMutexLocker lock(&engine->m_transfersMutex);
+    if (!engine->m_transfers)
+        return;
+    Transfers *transfers = engine->m_transfers;
+    QMetaObject::invokeMethod(
+        transfers, [transfers] { transfers->shutDown(); }, Qt::BlockingQueuedConnection);
+    engine->m_networkThread->quit();
+    engine->m_networkThread->wait();
+    delete engine->m_networkThread;
+    engine->m_networkThread = nullptr;
+    engine->m_transfers = nullptr; // deleted as its thread finished
+}
+
+void NetServiceEngine::Transfers::shutDown()
+{
+    m_closed = true;
+    delete m_manager; // and its replies, whose handlers now return at once
+    m_manager = nullptr;
+}
+
+void NetServiceEngine::Transfers::start(BuiltRequest built, ServiceSuccess success, ServiceFailure failure)
+{
+    if (m_closed)
+        return;
     if (!m_manager)
         m_manager = new QNetworkAccessManager(this);
 
@@ -473,10 +545,12 @@ void NetServiceEngine::start(BuiltRequest built, ServiceSuccess success, Service
         // A GET changes nothing at the service: Qt may send it again after a dropped connection.
         reply = m_manager->sendCustomRequest(built.request, built.method.toLatin1(), built.body);
     }
-    // The body is taken piece by piece as it arrives: copying a large body out in one piece
-    // when the reply has finished holds the main thread for longer than a frame.
+    // The body is taken piece by piece as it arrives rather than copied out in one piece at the
+    // end: a 1 MB copy into fresh memory is long even for this thread.
     auto received = std::make_shared<QByteArray>();
-    connect(reply, &QNetworkReply::readyRead, this, [reply, received] {
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, received] {
+        if (m_closed)
+            return;
         if (received->isEmpty()) {
             const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
             received->reserve(qsizetype(std::clamp<qint64>(announced, 0, 16 * 1024 * 1024)));
@@ -489,16 +563,19 @@ void NetServiceEngine::start(BuiltRequest built, ServiceSuccess success, Service
     });
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, operation, received, success = std::move(success), failure = std::move(failure)] {
+                if (m_closed)
+                    return;
                 if (reply->isOpen()) // an aborted transfer has nothing more to read
                     *received += reply->readAll();
                 finished(reply, operation, *received, success, failure);
             });
 }
 
-void NetServiceEngine::finished(QNetworkReply *reply, const ServiceOperation &requested, const QByteArray &body,
-                                ServiceSuccess success, ServiceFailure failure)
+void NetServiceEngine::Transfers::finished(QNetworkReply *reply, const ServiceOperation &requested,
+                                           const QByteArray &body, ServiceSuccess success, ServiceFailure failure)
 {
     reply->deleteLater();
+    NetServiceEngine *engine = m_engine;
     ServiceOperation operation = requested;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     operation.statusCode = status.isValid() ? status.toInt() : 0;
@@ -508,9 +585,11 @@ void NetServiceEngine::finished(QNetworkReply *reply, const ServiceOperation &re
     auto fail = [&](ServiceError::Kind kind, const QString &message) {
         ServiceError error{kind, operation.statusCode, message};
         error.mayHaveReachedService = !neverReachedTheService(reply->error());
-        requestAnswered();
-        if (failure)
-            failure(operation, error);
+        dispatchMain([engine, operation, error, failure = std::move(failure)] {
+            engine->requestAnswered();
+            if (failure)
+                failure(operation, error);
+        });
     };
 
     if (!status.isValid()) {
@@ -542,10 +621,10 @@ void NetServiceEngine::finished(QNetworkReply *reply, const ServiceOperation &re
         return;
     }
 
-    dispatchGlobal([this, body, contentType, operation, success = std::move(success), failure = std::move(failure)] {
+    dispatchGlobal([engine, body, contentType, operation, success = std::move(success), failure = std::move(failure)] {
         JsonDecodeResult decoded = decodeReplyBody(body, contentType);
-        dispatchMain([this, decoded = std::move(decoded), operation, success, failure]() mutable {
-            requestAnswered();
+        dispatchMain([engine, decoded = std::move(decoded), operation, success, failure]() mutable {
+            engine->requestAnswered();
             if (!decoded.ok()) {
                 ServiceError error{ServiceError::Kind::Parse, operation.statusCode,
                                    QStringLiteral("%1 at %2").arg(decoded.error).arg(decoded.errorOffset)};
@@ -553,7 +632,7 @@ void NetServiceEngine::finished(QNetworkReply *reply, const ServiceOperation &re
                     failure(operation, error);
                 return;
             }
-            handOver(operation, decoded.value, success);
+            engine->handOver(operation, decoded.value, success);
             // A large reply is thousands of small allocations; freeing them here would stall the
             // main thread as long as a frame or more. A caller that kept the value holds its own
             // reference, so this only frees what nobody uses any more.

@@ -15,8 +15,7 @@
 
 #include <functional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class QThread;
 
 // What a callback learns of the request that ran. No handler needs more than the log.
 struct ServiceOperation
@@ -60,7 +59,10 @@ struct BuiltRequest
 
 // The service's HTTP client: form-encoded requests against the root of the API host, replies
 // accepted by status and content type, decoded leniently off the main thread, callbacks on the
-// main thread. Requests may be started from any thread; they are sent from the main thread.
+// main thread. Requests may be started from any thread (they are built there); the network
+// manager and its replies live on a network thread of the client's own, where the bodies are
+// read, so only the decoded reply reaches the main thread and a burst of large replies never
+// holds it.
 //
 // A POST goes out at most once per call: when its connection drops after it was sent, the
 // request fails as a transport failure (its outcome unknown) instead of being sent again, so a
@@ -139,14 +141,18 @@ private:
                        ServiceSuccess success, ServiceFailure failure);
     void sendBound(const QString &method, const QObject *context, const QString &path, const QVariantMap &parameters,
                    ReplyHandler success, FailureHandler failure);
-    void start(BuiltRequest built, ServiceSuccess success, ServiceFailure failure);
-    void finished(QNetworkReply *reply, const ServiceOperation &operation, const QByteArray &body,
-                  ServiceSuccess success, ServiceFailure failure);
     void handOver(const ServiceOperation &operation, const QVariant &decoded, const ServiceSuccess &success);
     void requestAsked();
     void requestAnswered();
 
-    QNetworkAccessManager *m_manager = nullptr;
+    // The network thread's side: the network manager and the replies.
+    class Transfers;
+    Transfers *transfers();
+    static void stopNetworkThread();
+
+    QMutex m_transfersMutex;
+    QThread *m_networkThread = nullptr;
+    Transfers *m_transfers = nullptr;
     mutable QMutex m_mutex;
     QString m_sessionKey;
     QString m_sessionid;

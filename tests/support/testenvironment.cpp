@@ -3,6 +3,8 @@
 #include "platform/config.h"
 #include "platform/settingsfile.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -196,6 +198,30 @@ StubServer &sharedStub()
     if (!stub.isRunning())
         stub.start();
     return stub;
+}
+
+void runChildTests(const QString &filter, const QProcessEnvironment &environment, QByteArray *printed)
+{
+    QProcess child;
+    QProcessEnvironment childEnvironment = environment;
+    childEnvironment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    childEnvironment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    child.setProcessEnvironment(childEnvironment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + filter});
+    const bool ended = child.waitForFinished(120000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    const QByteArray output = child.readAll();
+    if (printed)
+        *printed = output;
+    ASSERT_TRUE(ended) << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs)

@@ -75,6 +75,12 @@ StubServer &sharedStub();
 // Spins the event loop until pred is true or the time is up; returns pred().
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 15000);
 
+// Runs the disabled tests that filter names in a process of their own (this program, from its
+// start, in the given environment) and expects them to pass: for what only the start or the end
+// of a process shows.
+// output, when given, receives what the child printed.
+void runChildTests(const QString &filter, const QProcessEnvironment &environment, QByteArray *output = nullptr);
+
 // Renders a widget to TWK_GALLERY_DIR/<name>.png, so a look shows what a user sees.
 QString saveGallery(QWidget *widget, const QString &name);
 

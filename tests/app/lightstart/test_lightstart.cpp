@@ -52,30 +52,6 @@ QString glDriverIn(const QByteArray &map)
     return driver.match(QString::fromLocal8Bit(map)).captured(0);
 }
 
-// Runs the disabled tests that filter names in a process of their own (this program, from its
-// start) and expects them to pass.
-void runChildTests(const QString &filter, const QProcessEnvironment &environment)
-{
-    QProcess child;
-    QProcessEnvironment childEnvironment = environment;
-    childEnvironment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-    childEnvironment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-    child.setProcessEnvironment(childEnvironment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + filter});
-    const bool ended = child.waitForFinished(120000);
-    if (!ended) {
-        child.kill();
-        child.waitForFinished(5000);
-    }
-    const QByteArray output = child.readAll();
-    ASSERT_TRUE(ended) << output.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-}
-
 class LightStartTest : public StubServiceTest
 {};
 

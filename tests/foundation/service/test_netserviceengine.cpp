@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QMutex>
@@ -16,6 +18,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -309,6 +314,40 @@ TEST_F(NetServiceEngineTest, RequestsFromTheGlobalQueueCallBackOnTheMainThread)
     }
 }
 
+// The count of running requests is told on the main thread only, whatever thread asked, and
+// runs from the asking to the callback: a callback that asks for the next request never lets it
+// fall to zero in between.
+TEST_F(NetServiceEngineTest, TheActiveRequestCountIsToldOnTheMainThread)
+{
+    NetServiceEngine *engine = NetServiceEngine::sharedInstance();
+    QList<bool> toldOnMainThread;
+    QObject receiver;
+    QObject::connect(
+        engine, &NetServiceEngine::activeRequestCountChanged, &receiver,
+        [&](int) { toldOnMainThread.append(isMainThread()); }, Qt::DirectConnection);
+    std::atomic<int> started = 0;
+    for (int i = 0; i < 4; ++i) {
+        dispatchGlobal([&] {
+            startRequest("POST", "__echo");
+            ++started;
+        });
+    }
+    int countInFollowUp = -1;
+    std::shared_ptr<ServiceOutcome> followUp;
+    engine->postPath(
+        "__echo", {},
+        [&](const ServiceOperation &, const QVariant &) {
+            followUp = startRequest("POST", "__echo", {{"follow", "up"}});
+            countInFollowUp = engine->activeRequestCount();
+        },
+        [](const ServiceOperation &, const ServiceError &error) { ADD_FAILURE() << error.toString().toStdString(); });
+    ASSERT_TRUE(
+        waitUntil([&] { return started == 4 && followUp && followUp->done && engine->activeRequestCount() == 0; }));
+    EXPECT_GE(countInFollowUp, 1) << "the follow-up counts from the moment it is asked for";
+    ASSERT_FALSE(toldOnMainThread.isEmpty());
+    EXPECT_FALSE(toldOnMainThread.contains(false)) << "a change was told on another thread";
+}
+
 TEST_F(NetServiceEngineTest, LargeReplyDecodes)
 {
     ASSERT_TRUE(stub().setFault("__echo", {{"bodySize", 1024 * 1024}}));
@@ -385,6 +424,44 @@ TEST_F(NetServiceEngineTest, BoundCallbacksAreDroppedOnceTheContextIsGone)
         EXPECT_EQ(stub().lastRequest("__echo").value("params").toObject().value("screen").toString(), "gone")
             << "the request went out";
     }
+}
+
+// The application ends while requests are held by the service and large replies are being read
+// and decoded: the network thread stops with it, no callback runs, and the process exits cleanly.
+TEST_F(NetServiceEngineTest, TheApplicationEndsWhileRequestsRun)
+{
+    QByteArray output;
+    runChildTests(QStringLiteral("NetServiceEngineEnd.DISABLED_*"), QProcessEnvironment::systemEnvironment(), &output);
+    EXPECT_TRUE(output.contains("network thread at exit: gone")) << output.toStdString();
+}
+
+using NetServiceEngineEnd = NetServiceEngineTest;
+
+// Runs only in the child of the test above; the process ends right after it.
+TEST_F(NetServiceEngineEnd, DISABLED_RequestsStillRunning)
+{
+    ASSERT_TRUE(stub().setFault("__echo", {{"action", "hang"}}));
+    ASSERT_TRUE(stub().setFault("__large", {{"bodySize", 4 * 1024 * 1024}}));
+    // Outcomes the callbacks may fill in until the end: nothing here that goes with the test.
+    for (int i = 0; i < 3; ++i) {
+        startRequest("POST", "__echo", {{"held", i}});
+        startRequest("GET", "__large", {{"large", i}});
+    }
+    ASSERT_TRUE(
+        waitUntil([&] { return stub().requests("__echo").size() == 3 && !stub().requests("__large").isEmpty(); }));
+    EXPECT_GE(NetServiceEngine::sharedInstance()->activeRequestCount(), 3);
+    // Runs once main has returned and the application object is gone.
+    std::atexit([] {
+        bool running = false;
+        const QStringList threads =
+            QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &thread : threads) {
+            QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(thread));
+            running = running || (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "twk-network");
+        }
+        std::printf("network thread at exit: %s\n", running ? "running" : "gone");
+        std::fflush(stdout);
+    });
 }
 
 TEST(RequestLog, SecretsAreMaskedAndPicturesShownBySize)
