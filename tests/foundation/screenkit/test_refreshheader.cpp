@@ -211,7 +211,7 @@ TEST(RefreshHeaderTest, FinishingClosesTheGapAndShowsTheUpdateTime)
         // Looked at within the gap's 0.3 s; a busy machine may bring the look later, when only
         // the time it takes to close is left to check.
         QTest::qWait(200);
-        const QVRefreshHeader::State stateInTheGap = screen.header->state();
+        const int stateInTheGap = screen.header->state();
         const qreal insetInTheGap = screen.list->contentInset().top();
         if (clock.elapsed() < 300) {
             EXPECT_EQ(stateInTheGap, QVRefreshHeader::Loading) << "the gap stays 0.3 s";
