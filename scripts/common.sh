@@ -51,8 +51,15 @@ twk_build() {
     local dir="$1"
     shift
     twk_configure "$dir" "$@"
+    twk_build_targets "$dir"
+}
+
+# twk_build_targets BUILD_DIR: builds a configured tree (everything, or TWK_BUILD_TARGET). One
+# compile more than there are processors: while one waits for the disk or a link, the
+# processors stay busy.
+twk_build_targets() {
     # shellcheck disable=SC2086 # the target list splits on blanks
-    cmake --build "$dir" -j "$(twk_jobs)" ${TWK_BUILD_TARGET:+--target $TWK_BUILD_TARGET}
+    cmake --build "$1" -j "$(($(twk_jobs) + 1))" ${TWK_BUILD_TARGET:+--target $TWK_BUILD_TARGET}
 }
 
 # The test processes' web engine: Chromium refuses to run as root with its sandbox on. The

@@ -206,7 +206,12 @@ TEST_F(AppShellTest, APushPayloadShowsItsAlertOnlyForAMemberAndAWebAddress)
             payload.insert("url", c.url);
         delegate->didReceiveRemoteNotification(payload);
         EXPECT_EQ(delegate->userInfo(), payload) << "kept either way";
-        QTest::qWait(30);
+        // An alert may come some turns of the event loop later; its absence is looked for after
+        // a moment.
+        if (c.alert)
+            EXPECT_TRUE(waitUntil([] { return showingModal() != nullptr; }));
+        else
+            QTest::qWait(30);
         EXPECT_EQ(showingModal() != nullptr, c.alert);
         if (showingModal()) {
             EXPECT_EQ(showingModalText(), "通知\n<b>新任务</b>上线");
@@ -289,7 +294,10 @@ TEST_F(AppShellTest, TheCustomerServiceChatReportsTheQQClientsAnswer)
                               {6, "App未注册"},    {0, nullptr},        {7, nullptr}};
     for (const Result &r : results) {
         delegate->handleSendResult(r.code);
-        QTest::qWait(20);
+        if (r.message)
+            EXPECT_TRUE(waitUntil([] { return showingModal() != nullptr; })) << r.code;
+        else
+            QTest::qWait(20);
         EXPECT_EQ(showingModal() != nullptr, r.message != nullptr) << r.code;
         if (showingModal()) {
             EXPECT_EQ(showingModalText(), QStringLiteral("Error\n") + QString::fromUtf8(r.message));

@@ -375,7 +375,7 @@ TEST_F(RegisterFormTest, TheDeviceCheckDecidesWhatTheAlertLeadsTo)
             c.beforeOk(*delegate);
             ASSERT_TRUE(waitUntil([&] { return top<TWKLoginViewController>() != nullptr; }));
         }
-        QTest::qWait(100);
+        ASSERT_TRUE(waitUntil([] { return showingModalButtons().contains(QStringLiteral("确定")); }));
         ASSERT_TRUE(tapModalButton("确定"));
         QTest::qWait(300);
         switch (c.after) {

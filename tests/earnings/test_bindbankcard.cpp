@@ -401,7 +401,11 @@ TEST_F(BindBankCardTest, SavingChecksTheFormInOrderAndHandsTheKeyboardBack)
         EXPECT_EQ(nameField()->text(), c.holderAfter);
         EXPECT_TRUE(tapModalButton("确定"));
         ASSERT_TRUE(waitUntil([] { return showingModal() == nullptr; }));
-        QTest::qWait(20);
+        // The focus comes back once the alert has gone, which a busy machine may delay.
+        waitUntil([&] {
+            return nameField()->isEditing() == (c.focus == Focus::Name)
+                   && cardField()->isEditing() == (c.focus == Focus::Card);
+        });
         EXPECT_EQ(nameField()->isEditing(), c.focus == Focus::Name);
         EXPECT_EQ(cardField()->isEditing(), c.focus == Focus::Card);
         EXPECT_TRUE(stub().requests("user/bind_bank").isEmpty());

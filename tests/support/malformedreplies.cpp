@@ -254,6 +254,14 @@ void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyR
     const int limitMs = 30000;
     EXPECT_TRUE(waitUntil(finished, limitMs)) << label << ": the handler never finished";
     QTest::qWait(100); // callbacks queued by the last reply run now
+    // An outcome may come some turns of the event loop after the reply (a forced logout goes
+    // through the screens first), and a busy machine makes those turns long: the row waits for
+    // the text and the member state it expects as long as such a machine may need.
+    const QVariant stateExpected =
+        handler.memberStateAfter ? handler.memberStateAfter(row.kind, stateBefore) : stateBefore;
+    const auto shownNow = [&] { return handler.messages ? handler.messages() : recorder.texts(); };
+    waitUntil([&] { return (expected.silent || shownNow().contains(expected.text)) && memberState() == stateExpected; },
+              10000);
 
     // A spinner must give way to the outcome; a success or error text then closes after its own
     // delay (the overlay's timing has tests of its own), so the row takes the text and ends it.
@@ -277,8 +285,6 @@ void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyR
         EXPECT_LE(postsReceived(handler.path), 1) << label << ": the POST reached the service more than once";
     }
     const QVariant stateAfter = memberState();
-    const QVariant stateExpected =
-        handler.memberStateAfter ? handler.memberStateAfter(row.kind, stateBefore) : stateBefore;
     EXPECT_TRUE(stateAfter == stateExpected)
         << label << ": member state lost: expected " << describe(stateExpected) << ", after " << describe(stateAfter);
     if (handler.verify) {

@@ -134,7 +134,7 @@ protected:
         ASSERT_TRUE(redraws->waitPast(before));
         ASSERT_TRUE(webtest::waitFor([&] { return accountIds(home->arrTaobao()) == accountIds(data); }));
         ASSERT_TRUE(webtest::waitFor([&] { return home->aryADData().has_value(); }));
-        settleMoves();
+        settleRequests(data);
     }
 
     // Serves new home data and waits until the tab has redrawn from it.
@@ -145,6 +145,16 @@ protected:
         UserInfo::shareInstance()->getData();
         ASSERT_TRUE(redraws->waitPast(before));
         ASSERT_TRUE(webtest::waitFor([&] { return accountIds(home->arrTaobao()) == accountIds(data); }));
+        settleRequests(data);
+    }
+
+    // The page asks for the member state more than once as it appears, and replies on parallel
+    // connections may come in any order: a late reply to an earlier ask would redraw the page
+    // from the data served before. Once nothing is on its way, the page stays as it is.
+    void settleRequests(const QJsonObject &data)
+    {
+        ASSERT_TRUE(webtest::waitFor([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }));
+        ASSERT_EQ(accountIds(home->arrTaobao()), accountIds(data)) << "a late reply redrew the page from older data";
         settleMoves();
     }
 

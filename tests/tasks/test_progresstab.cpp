@@ -344,8 +344,7 @@ TEST_F(ProgressTabTest, PullAsksForTaskDataAndAFailureEndsIt)
     EXPECT_TRUE(webtest::waitFor([&] { return tab->refreshHeaderView()->state() == QVRefreshHeader::Normal; }, 3000));
     // The figures stay as they were.
     EXPECT_EQ(shownText(tab->is_doing()), QStringLiteral("1单(12.34金币)"));
-    webtest::spin(700);
-    EXPECT_EQ(surface->contentOffset(), QPointF(0, 0)) << "the header closed";
+    EXPECT_TRUE(webtest::waitFor([&] { return surface->contentOffset() == QPointF(0, 0); })) << "the header closed";
 }
 
 TEST_F(ProgressTabTest, AQuickFlickDownStaysOnTheScreen)

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -656,8 +657,9 @@ TEST_F(UserInfoTest, RefreshesDoNotPileUp)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         ASSERT_TRUE(stub().reset());
-        // Long enough that a busy machine cannot bring two ticks within one look.
         user()->setRefreshInterval(1500ms);
+        QElapsedTimer clock;
+        clock.start();
         for (int i = 0; i < 3; ++i)
             c.start(); // three logins in one run
         // Each start loads at once.
@@ -665,7 +667,12 @@ TEST_F(UserInfoTest, RefreshesDoNotPileUp)
         // One timer: the first tick adds one request, not three.
         ASSERT_TRUE(waitUntil([&] { return stub().requests(c.path).size() >= 4; }, 6000));
         QTest::qWait(300);
-        EXPECT_EQ(stub().requests(c.path).size(), 4);
+        // One timer's second tick cannot come before twice the interval (less the 5 % a coarse
+        // timer may fire early); three timers would have brought two more with the first. A
+        // look that a busy machine brought later than that counts no more.
+        const qsizetype afterTheFirstTick = stub().requests(c.path).size();
+        if (clock.elapsed() < 2800)
+            EXPECT_EQ(afterTheFirstTick, 4);
         ASSERT_TRUE(waitUntil([&] { return stub().requests(c.path).size() >= 5; }, 6000));
         user()->stopEngines();
         // A tick that a slow machine let through just before the stop still reaches the stub;

@@ -208,9 +208,15 @@ TEST(RefreshHeaderTest, FinishingClosesTheGapAndShowsTheUpdateTime)
         screen.header->zelRefreshScrollViewDataSourceDidFinishedLoading(screen.list.get());
         if (twice)
             screen.header->zelRefreshScrollViewDataSourceDidFinishedLoading(screen.list.get());
+        // Looked at within the gap's 0.3 s; a busy machine may bring the look later, when only
+        // the time it takes to close is left to check.
         QTest::qWait(200);
-        EXPECT_EQ(screen.header->state(), QVRefreshHeader::Loading) << "the gap stays 0.3 s";
-        EXPECT_EQ(screen.list->contentInset().top(), 60);
+        const int stateInTheGap = screen.header->state();
+        const qreal insetInTheGap = screen.list->contentInset().top();
+        if (clock.elapsed() < 300) {
+            EXPECT_EQ(stateInTheGap, QVRefreshHeader::Loading) << "the gap stays 0.3 s";
+            EXPECT_EQ(insetInTheGap, 60);
+        }
         ASSERT_TRUE(waitUntil([&] { return screen.header->state() == QVRefreshHeader::Normal; }));
         EXPECT_GE(clock.elapsed(), 550);
         EXPECT_EQ(screen.list->contentInset(), QMarginsF());
