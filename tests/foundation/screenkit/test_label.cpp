@@ -1,4 +1,5 @@
 #include "foundation/screenkit/label.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/util/fonts.h"
 #include "support/testenvironment.h"
 
@@ -113,6 +114,46 @@ TEST(LabelTest, DrawsTheShortenedLineInPlaceOfTheCutOne)
     old->setGeometry(10, 35, 83, 20);
     window.show();
     saveGallery(&window, QStringLiteral("label_tail_truncation"));
+}
+
+// Every screen builds its plain labels with the one helper, so a text from a reply that looks
+// like markup, a colour or a font lost there would show on every screen at once.
+TEST(LabelTest, APlainLabelShowsItsTextAsItCame)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QFont font;
+        QColor color;
+    };
+    const QList<Case> cases = {
+        {"markup from a reply", QStringLiteral("<b>买家</b><img src='file:///etc/passwd'>"), systemFontOfSize(15),
+         Palette::Warning},
+        {"bold caption", QStringLiteral("可提现金额(金币)"), boldSystemFontOfSize(13), Palette::Accent},
+        {"parent's colour", QStringLiteral("暂无买号"), systemFontOfSize(14), QColor()},
+    };
+    QWidget parent;
+    parent.resize(200, 100);
+    QPalette blue = parent.palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    parent.setPalette(blue);
+    parent.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect frame(10, 20, 150, 30);
+        Label *label = addPlainLabel(&parent, frame, c.text, c.font, c.color, QStringLiteral("plain"));
+        EXPECT_EQ(label->parentWidget(), &parent);
+        EXPECT_EQ(label->objectName(), QStringLiteral("plain"));
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->text(), c.text);
+        EXPECT_EQ(label->geometry(), frame);
+        EXPECT_EQ(label->font().pixelSize(), c.font.pixelSize());
+        EXPECT_EQ(label->font().bold(), c.font.bold());
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), c.color.isValid() ? c.color : QColor(Qt::blue));
+        EXPECT_TRUE(label->isVisible()) << "added to a shown parent, it shows at once";
+        delete label;
+    }
 }
 
 } // namespace
