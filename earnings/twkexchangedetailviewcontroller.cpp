@@ -93,13 +93,9 @@ void TWKExchangeDetailViewController::viewDidLoad()
     m_resultLabel->setText(paragraphsHtml(resultFirstLine(), Palette::Warning.name())
                            + paragraphsHtml(resultRest(m_exchangeMoney), Palette::DarkText.name()));
 
-    auto *button = new StateButton(QStringLiteral("返回首页"), content);
+    StateButton *button = addAccentButton(QStringLiteral("返回首页"), content, QRect(10, 120, screen.width() - 20, 44));
     button->setObjectName(QStringLiteral("backToMainButton"));
-    button->setGeometry(10, 120, screen.width() - 20, 44);
-    button->setTitleColor(Qt::white);
-    button->setCornerRadius(4);
     button->setBorder(1, Qt::white);
-    button->setBackgroundColor(Palette::Accent);
     connect(button, &StateButton::clicked, this, &TWKExchangeDetailViewController::backToMainView);
     scroll->show();
 }

@@ -11,6 +11,7 @@
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/photoaccess.h"
 #include "foundation/screenkit/rzimageview.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
 #include "foundation/service/netserviceengine.h"
@@ -162,14 +163,11 @@ void TaskStartViewController::updateImgView()
     }
     area->resize(width, areaHeight);
 
-    auto *submit = new StateButton(QStringLiteral("提交任务"), m_scrollView->contentView());
+    StateButton *submit =
+        addAccentButton(QStringLiteral("提交任务"), m_scrollView->contentView(), QRect(20, 0, width - 40, 44));
     submit->setObjectName(QStringLiteral("comitBt"));
     submit->setFocusPolicy(Qt::NoFocus);
-    submit->setGeometry(20, 0, width - 40, 44);
-    submit->setBackgroundColor(Palette::Accent);
-    submit->setTitleColor(Qt::white);
     submit->setTitleFont(systemFontOfSize(14));
-    submit->setCornerRadius(4);
     connect(submit, &StateButton::clicked, this, &TaskStartViewController::updateTaskInfo);
     m_comitBt = submit;
     // Places the area and the button under the page as it stands now, loaded or not.

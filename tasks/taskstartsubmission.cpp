@@ -12,6 +12,7 @@
 #include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/rzimageview.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/service/netserviceengine.h"
@@ -245,15 +246,12 @@ void TaskStartViewController::updateSuccessWithPay_Time(const QString &payTime, 
 
     NavigationController *navigation = navigationController();
     const bool fromTaskList = navigation && firstTaskListPage(navigation);
-    auto *back = new StateButton(
-        fromTaskList ? QStringLiteral("返回任务列表，继续做任务") : QStringLiteral("返回任务进度"), content);
+    StateButton *back =
+        addAccentButton(fromTaskList ? QStringLiteral("返回任务列表，继续做任务") : QStringLiteral("返回任务进度"),
+                        content, QRect(10, warningHeight + 166, width - 20, 40));
     back->setObjectName(QStringLiteral("summaryButton"));
     back->setFocusPolicy(Qt::NoFocus);
-    back->setGeometry(10, warningHeight + 166, width - 20, 40);
-    back->setBackgroundColor(Palette::Accent);
-    back->setTitleColor(Qt::white);
     back->setTitleFont(systemFontOfSize(14));
-    back->setCornerRadius(4);
     connect(back, &StateButton::clicked, this, &TaskStartViewController::popAction);
     back->show();
 

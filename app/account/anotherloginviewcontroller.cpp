@@ -5,6 +5,7 @@
 #include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/util/fonts.h"
 
@@ -38,12 +39,8 @@ void AnOtherLoginViewController::viewDidLoad()
         QStringLiteral("<div style=\"line-height:200%; color:%1\">%2</div>")
             .arg(Palette::DarkText.name(), QStringLiteral("您的帐号已在其他手机登录，为保证安全，请重新登录")));
 
-    auto *button = new StateButton(QStringLiteral("立即登录"), this);
+    StateButton *button = addAccentButton(QStringLiteral("立即登录"), this, QRect(25, panelY + 130, w - 50, 40));
     button->setObjectName(QStringLiteral("anotherLoginButton"));
-    button->setGeometry(25, panelY + 130, w - 50, 40);
-    button->setBackgroundColor(Palette::Accent);
-    button->setTitleColor(Qt::white);
-    button->setCornerRadius(4);
     connect(button, &StateButton::clicked, this, &AnOtherLoginViewController::goLoginAction);
 }
 

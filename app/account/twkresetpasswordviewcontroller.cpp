@@ -42,12 +42,8 @@ void TWKResetPassWordViewController::viewDidLoad()
     m_nowPwdFD = addField(56, QStringLiteral("nowPwdFD"), QStringLiteral("输入新密码"));
     m_repeatPwdFD = addField(107, QStringLiteral("repeatPwdFD"), QStringLiteral("确认密码"));
 
-    m_sendBt = new StateButton(QStringLiteral("保存"), m_scrollView->contentView());
+    m_sendBt = addAccentButton(QStringLiteral("保存"), m_scrollView->contentView(), QRect(10, 177, w - 20, 50));
     m_sendBt->setObjectName(QStringLiteral("sendBt"));
-    m_sendBt->setGeometry(10, 177, w - 20, 50);
-    m_sendBt->setTitleColor(Qt::white);
-    m_sendBt->setBackgroundColor(Palette::Accent);
-    m_sendBt->setCornerRadius(4);
     connect(m_sendBt, &StateButton::clicked, this, &TWKResetPassWordViewController::doneAction);
 
     m_oldPwdFD->becomeFirstResponder();

@@ -127,13 +127,9 @@ void FeedBackViewController::creatSubviews()
     }
     panel->show();
 
-    m_upload_Btn = new StateButton(QStringLiteral("提交"), this);
+    m_upload_Btn = addAccentButton(QStringLiteral("提交"), this, QRect(10, 299, width - 20, 40));
     m_upload_Btn->setObjectName(QStringLiteral("upload_Btn"));
-    m_upload_Btn->setGeometry(10, 299, width - 20, 40);
-    m_upload_Btn->setBackgroundColor(Palette::Accent);
-    m_upload_Btn->setTitleColor(Qt::white);
     m_upload_Btn->setTitleColor(Qt::white, StateButton::State::Disabled);
-    m_upload_Btn->setCornerRadius(4);
     connect(m_upload_Btn, &StateButton::clicked, this, &FeedBackViewController::uploadQuetions);
     m_upload_Btn->show();
 }

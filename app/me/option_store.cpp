@@ -68,13 +68,9 @@ void Option_store::viewDidLoad()
 
     auto *footer = new QWidget;
     footer->resize(screen.width(), 64);
-    m_logOutBtn = new StateButton(QStringLiteral("退出登录"), footer);
+    m_logOutBtn = addAccentButton(QStringLiteral("退出登录"), footer, QRect(10, 20, screen.width() - 20, 44));
     m_logOutBtn->setObjectName(QStringLiteral("logOutBtn"));
-    m_logOutBtn->setGeometry(10, 20, screen.width() - 20, 44);
-    m_logOutBtn->setBackgroundColor(Palette::Accent);
-    m_logOutBtn->setTitleColor(Qt::white);
     m_logOutBtn->setBorder(1, Palette::Hairline);
-    m_logOutBtn->setCornerRadius(4);
     connect(m_logOutBtn, &StateButton::clicked, this, &Option_store::outAction);
     m_tableview->setTableFooterView(footer);
 

@@ -126,12 +126,9 @@ void TWKBindQQViewController::newScrollView()
 
 StateButton *TWKBindQQViewController::addButton(const QString &title, int y)
 {
-    auto *button = new StateButton(title, m_scrollView->contentView());
+    StateButton *button =
+        addAccentButton(title, m_scrollView->contentView(), QRect(10, y, mainScreenBounds().width() - 20, 44));
     button->setObjectName(QStringLiteral("sendBt"));
-    button->setGeometry(10, y, mainScreenBounds().width() - 20, 44);
-    button->setTitleColor(Qt::white);
-    button->setBackgroundColor(Palette::Accent);
-    button->setCornerRadius(4);
     connect(button, &StateButton::clicked, this, &TWKBindQQViewController::doneAction);
     button->show();
     return button;

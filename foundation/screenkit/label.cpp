@@ -90,6 +90,8 @@ Label *addPlainLabel(QWidget *parent, const QRect &frame, const QString &text, c
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     if (color.isValid()) {
+        // A child of a button would otherwise draw in the button's text role, not in this colour.
+        label->setForegroundRole(QPalette::WindowText);
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, color);
         label->setPalette(palette);
