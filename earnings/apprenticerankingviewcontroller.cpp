@@ -1,18 +1,20 @@
 #include "earnings/apprenticerankingviewcontroller.h"
 
-#include "app/account/accountstyle.h"
 #include "app/account/forcedlogout.h"
 #include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
 #include "earnings/detailtexts.h"
-#include "earnings/earningsscreen.h"
 #include "earnings/logging.h"
+#include "foundation/screenkit/label.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/service/failuretexts.h"
 #include "foundation/service/netserviceengine.h"
 #include "foundation/service/requestsigner.h"
+#include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
 
 #include <QLabel>
@@ -28,7 +30,7 @@ const QString kRankingNoConnection = QStringLiteral("网络不稳定呀～！");
 QLabel *addRankingLabel(QWidget *parent, const QString &name, const QString &text, int column, int height)
 {
     const int width = mainScreenBounds().width() / 3;
-    QLabel *label = addPlainLabel(parent, name, text, 15, AccountStyle::DarkText);
+    QLabel *label = addPlainLabel(parent, QRect(), text, systemFontOfSize(15), Palette::DarkText, name);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setGeometry(column * width, 0, width, height);
@@ -67,6 +69,7 @@ void ApprenticeRankingViewController::viewDidLoad()
 {
     CustomViewController::viewDidLoad();
     m_aryTotalRankingData.clear();
+    fillBackground(this, Palette::PageBackground);
     m_navigationBar = addBackNavigationBar(this, title());
     initSecendArea();
     initRankingTable();

@@ -1,10 +1,11 @@
 #include "earnings/areaviewcontroller.h"
 
 #include "earnings/bankreplies.h"
-#include "earnings/earningsscreen.h"
 #include "earnings/logging.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/screenkit/tableviewcell.h"
 #include "foundation/service/netserviceengine.h"
@@ -35,6 +36,7 @@ void AreaViewController::viewDidLoad()
 {
     CustomViewController::viewDidLoad();
     m_selectLogo = kProvinceList;
+    fillBackground(this, Palette::PageBackground);
     m_navigationBar = addBackNavigationBar(this, QStringLiteral("开户城市"));
     const QRect screen = mainScreenBounds();
     m_areaTable = new TableView(TableViewStyle::Plain, this);

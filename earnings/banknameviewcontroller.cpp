@@ -1,12 +1,12 @@
 #include "earnings/banknameviewcontroller.h"
 
-#include "app/account/accountstyle.h"
 #include "earnings/bankreplies.h"
-#include "earnings/earningsscreen.h"
 #include "earnings/logging.h"
 #include "foundation/screenkit/alertview.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/screenkit/tableviewcell.h"
 #include "foundation/service/netserviceengine.h"
@@ -48,6 +48,7 @@ void BankNameViewController::getBankName(BankNameBlock block)
 void BankNameViewController::viewDidLoad()
 {
     CustomViewController::viewDidLoad();
+    fillBackground(this, Palette::PageBackground);
     m_navigationBar =
         addBackNavigationBar(this, m_isSonBank ? QStringLiteral("请选择开户支行") : QStringLiteral("请选择开户银行"));
     m_dataSource.clear();
@@ -82,7 +83,7 @@ void BankNameViewController::buildSearchBar()
     m_searchBar->setObjectName(QStringLiteral("searchBar"));
     m_searchBar->setGeometry(20, 10, width - 40, 30);
     m_searchBar->setPlaceholderText(QStringLiteral("搜索"));
-    m_searchBar->setBorder(1, AccountStyle::FieldBorder, 4, Qt::white);
+    m_searchBar->setBorder(1, Palette::Hairline, 4, Qt::white);
     m_searchBar->setTextMargins(6, 0, 0, 0);
     m_searchBar->setFont(systemFontOfSize(14));
     m_searchBar->setClearButtonMode(FormTextField::ClearButtonMode::WhileEditing);

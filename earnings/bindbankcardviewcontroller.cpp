@@ -1,21 +1,21 @@
 #include "earnings/bindbankcardviewcontroller.h"
 
-#include "app/account/accountstyle.h"
 #include "app/account/forcedlogout.h"
 #include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
 #include "earnings/areaviewcontroller.h"
 #include "earnings/banknameviewcontroller.h"
-#include "earnings/earningsscreen.h"
 #include "earnings/logging.h"
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/service/failuretexts.h"
@@ -84,26 +84,6 @@ QString reasonsText(const std::optional<QString> &reasons)
     return text;
 }
 
-QLabel *plainLabel(QWidget *parent, const QRect &geometry, qreal fontSize)
-{
-    auto *label = new Label(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(systemFontOfSize(fontSize));
-    label->setGeometry(geometry);
-    return label;
-}
-
-StateButton *accentButton(const QString &title, QWidget *parent, const QRect &geometry)
-{
-    auto *button = new StateButton(title, parent);
-    button->setGeometry(geometry);
-    button->setBackgroundColor(AccountStyle::Accent);
-    button->setBackgroundColor(AccountStyle::DisabledButton, StateButton::State::Disabled);
-    button->setTitleColor(Qt::white);
-    button->setCornerRadius(4);
-    return button;
-}
-
 } // namespace
 
 BindBankCardViewController::BindBankCardViewController(QWidget *parent) : CustomViewController(parent)
@@ -142,6 +122,7 @@ void BindBankCardViewController::viewDidLoad()
 
 void BindBankCardViewController::initializedNavigationBar()
 {
+    fillBackground(this, Palette::PageBackground);
     m_navigationBar = addBackNavigationBar(this, QStringLiteral("绑定银行卡"));
 }
 
@@ -152,7 +133,7 @@ void BindBankCardViewController::creatSubviews()
     m_scrollView = new QVTouchScrollview(this);
     m_scrollView->setObjectName(QStringLiteral("scrollView"));
     m_scrollView->setGeometry(0, 64, width, screen.height() - 64);
-    m_scrollView->setBackgroundColor(AccountStyle::PageBackground);
+    m_scrollView->setBackgroundColor(Palette::PageBackground);
     m_scrollView->setContentSize(QSizeF(0, screen.height() - 64));
     m_scrollView->setTouchDelegate(this);
     QWidget *content = m_scrollView->contentView();
@@ -166,16 +147,19 @@ void BindBankCardViewController::creatSubviews()
         auto *row = new QWidget(content);
         row->setGeometry(0, 10 + kRowPitch * i, width, kRowHeight);
         fillBackground(row, Qt::white);
-        plainLabel(row, QRect(10, 10, titleWidth, 20), 13)->setText(titles.at(i));
+        addPlainLabel(row, QRect(10, 10, titleWidth, 20), QString(), systemFontOfSize(13))->setText(titles.at(i));
         switch (i) {
         case 0:
-            m_bankName = addValueLabel(row, valueFrame, "bankName");
+            m_bankName =
+                addPlainLabel(row, valueFrame, QString(), systemFontOfSize(15), QColor(), QStringLiteral("bankName"));
             break;
         case 1:
-            m_bankCity = addValueLabel(row, valueFrame, "bankCity");
+            m_bankCity =
+                addPlainLabel(row, valueFrame, QString(), systemFontOfSize(15), QColor(), QStringLiteral("bankCity"));
             break;
         case 2:
-            m_sonBank = addValueLabel(row, QRect(titleWidth + 20, 0, width - 50 - titleWidth, kRowHeight), "sonBank");
+            m_sonBank = addPlainLabel(row, QRect(titleWidth + 20, 0, width - 50 - titleWidth, kRowHeight), QString(),
+                                      systemFontOfSize(15), QColor(), QStringLiteral("sonBank"));
             m_sonBank->setWordWrap(true);
             break;
         case 3:
@@ -200,20 +184,13 @@ void BindBankCardViewController::creatSubviews()
         connect(control, &StateButton::clicked, this, [this, control] { getBankInfo(control->tag()); });
     }
 
-    m_saveButton = accentButton(QStringLiteral("保存"), content, QRect(10, 245, width - 20, 44));
+    m_saveButton = addAccentButton(QStringLiteral("保存"), content, QRect(10, 245, width - 20, 44));
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     connect(m_saveButton, &StateButton::clicked, this, &BindBankCardViewController::saveAction);
 
     if (m_stateResult)
         fillReadOnly();
     m_scrollView->show();
-}
-
-QLabel *BindBankCardViewController::addValueLabel(QWidget *row, const QRect &geometry, const char *name)
-{
-    QLabel *label = plainLabel(row, geometry, 15);
-    label->setObjectName(QLatin1String(name));
-    return label;
 }
 
 FormTextField *BindBankCardViewController::addField(QWidget *row, const QRect &geometry, const char *name)
@@ -258,28 +235,28 @@ void BindBankCardViewController::creatNoPassSubviews()
     title->setFont(systemFontOfSize(15));
     // Reply texts are escaped: the line is rich text only for its two colours.
     title->setText(QStringLiteral("<span style=\"color:%1\">%2</span><span style=\"color:%3\">%4</span>")
-                       .arg(AccountStyle::DarkText.name(), holder.toHtmlEscaped(), AccountStyle::SecondaryText.name(),
+                       .arg(Palette::DarkText.name(), holder.toHtmlEscaped(), Palette::SecondaryText.name(),
                             bankAndTail.toHtmlEscaped()));
     title->setGeometry(10, 0, qRound(operatorCenter().textWidthForHeight(44, 15, holder + bankAndTail)), kRowHeight);
 
-    QLabel *state = plainLabel(row, QRect(width - 100, 0, 90, kRowHeight), 15);
+    QLabel *state = addPlainLabel(row, QRect(width - 100, 0, 90, kRowHeight), QString(), systemFontOfSize(15));
     state->setObjectName(QStringLiteral("noPassState"));
     state->setText(QStringLiteral("审核不通过"));
     state->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    state->setStyleSheet(QStringLiteral("color: #ff0000;"));
+    state->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::Warning.name()));
 
     const QString reasons = reasonsText(card.reasons);
     const int height = qCeil(operatorCenter().textHeightForWidth(width - 20, 15, reasons));
     auto *panel = new QWidget(this);
     panel->setGeometry(0, 109, width, height + 10);
     fillBackground(panel, Qt::white);
-    QLabel *reasonsLabel = plainLabel(panel, QRect(10, 0, width - 20, height + 10), 15);
+    QLabel *reasonsLabel = addPlainLabel(panel, QRect(10, 0, width - 20, height + 10), QString(), systemFontOfSize(15));
     reasonsLabel->setObjectName(QStringLiteral("noPassReasons"));
     reasonsLabel->setWordWrap(true);
-    reasonsLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AccountStyle::SecondaryText.name()));
+    reasonsLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::SecondaryText.name()));
     reasonsLabel->setText(reasons);
 
-    StateButton *again = accentButton(QStringLiteral("重新绑定"), this, QRect(10, height + 128, width - 20, 44));
+    StateButton *again = addAccentButton(QStringLiteral("重新绑定"), this, QRect(10, height + 128, width - 20, 44));
     again->setObjectName(QStringLiteral("rebindButton"));
     connect(again, &StateButton::clicked, this, &BindBankCardViewController::rebind);
     for (QWidget *widget : {row, panel, static_cast<QWidget *>(again)})

@@ -86,7 +86,6 @@ private:
     void creatSubviews();
     void creatNoPassSubviews();
     void fillReadOnly();
-    QLabel *addValueLabel(QWidget *row, const QRect &geometry, const char *name);
     FormTextField *addField(QWidget *row, const QRect &geometry, const char *name);
     void pushPicker(CustomViewController *picker);
     void keepAreaPicker();

@@ -1,9 +1,11 @@
 #include "earnings/detailtableviewcell.h"
 
-#include "app/account/accountstyle.h"
-#include "earnings/earningsscreen.h"
 #include "foundation/screenkit/bundleimage.h"
+#include "foundation/screenkit/label.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
+#include "foundation/screenkit/screenparts.h"
+#include "foundation/util/fonts.h"
 
 #include <QLabel>
 
@@ -29,11 +31,14 @@ DetailTableViewCell::DetailTableViewCell(QWidget *parent) : TableViewCell(TableV
     textLabel()->hide();
     const int column = mainScreenBounds().width() / 3;
     QWidget *content = contentView();
-    m_dateLbl = addPlainLabel(content, QStringLiteral("dateLbl"), QString(), 14, AccountStyle::SecondaryText);
+    m_dateLbl = addPlainLabel(content, QRect(), QString(), systemFontOfSize(14), Palette::SecondaryText,
+                              QStringLiteral("dateLbl"));
     m_dateLbl->setGeometry(0, 0, column, kDetailCellHeight);
-    m_inComeLbl = addPlainLabel(content, QStringLiteral("inComeLbl"), QString(), 14, AccountStyle::DarkText);
+    m_inComeLbl = addPlainLabel(content, QRect(), QString(), systemFontOfSize(14), Palette::DarkText,
+                                QStringLiteral("inComeLbl"));
     m_inComeLbl->setGeometry(column, 0, column, kDetailCellHeight);
-    m_expensesLbl = addPlainLabel(content, QStringLiteral("expensesLbl"), QString(), 14, AccountStyle::DarkText);
+    m_expensesLbl = addPlainLabel(content, QRect(), QString(), systemFontOfSize(14), Palette::DarkText,
+                                  QStringLiteral("expensesLbl"));
     m_expensesLbl->setGeometry(2 * column, 0, column, kDetailCellHeight);
     for (QLabel *label : {m_dateLbl, m_inComeLbl, m_expensesLbl})
         label->setAlignment(Qt::AlignCenter);
@@ -56,5 +61,5 @@ void DetailTableViewCell::setRow(const DetailTexts::Row &row, bool open)
     m_tipIcorn->setPixmap(bundleImage(arrow));
     m_tipIcorn->setProperty("imageName", arrow);
     m_tipIcorn->setVisible(row.arrow);
-    setBackgroundColor(open ? AccountStyle::PageBackground : QColor(Qt::white));
+    setBackgroundColor(open ? Palette::PageBackground : QColor(Qt::white));
 }

@@ -1,6 +1,6 @@
 #include "earnings/detailtexts.h"
 
-#include "app/account/accountstyle.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/service/lenienttext.h"
 #include "foundation/service/replyvalues.h"
 #include "foundation/util/stringadditions.h"
@@ -12,7 +12,6 @@
 namespace {
 
 const QColor kDetailGreen(0, 255, 0);
-const QColor kDetailRed(255, 0, 0);
 
 bool isAsciiDigits(QStringView text)
 {
@@ -74,19 +73,15 @@ Row incomeMonthRow(const QString &monthKey, const QList<detailInfo> &days)
         income += detailAmount(day.incom);
         expense += detailAmount(day.cost);
     }
-    return {monthTitle(monthKey, false),
-            signedAmount("+", income),
-            kDetailGreen,
-            signedAmount("-", expense),
-            kDetailRed,
-            true};
+    return {monthTitle(monthKey, false), signedAmount("+", income), kDetailGreen,
+            signedAmount("-", expense),  Palette::Warning,          true};
 }
 
 Row incomeDayRow(const detailInfo &day)
 {
     return {dayTitle(day.date), signedAmount("+", detailAmount(day.incom)),
             kDetailGreen,       signedAmount("-", detailAmount(day.cost)),
-            kDetailRed,         false};
+            Palette::Warning,   false};
 }
 
 Row apprenticeMonthRow(const QString &monthKey, const QList<apprenticeDetailInfo> &days)
@@ -100,7 +95,7 @@ Row apprenticeMonthRow(const QString &monthKey, const QList<apprenticeDetailInfo
     }
     return {monthTitle(monthKey, true),
             QString::number(apprentices),
-            AccountStyle::DarkText,
+            Palette::DarkText,
             signedAmount("+", reward),
             kDetailGreen,
             true};
@@ -110,7 +105,7 @@ Row apprenticeDayRow(const apprenticeDetailInfo &day)
 {
     return {dayTitle(day.date_time.value_or(QString())),
             day.invite_num.value_or(QString()),
-            AccountStyle::DarkText,
+            Palette::DarkText,
             signedAmount("+", detailAmount(day.total_reward)),
             kDetailGreen,
             false};

@@ -1,6 +1,5 @@
 #include "earnings/mydetailsviewcontroller.h"
 
-#include "app/account/accountstyle.h"
 #include "app/account/forcedlogout.h"
 #include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
@@ -8,15 +7,16 @@
 #include "earnings/apprenticerankingviewcontroller.h"
 #include "earnings/detailtableviewcell.h"
 #include "earnings/detailtexts.h"
-#include "earnings/earningsscreen.h"
 #include "earnings/logging.h"
 #include "earnings/twkexchangecentreviewcontroller.h"
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/richtextlabel.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/service/failuretexts.h"
 #include "foundation/service/lenienttext.h"
@@ -42,7 +42,6 @@ constexpr int kDetailsTableTop = 187;
 constexpr int kDetailsRowHeight = 44;
 constexpr int kDetailsEmptyRowHeight = 100;
 constexpr int kDetailsFooterHeight = 100;
-constexpr QRgb kDetailsPanelGrey = 0x333333;
 const QString kDetailsEmptyText = QStringLiteral("暂无记录");
 
 const QString &detailsFace()
@@ -54,9 +53,9 @@ const QString &detailsFace()
 // One column of the totals panel: its title, then the value with its smaller unit.
 QString totalsMarkup(const QString &title, const QString &value, const QString &unit)
 {
-    return RichTextLabel::fontRun(title, detailsFace(), 15, kDetailsPanelGrey) + QStringLiteral("<br>")
-           + RichTextLabel::fontRun(value, detailsFace(), 15, kDetailsPanelGrey)
-           + RichTextLabel::fontRun(unit, detailsFace(), 12, kDetailsPanelGrey);
+    return RichTextLabel::fontRun(title, detailsFace(), 15, Palette::DarkText.rgb()) + QStringLiteral("<br>")
+           + RichTextLabel::fontRun(value, detailsFace(), 15, Palette::DarkText.rgb())
+           + RichTextLabel::fontRun(unit, detailsFace(), 12, Palette::DarkText.rgb());
 }
 
 RichTextLabel *addTotalsColumn(QWidget *panel, const QString &name, int x, int width)
@@ -114,6 +113,7 @@ void MyDetailsViewController::viewDidLoad()
     CustomViewController::viewDidLoad();
     if (m_recordType == ApprenticeRewards) {
         QPointer<MyDetailsViewController> guard(this);
+        fillBackground(this, Palette::PageBackground);
         m_navigationBar = addBackNavigationBar(this, title(), QStringLiteral("收徒排名"), [guard] {
             dispatchMain([guard] {
                 if (guard)
@@ -122,7 +122,7 @@ void MyDetailsViewController::viewDidLoad()
         });
     } else {
         // The root of its tab: nothing to go back to.
-        fillBackground(this, AccountStyle::PageBackground);
+        fillBackground(this, Palette::PageBackground);
         addTopStrip(this);
         m_navigationBar = new QVNavigationBar(QRectF(), title(), QPixmap(), QString(), QPixmap(), QString(), this);
     }
@@ -175,8 +175,8 @@ void MyDetailsViewController::initColumnHeads()
                              apprentices ? QStringLiteral("收徒人数") : QStringLiteral("收入(金币)"),
                              apprentices ? QStringLiteral("收徒明细(金币)") : QStringLiteral("支出(金币)")};
     for (int i = 0; i < titles.size(); ++i) {
-        QLabel *head =
-            addPlainLabel(heads, QStringLiteral("columnHead%1").arg(i), titles.at(i), 15, AccountStyle::DarkText);
+        QLabel *head = addPlainLabel(heads, QRect(), titles.at(i), systemFontOfSize(15), Palette::DarkText,
+                                     QStringLiteral("columnHead%1").arg(i));
         head->setAlignment(Qt::AlignCenter);
         head->setGeometry(i * column, 0, column, kDetailsHeadsHeight);
     }
@@ -190,7 +190,7 @@ void MyDetailsViewController::initDetailTable()
     m_detailTable = new TableView(TableViewStyle::Plain, this);
     m_detailTable->setObjectName(QStringLiteral("detailTable"));
     m_detailTable->setGeometry(0, kDetailsTableTop, screen.width(), tableHeight);
-    m_detailTable->setBackgroundColor(AccountStyle::PageBackground);
+    m_detailTable->setBackgroundColor(Palette::PageBackground);
     m_detailTable->setSeparatorInset(0);
     m_detailTable->setDataSource(this);
     m_detailTable->setDelegate(this);
@@ -216,11 +216,12 @@ QWidget *MyDetailsViewController::makeInfoFooter()
     label->setWordWrap(true);
     label->setFont(systemFontOfSize(15));
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, AccountStyle::SecondaryText);
+    palette.setColor(QPalette::WindowText, Palette::SecondaryText);
     label->setPalette(palette);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Fixed texts of our own: the only markup is the two red figures and the line break.
-    const QString red = QStringLiteral("<span style=\"color:#ff0000\">%1</span>");
+    const QString red =
+        QStringLiteral("<span style=\"color:%1\">%2</span>").arg(Palette::Warning.name(), QStringLiteral("%1"));
     label->setTextFormat(Qt::RichText);
     label->setText(QStringLiteral("<p style=\"margin-left:10px; margin-right:10px; line-height:130%;\">")
                    + QStringLiteral("每邀请1位徒弟成功注册Orbelle Tarnwick，徒弟完成首单后师父可获得")
@@ -426,8 +427,8 @@ TableViewCell *MyDetailsViewController::cellForRowAtIndexPath(TableView *, const
         cell->setSelectionStyle(TableViewCellSelectionStyle::None);
         cell->setBackgroundColor(Qt::white);
         cell->textLabel()->hide();
-        QLabel *label = addPlainLabel(cell->contentView(), QStringLiteral("emptyLbl"), kDetailsEmptyText, 15,
-                                      AccountStyle::SecondaryText);
+        QLabel *label = addPlainLabel(cell->contentView(), QRect(), kDetailsEmptyText, systemFontOfSize(15),
+                                      Palette::SecondaryText, QStringLiteral("emptyLbl"));
         label->setAlignment(Qt::AlignCenter);
         label->setGeometry(0, 0, mainScreenBounds().width(), kDetailsEmptyRowHeight);
         return cell;

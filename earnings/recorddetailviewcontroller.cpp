@@ -1,10 +1,11 @@
 #include "earnings/recorddetailviewcontroller.h"
 
-#include "app/account/accountstyle.h"
-#include "earnings/earningsscreen.h"
 #include "earnings/exchangetexts.h"
 #include "foundation/screenkit/bundleimage.h"
+#include "foundation/screenkit/label.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/service/replyvalues.h"
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
@@ -31,6 +32,7 @@ RecordDetailViewController::~RecordDetailViewController() = default;
 void RecordDetailViewController::viewDidLoad()
 {
     CustomViewController::viewDidLoad();
+    fillBackground(this, Palette::PageBackground);
     m_navigationBar = addBackNavigationBar(this, QStringLiteral("提现详情"));
     const exChangeModel &record = m_exchangeModel;
     const int width = mainScreenBounds().width();
@@ -40,11 +42,11 @@ void RecordDetailViewController::viewDidLoad()
     header->setGeometry(0, 69, width, 70);
     fillBackground(header, Qt::white);
     const QString title = ExchangeTexts::detailTitle(record);
-    addPlainLabel(header, QStringLiteral("detailTitle"), title, 15, Qt::black)
-        ->setGeometry(10, 10, qCeil(center.textWidthForHeight(20, 15, title)), 20);
+    addPlainLabel(header, QRect(10, 10, qCeil(center.textWidthForHeight(20, 15, title)), 20), title,
+                  systemFontOfSize(15), Qt::black, QStringLiteral("detailTitle"));
     const QString order = QStringLiteral("提现单号:%1").arg(record.ordersn.value_or(QString()));
-    addPlainLabel(header, QStringLiteral("ordersn"), order, 13, AccountStyle::SecondaryText)
-        ->setGeometry(10, 40, qCeil(center.textWidthForHeight(20, 13, order)) + 5, 20);
+    addPlainLabel(header, QRect(10, 40, qCeil(center.textWidthForHeight(20, 13, order)) + 5, 20), order,
+                  systemFontOfSize(13), Palette::SecondaryText, QStringLiteral("ordersn"));
     header->show();
 
     auto *steps = new QWidget(this);
@@ -79,18 +81,18 @@ void RecordDetailViewController::viewDidLoad()
     for (int k = 0; k < 3; ++k) {
         const Step &step = list[k];
         const int y = 10 + 80 * k;
-        addPlainLabel(steps, QStringLiteral("stepTitle%1").arg(k), step.title, 15,
-                      step.highlighted ? highlightColor() : QColor(Qt::black))
-            ->setGeometry(35, y, width, 20);
+        addPlainLabel(steps, QRect(35, y, width, 20), step.title, systemFontOfSize(15),
+                      step.highlighted ? Palette::Accent : QColor(Qt::black), QStringLiteral("stepTitle%1").arg(k));
         const bool red = k == 2 && warning;
-        QLabel *detail = addPlainLabel(steps, QStringLiteral("stepDetail%1").arg(k), step.detail, 13,
-                                       red ? QColor(255, 0, 0) : AccountStyle::SecondaryText);
+        QLabel *detail =
+            addPlainLabel(steps, QRect(), step.detail, systemFontOfSize(13),
+                          red ? Palette::Warning : Palette::SecondaryText, QStringLiteral("stepDetail%1").arg(k));
         detail->setWordWrap(true);
         detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         const int detailHeight = k == 2 ? qMax(20, qCeil(center.textHeightForWidth(width - 45, 13, step.detail))) : 20;
         detail->setGeometry(35, y + 20, width - 45, detailHeight);
-        QLabel *time =
-            addPlainLabel(steps, QStringLiteral("stepTime%1").arg(k), step.time, 13, AccountStyle::SecondaryText);
+        QLabel *time = addPlainLabel(steps, QRect(), step.time, systemFontOfSize(13), Palette::SecondaryText,
+                                     QStringLiteral("stepTime%1").arg(k));
         time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         time->setGeometry(width - 10 - timeWidth, y, timeWidth, 20);
     }

@@ -23,9 +23,6 @@ public:
 
     void viewDidLoad() override;
 
-    // The colour of a step that has been reached.
-    static QColor highlightColor() { return QColor(234, 39, 96); }
-
 private:
     exChangeModel m_exchangeModel;
     QVNavigationBar *m_navigationBar = nullptr;

@@ -1,12 +1,10 @@
 #include "earnings/twkexchangecentreviewcontroller.h"
 
-#include "app/account/accountstyle.h"
 #include "app/account/forcedlogout.h"
 #include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
 #include "earnings/bindbankcardviewcontroller.h"
-#include "earnings/earningsscreen.h"
 #include "earnings/exchangereplies.h"
 #include "earnings/logging.h"
 #include "earnings/twkexchangerecordviewviewcontroller.h"
@@ -14,10 +12,13 @@
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/bundleimage.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/richtextlabel.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/screenkit/tableviewcell.h"
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
@@ -39,7 +40,6 @@ namespace {
 const QString kNewTrade = QStringLiteral("NewTradeNotification");
 const QString kBalanceFace = QStringLiteral("HelveticaNeue-Light");
 constexpr QRgb kBalanceGrey = 0x5b5b5b;
-constexpr QRgb kBalanceRed = 0xff0000;
 constexpr int kCentreRowHeight = 44;
 
 OperatorCenter &centreOperator()
@@ -84,7 +84,7 @@ void TWKExchangeCentreViewController::viewDidLoad()
     m_listTable = new TableView(TableViewStyle::Plain, this);
     m_listTable->setObjectName(QStringLiteral("listTable"));
     m_listTable->setGeometry(0, 128, screen.width(), screen.height() - 64);
-    m_listTable->setBackgroundColor(AccountStyle::PageBackground);
+    m_listTable->setBackgroundColor(Palette::PageBackground);
     m_listTable->setSeparatorStyle(TableViewCellSeparatorStyle::None);
     m_listTable->setSectionHeaderHeight(0);
     auto *footer = new QWidget;
@@ -103,6 +103,7 @@ void TWKExchangeCentreViewController::viewDidLoad()
 void TWKExchangeCentreViewController::initializedNavigationBar()
 {
     QPointer<TWKExchangeCentreViewController> guard(this);
+    fillBackground(this, Palette::PageBackground);
     m_navigationBar = addBackNavigationBar(this, QStringLiteral("提现"), QStringLiteral("提现记录"), [guard] {
         if (guard)
             guard->goToExchangeRecordView();
@@ -131,7 +132,7 @@ void TWKExchangeCentreViewController::redrawBalance()
     if (!m_balanceLbl)
         return;
     m_balanceLbl->setMarkup(RichTextLabel::fontRun(QStringLiteral("可提现金额："), kBalanceFace, 15, kBalanceGrey)
-                            + RichTextLabel::fontRun(amountText(money()), kBalanceFace, 15, kBalanceRed)
+                            + RichTextLabel::fontRun(amountText(money()), kBalanceFace, 15, Palette::Warning.rgb())
                             + RichTextLabel::fontRun(QStringLiteral("金币"), kBalanceFace, 15, kBalanceGrey));
 }
 
@@ -248,14 +249,15 @@ TableViewCell *TWKExchangeCentreViewController::cellForRowAtIndexPath(TableView 
     iconView->setScaledContents(true);
 
     const qreal titleSize = large ? 15 : 13;
-    QLabel *titleLabel = addPlainLabel(content, QStringLiteral("mainTitle"), title, titleSize, QColor(91, 91, 91));
+    QLabel *titleLabel = addPlainLabel(content, QRect(), title, systemFontOfSize(titleSize), QColor(kBalanceGrey),
+                                       QStringLiteral("mainTitle"));
     titleLabel->setGeometry(49, 5, qCeil(centreOperator().textWidthForHeight(34, 15, title)), 34);
 
     const qreal detailSize = large ? 13 : 10;
     // On the cell itself: the content view stops short of the disclosure mark, and the detail
     // ends 30 points from the screen's edge, over the mark's margin.
-    QLabel *detailLabel =
-        addPlainLabel(cell, QStringLiteral("detailTitle"), detail, detailSize, AccountStyle::SecondaryText);
+    QLabel *detailLabel = addPlainLabel(cell, QRect(), detail, systemFontOfSize(detailSize), Palette::SecondaryText,
+                                        QStringLiteral("detailTitle"));
     // A few points to spare: the measure and the label's own layout may round apart.
     const int detailWidth = qCeil(centreOperator().textWidthForHeight(34, detailSize, detail)) + 4;
     detailLabel->setGeometry(width - 30 - detailWidth, 5, detailWidth, 34);

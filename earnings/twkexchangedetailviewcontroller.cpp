@@ -1,17 +1,17 @@
 #include "earnings/twkexchangedetailviewcontroller.h"
 
 #include "app/account/accountshell.h"
-#include "app/account/accountstyle.h"
-#include "earnings/earningsscreen.h"
 #include "earnings/logging.h"
 #include "earnings/twkexchangecentreviewcontroller.h"
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/util/fonts.h"
 #include "platform/clock.h"
@@ -62,6 +62,7 @@ QString TWKExchangeDetailViewController::resultText() const
 void TWKExchangeDetailViewController::viewDidLoad()
 {
     CustomViewController::viewDidLoad();
+    fillBackground(this, Palette::PageBackground);
     m_navigationBar = addBackNavigationBar(this, QStringLiteral("兑换记录"));
     // Back goes to the centre, past the form.
     QPointer<TWKExchangeDetailViewController> guard(this);
@@ -77,7 +78,7 @@ void TWKExchangeDetailViewController::viewDidLoad()
     const QRect screen = mainScreenBounds();
     auto *scroll = new QVTouchScrollview(this);
     scroll->setGeometry(0, 64, screen.width(), screen.height() - 64);
-    scroll->setBackgroundColor(AccountStyle::PageBackground);
+    scroll->setBackgroundColor(Palette::PageBackground);
     QWidget *content = scroll->contentView();
 
     m_resultLabel = new Label(content);
@@ -89,16 +90,12 @@ void TWKExchangeDetailViewController::viewDidLoad()
     m_resultLabel->setFont(systemFontOfSize(15));
     m_resultLabel->setTextFormat(Qt::RichText);
     m_resultLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_resultLabel->setText(paragraphsHtml(resultFirstLine(), QStringLiteral("#ff0000"))
-                           + paragraphsHtml(resultRest(m_exchangeMoney), AccountStyle::DarkText.name()));
+    m_resultLabel->setText(paragraphsHtml(resultFirstLine(), Palette::Warning.name())
+                           + paragraphsHtml(resultRest(m_exchangeMoney), Palette::DarkText.name()));
 
-    auto *button = new StateButton(QStringLiteral("返回首页"), content);
+    StateButton *button = addAccentButton(QStringLiteral("返回首页"), content, QRect(10, 120, screen.width() - 20, 44));
     button->setObjectName(QStringLiteral("backToMainButton"));
-    button->setGeometry(10, 120, screen.width() - 20, 44);
-    button->setTitleColor(Qt::white);
-    button->setCornerRadius(4);
     button->setBorder(1, Qt::white);
-    button->setBackgroundColor(AccountStyle::Accent);
     connect(button, &StateButton::clicked, this, &TWKExchangeDetailViewController::backToMainView);
     scroll->show();
 }

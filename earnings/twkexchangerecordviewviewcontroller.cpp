@@ -1,16 +1,17 @@
 #include "earnings/twkexchangerecordviewviewcontroller.h"
 
-#include "app/account/accountstyle.h"
 #include "app/account/forcedlogout.h"
 #include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
-#include "earnings/earningsscreen.h"
 #include "earnings/exchangetexts.h"
 #include "earnings/logging.h"
 #include "earnings/recorddetailviewcontroller.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/screenkit/tableviewcell.h"
 #include "foundation/service/failuretexts.h"
@@ -56,13 +57,14 @@ QLabel *TWKExchangeRecordViewViewController::infoLbl() const
 void TWKExchangeRecordViewViewController::viewDidLoad()
 {
     CustomViewController::viewDidLoad();
+    fillBackground(this, Palette::PageBackground);
     m_navigationBar = addBackNavigationBar(this, QStringLiteral("提现记录"));
 
     const QRect screen = mainScreenBounds();
     m_exchangeTable = new TableView(TableViewStyle::Plain, this);
     m_exchangeTable->setObjectName(QStringLiteral("exchangeTable"));
     m_exchangeTable->setGeometry(0, 69, screen.width(), screen.height() - 114);
-    m_exchangeTable->setBackgroundColor(AccountStyle::PageBackground);
+    m_exchangeTable->setBackgroundColor(Palette::PageBackground);
     // The rows draw their own lines.
     m_exchangeTable->setSeparatorStyle(TableViewCellSeparatorStyle::None);
     m_exchangeTable->setDataSource(this);
@@ -75,7 +77,7 @@ void TWKExchangeRecordViewViewController::viewDidLoad()
             [this](ScrollSurface *surface, bool) { m_refresh->zelRefreshScrollViewDidEndDragging(surface); });
     auto *footer = new QWidget;
     footer->resize(screen.width(), 200);
-    fillBackground(footer, AccountStyle::PageBackground);
+    fillBackground(footer, Palette::PageBackground);
     m_exchangeTable->setTableFooterView(footer);
     m_exchangeTable->reloadData();
     m_exchangeTable->show();
@@ -144,8 +146,8 @@ void TWKExchangeRecordViewViewController::dealDataWithArry(const QList<exChangeM
     if (m_exchangeArr.isEmpty()) {
         if (!m_infoLbl) {
             const int width = mainScreenBounds().width();
-            m_infoLbl = addPlainLabel(this, QStringLiteral("infoLbl"), QStringLiteral("暂无记录"), 15,
-                                      AccountStyle::SecondaryText);
+            m_infoLbl = addPlainLabel(this, QRect(), QStringLiteral("暂无记录"), systemFontOfSize(15),
+                                      Palette::SecondaryText, QStringLiteral("infoLbl"));
             m_infoLbl->setAlignment(Qt::AlignCenter);
             m_infoLbl->setGeometry(0, (height() - 100) / 2, width, 100);
             m_infoLbl->show();
@@ -188,20 +190,20 @@ TableViewCell *TWKExchangeRecordViewViewController::cellForRowAtIndexPath(TableV
     cell->textLabel()->hide();
     QWidget *content = cell->contentView();
 
-    addPlainLabel(content, QStringLiteral("title"), ExchangeTexts::recordTitle(record), 15, Qt::black)
-        ->setGeometry(10, 5, width / 2, 30);
-    QLabel *time = addPlainLabel(content, QStringLiteral("time"), record.commit_time.value_or(QString()), 10,
-                                 AccountStyle::SecondaryText);
+    addPlainLabel(content, QRect(10, 5, width / 2, 30), ExchangeTexts::recordTitle(record), systemFontOfSize(15),
+                  Qt::black, QStringLiteral("title"));
+    QLabel *time = addPlainLabel(content, QRect(), record.commit_time.value_or(QString()), systemFontOfSize(10),
+                                 Palette::SecondaryText, QStringLiteral("time"));
     time->setGeometry(10, 25, width / 2, 20);
     const QString stateText = ExchangeTexts::recordStateText(record);
     const int stateWidth = qCeil(recordsOperator().textWidthForHeight(30, 15, stateText));
-    addPlainLabel(content, QStringLiteral("state"), stateText, 15, Qt::black)
-        ->setGeometry(width - 30 - stateWidth, 10, stateWidth, 30);
+    addPlainLabel(content, QRect(width - 30 - stateWidth, 10, stateWidth, 30), stateText, systemFontOfSize(15),
+                  Qt::black, QStringLiteral("state"));
 
     const bool last = indexPath.row == int(m_exchangeArr.size()) - 1;
     auto *line = new QWidget(cell);
     line->setGeometry(last ? 0 : 10, 49, width, 1);
-    fillBackground(line, AccountStyle::FieldBorder);
+    fillBackground(line, Palette::Hairline);
     return cell;
 }
 

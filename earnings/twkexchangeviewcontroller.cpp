@@ -1,18 +1,19 @@
 #include "earnings/twkexchangeviewcontroller.h"
 
-#include "app/account/accountstyle.h"
 #include "app/account/forcedlogout.h"
 #include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
-#include "earnings/earningsscreen.h"
 #include "earnings/logging.h"
 #include "earnings/twkexchangedetailviewcontroller.h"
 #include "foundation/screenkit/alertview.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
 #include "foundation/screenkit/richtextlabel.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/service/failuretexts.h"
@@ -30,8 +31,6 @@
 
 namespace {
 
-const QColor kRowTitleGrey = QColor::fromRgbF(0.2, 0.2, 0.2);
-constexpr QRgb kFormRed = 0xff0000;
 constexpr int kButtonsTop = 104;
 constexpr int kButtonPitch = 40;
 
@@ -100,6 +99,7 @@ void TWKExchangeViewController::viewDidLoad()
 void TWKExchangeViewController::initializedNavigationBar()
 {
     const bool bank = m_exchangeType != ExchangeTexts::PhoneTopUp;
+    fillBackground(this, Palette::PageBackground);
     m_navigationBar = addBackNavigationBar(this, bank ? QStringLiteral("提现到银行卡") : QStringLiteral("话费充值"));
 }
 
@@ -113,7 +113,7 @@ void TWKExchangeViewController::creatSubviews()
     m_mainScrol = new QVTouchScrollview(this);
     m_mainScrol->setObjectName(QStringLiteral("mainScrol"));
     m_mainScrol->setGeometry(0, 64, width, screen.height() - 64);
-    m_mainScrol->setBackgroundColor(AccountStyle::PageBackground);
+    m_mainScrol->setBackgroundColor(Palette::PageBackground);
     QWidget *content = m_mainScrol->contentView();
 
     // The account strip with its two hairlines.
@@ -123,11 +123,11 @@ void TWKExchangeViewController::creatSubviews()
     for (int y : {0, 43}) {
         auto *line = new QWidget(strip);
         line->setGeometry(0, y, width, 1);
-        fillBackground(line, AccountStyle::FieldBorder);
+        fillBackground(line, Palette::Hairline);
     }
     const QString accountTitle = bank ? QStringLiteral("已绑定的银行卡:") : QStringLiteral("您的手机号:");
     const int titleWidth = qCeil(formOperator().textWidthForHeight(44, 15, accountTitle));
-    addPlainLabel(strip, QString(), accountTitle, 15, AccountStyle::SecondaryText)->setGeometry(10, 0, titleWidth, 44);
+    addPlainLabel(strip, QRect(10, 0, titleWidth, 44), accountTitle, systemFontOfSize(15), Palette::SecondaryText);
     m_accountField = new QLineEdit(strip);
     m_accountField->setObjectName(QStringLiteral("accountField"));
     m_accountField->setGeometry(titleWidth + 10, 0, width - titleWidth - 20, 44);
@@ -142,9 +142,9 @@ void TWKExchangeViewController::creatSubviews()
         m_accountField->setText(phoneNum());
     }
 
-    addPlainLabel(content, QString(), bank ? QStringLiteral("请选择提现金额：") : QStringLiteral("请选择充值金额："), f,
-                  kRowTitleGrey)
-        ->setGeometry(10, 64, width - 20, 30);
+    addPlainLabel(content, QRect(10, 64, width - 20, 30),
+                  bank ? QStringLiteral("请选择提现金额：") : QStringLiteral("请选择充值金额："), systemFontOfSize(f),
+                  Palette::DarkText);
 
     const QString balance = amountText(money());
     const QString balanceText = QStringLiteral("账户余额%1金币(1金币=1元)").arg(balance);
@@ -153,9 +153,9 @@ void TWKExchangeViewController::creatSubviews()
     balanceLabel->setObjectName(QStringLiteral("balanceLabel"));
     balanceLabel->setFont(systemFontOfSize(13));
     balanceLabel->setMarkup(
-        RichTextLabel::fontRun(QStringLiteral("账户余额"), face, 13, rgbOf(AccountStyle::SecondaryText))
-        + RichTextLabel::fontRun(balance, face, 13, kFormRed)
-        + RichTextLabel::fontRun(QStringLiteral("金币(1金币=1元)"), face, 13, rgbOf(AccountStyle::SecondaryText)));
+        RichTextLabel::fontRun(QStringLiteral("账户余额"), face, 13, rgbOf(Palette::SecondaryText))
+        + RichTextLabel::fontRun(balance, face, 13, Palette::Warning.rgb())
+        + RichTextLabel::fontRun(QStringLiteral("金币(1金币=1元)"), face, 13, rgbOf(Palette::SecondaryText)));
     balanceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const int balanceWidth = qCeil(formOperator().textWidthForHeight(30, f, balanceText));
     balanceLabel->setGeometry(width - 10 - balanceWidth, 64, balanceWidth, 30);
@@ -180,7 +180,8 @@ void TWKExchangeViewController::creatSubviews()
     const int rows = offered.isEmpty() ? 1 : int((offered.size() - 1) / 4 + 1);
     const int y0 = kButtonsTop + kButtonPitch * rows;
     const QString rules = ExchangeTexts::rulesText(m_exchangeType, m_exc_count_used, m_exc_count_can);
-    m_titleLbl = addPlainLabel(content, QStringLiteral("titleLbl"), rules, f, AccountStyle::SecondaryText);
+    m_titleLbl =
+        addPlainLabel(content, QRect(), rules, systemFontOfSize(f), Palette::SecondaryText, QStringLiteral("titleLbl"));
     m_titleLbl->setWordWrap(true);
     m_titleLbl->setGeometry(10, y0, width - 20, qCeil(formOperator().textHeightForWidth(width - 20, f, rules)));
 
@@ -190,8 +191,8 @@ void TWKExchangeViewController::creatSubviews()
     m_sendBtn->setTitleColor(Qt::white);
     m_sendBtn->setTitleColor(Qt::white, StateButton::State::Disabled);
     m_sendBtn->setTitleFont(systemFontOfSize(17));
-    m_sendBtn->setBackgroundColor(AccountStyle::DisabledButton);
-    m_sendBtn->setBackgroundColor(AccountStyle::DisabledButton, StateButton::State::Disabled);
+    m_sendBtn->setBackgroundColor(Palette::DisabledButton);
+    m_sendBtn->setBackgroundColor(Palette::DisabledButton, StateButton::State::Disabled);
     m_sendBtn->setCornerRadius(4);
     m_sendBtn->setEnabled(false);
     connect(m_sendBtn, &StateButton::clicked, this, &TWKExchangeViewController::exchangeBtClicked);
@@ -221,13 +222,13 @@ void TWKExchangeViewController::selectMoney(StateButton *sender)
     }
     const QString face = systemFontOfSize(14).family();
     m_trueMoney->setMarkup(RichTextLabel::fontRun(QStringLiteral("实际扣除金额"), face, 14, 0x000000)
-                           + RichTextLabel::fontRun(fee, face, 14, kFormRed)
+                           + RichTextLabel::fontRun(fee, face, 14, Palette::Warning.rgb())
                            + RichTextLabel::fontRun(QStringLiteral("金币"), face, 14, 0x000000));
 
     if (m_selectedTag >= 0 && m_selectedTag < m_aryMoneyBts.size() && m_aryMoneyBts.at(m_selectedTag))
         m_aryMoneyBts.at(m_selectedTag)->setBorder(0, Qt::transparent);
     m_selectedTag = index;
-    sender->setBorder(1, AccountStyle::Accent);
+    sender->setBorder(1, Palette::Accent);
     balanceTest(offered.at(index));
 }
 
@@ -236,15 +237,11 @@ void TWKExchangeViewController::balanceTest(const QString &amount)
     const bool bank = m_exchangeType != ExchangeTexts::PhoneTopUp;
     if (!ExchangeTexts::balanceCovers(money(), amount)) {
         m_sendBtn->setTitle(QStringLiteral("金额不足"), StateButton::State::Disabled);
-        m_sendBtn->setBackgroundColor(AccountStyle::DisabledButton);
-        m_sendBtn->setBackgroundColor(AccountStyle::DisabledButton, StateButton::State::Disabled);
-        m_sendBtn->setEnabled(false);
+        setAccentButtonEnabled(m_sendBtn, false);
         return;
     }
     m_sendBtn->setTitle(bank ? QStringLiteral("确认提现") : QStringLiteral("立即充值"), StateButton::State::Disabled);
-    m_sendBtn->setBackgroundColor(AccountStyle::Accent);
-    m_sendBtn->setBackgroundColor(AccountStyle::Accent, StateButton::State::Disabled);
-    m_sendBtn->setEnabled(true);
+    setAccentButtonEnabled(m_sendBtn, true);
 }
 
 void TWKExchangeViewController::exchangeBtClicked()

@@ -6,10 +6,12 @@
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
 #include "foundation/screenkit/richtextlabel.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
 #include "foundation/util/fonts.h"
@@ -33,13 +35,8 @@
 
 namespace {
 
-const QColor kHomePink(234, 39, 96);
-const QColor kHomeLightGrey(242, 242, 242);
-const QColor kDescriptionGrey(153, 153, 153);
 const QColor kLinkBlue(117, 168, 254);
 const QColor kPalePink(255, 232, 239);
-constexpr QRgb kCounterCaption = 0x51473e;
-constexpr QRgb kCounterValue = 0xff0000;
 constexpr int kRestackMs = 300;
 constexpr int kDoMissionTag = 1000;
 constexpr int kUnPassTag = 2000;
@@ -54,13 +51,6 @@ qreal textWidth(qreal height, qreal size, const QString &text)
 qreal textHeight(qreal width, qreal size, const QString &text)
 {
     return OperatorCenter::shareInstance()->textHeightForWidth(width, size, text);
-}
-
-QLabel *addBoldLabel(QWidget *parent, const QRect &frame, const QString &text, qreal size, const QColor &color)
-{
-    QLabel *label = addPlainLabel(parent, frame, text, size, color);
-    label->setFont(boldSystemFontOfSize(size));
-    return label;
 }
 
 StateButton *addBorderedButton(QWidget *parent, const QString &title, qreal fontSize, const QColor &color)
@@ -120,9 +110,9 @@ HomePageViewController::~HomePageViewController()
 QString HomePageViewController::apprenticeMarkup(const QString &caption, const QString &value, const QString &unit)
 {
     const QString face = QStringLiteral("HelveticaNeue-Light");
-    return RichTextLabel::fontRun(caption, face, 14, kCounterCaption)
-           + RichTextLabel::fontRun(value + QLatin1Char(' '), face, 14, kCounterValue)
-           + RichTextLabel::fontRun(unit + QLatin1Char(' '), face, 14, kCounterCaption);
+    return RichTextLabel::fontRun(caption, face, 14, Palette::Caption.rgb())
+           + RichTextLabel::fontRun(value + QLatin1Char(' '), face, 14, Palette::Warning.rgb())
+           + RichTextLabel::fontRun(unit + QLatin1Char(' '), face, 14, Palette::Caption.rgb());
 }
 
 int HomePageViewController::descriptionFontSize() const
@@ -168,7 +158,7 @@ void HomePageViewController::initWithSubviews()
     auto *scroll = new QVTouchScrollview(this);
     scroll->setObjectName(QStringLiteral("homeScrollView"));
     scroll->setGeometry(0, barBottom, width, screen.height() - 50 - barBottom);
-    scroll->setBackgroundColor(kHomeLightGrey);
+    scroll->setBackgroundColor(Palette::PageBackground);
     scroll->setAlwaysBounceVertical(true);
     scroll->show();
     m_scrollView = scroll;
@@ -176,21 +166,22 @@ void HomePageViewController::initWithSubviews()
 
     m_refreshHeaderView = addPullHeader(scroll, this);
 
-    auto *balance = new TabBlock(kHomePink, 0, scroll->contentView());
+    auto *balance = new TabBlock(Palette::Accent, 0, scroll->contentView());
     balance->setObjectName(QStringLiteral("balanceBlock"));
     balance->setGeometry(0, 0, width, 95);
     balance->show();
     const QString caption = QStringLiteral("可提现金额(金币)");
     const int captionHeight = int(std::ceil(textHeight(width, 15, caption)));
-    addBoldLabel(balance, QRect(10, 10, int(std::ceil(textWidth(captionHeight, 15, caption))) + 2, captionHeight),
-                 caption, 15, kHomeLightGrey);
+    addPlainLabel(balance, QRect(10, 10, int(std::ceil(textWidth(captionHeight, 15, caption))) + 2, captionHeight),
+                  caption, boldSystemFontOfSize(15), Palette::PageBackground);
     const int balanceY = captionHeight + 20;
-    m_countLbl = addPlainLabel(balance, QRect(10, balanceY, width / 2, 45), QStringLiteral("..."), 38, kHomeLightGrey);
+    m_countLbl = addPlainLabel(balance, QRect(10, balanceY, width / 2, 45), QStringLiteral("..."), systemFontOfSize(38),
+                               Palette::PageBackground);
     m_countLbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_incomeLbl = addBoldLabel(balance, QRect(width - 150, balanceY, 150, 18), QStringLiteral("今日收入：...金币"), 15,
-                               kHomeLightGrey);
-    m_profitLbl = addBoldLabel(balance, QRect(width - 150, balanceY + 28, 150, 18), QStringLiteral("本月收入：...金币"),
-                               15, kHomeLightGrey);
+    m_incomeLbl = addPlainLabel(balance, QRect(width - 150, balanceY, 150, 18), QStringLiteral("今日收入：...金币"),
+                                boldSystemFontOfSize(15), Palette::PageBackground);
+    m_profitLbl = addPlainLabel(balance, QRect(width - 150, balanceY + 28, 150, 18),
+                                QStringLiteral("本月收入：...金币"), boldSystemFontOfSize(15), Palette::PageBackground);
 }
 
 void HomePageViewController::missonOfCorn()
@@ -212,7 +203,8 @@ void HomePageViewController::missonOfCorn()
     block->setGeometry(0, 100, width, int(blockHeight));
     block->show();
     const QString title = QStringLiteral("1.金币任务");
-    addPlainLabel(block, QRect(10, 5, int(std::ceil(textWidth(20, 15, title))) + 2, 20), title, 15, Qt::black);
+    addPlainLabel(block, QRect(10, 5, int(std::ceil(textWidth(20, 15, title))) + 2, 20), title, systemFontOfSize(15),
+                  Qt::black);
 
     // The button shows while no account can take tasks; the accounts are not read yet here.
     const QString allTasks = QStringLiteral("查看所有任务> >");
@@ -226,7 +218,8 @@ void HomePageViewController::missonOfCorn()
     button->show();
     m_button_allTask = button;
 
-    QLabel *text = addPlainLabel(block, QRect(20, 25, width - 30, int(tH + 5)), description, f, kDescriptionGrey);
+    QLabel *text = addPlainLabel(block, QRect(20, 25, width - 30, int(tH + 5)), description, systemFontOfSize(f),
+                                 Palette::NoteText);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -288,11 +281,12 @@ void HomePageViewController::addAccountCell(QWidget *block, int index, qreal cel
     const QRect frame = cellFrame(index, cellWidth);
     auto *cell = new TabBlock(Qt::white, 0, block);
     cell->setObjectName(QStringLiteral("accountCell%1").arg(index));
-    cell->setBorder(1, kHomeLightGrey);
+    cell->setBorder(1, Palette::PageBackground);
     cell->setGeometry(frame);
     cell->show();
     const int w = frame.width();
-    QLabel *name = addPlainLabel(cell, QRect(0, 5, w, 20), account.taobao_account.value_or(QString()), 14, Qt::black);
+    QLabel *name = addPlainLabel(cell, QRect(0, 5, w, 20), account.taobao_account.value_or(QString()),
+                                 systemFontOfSize(14), Qt::black);
     name->setObjectName(QStringLiteral("accountName"));
     name->setAlignment(Qt::AlignCenter);
 
@@ -307,14 +301,16 @@ void HomePageViewController::addAccountCell(QWidget *block, int index, qreal cel
         quota->setFont(systemFontOfSize(quotaSize));
         quota->setAlignment(Qt::AlignCenter);
         quota->setGeometry(0, 30, w, 20);
-        quota->setText(QStringLiteral("<span style=\"color:#333333\">今日可接:</span>"
-                                      "<span style=\"color:#ff0000\">%1</span>"
-                                      "<span style=\"color:#333333\">单</span>")
-                           .arg(account.can_recevice_num.value_or(QString()).toHtmlEscaped()));
+        quota->setText(QStringLiteral("<span style=\"color:%1\">今日可接:</span>"
+                                      "<span style=\"color:%2\">%3</span>"
+                                      "<span style=\"color:%1\">单</span>")
+                           .arg(Palette::DarkText.name(), Palette::Warning.name(),
+                                account.can_recevice_num.value_or(QString()).toHtmlEscaped()));
         quota->show();
     }
     if (!look.stateText.isEmpty()) {
-        QLabel *stateLabel = addPlainLabel(cell, QRect(0, 30, w, 20), look.stateText, quotaSize, Qt::red);
+        QLabel *stateLabel =
+            addPlainLabel(cell, QRect(0, 30, w, 20), look.stateText, systemFontOfSize(quotaSize), Palette::Warning);
         stateLabel->setObjectName(QStringLiteral("accountState"));
         stateLabel->setAlignment(Qt::AlignCenter);
     }
@@ -342,7 +338,7 @@ void HomePageViewController::addBindingCell(QWidget *block, int index, qreal cel
     const UserInfo *user = userInfo();
     auto *cell = new TabBlock(Qt::white, 0, block);
     cell->setObjectName(QStringLiteral("bindingCell"));
-    cell->setBorder(1, kHomeLightGrey);
+    cell->setBorder(1, Palette::PageBackground);
     cell->setGeometry(frame);
     cell->show();
     const int size = OperatorCenter::shareInstance()->getFontWithSystem() ? 11 : 10;
@@ -351,10 +347,11 @@ void HomePageViewController::addBindingCell(QWidget *block, int index, qreal cel
         noAccount ? QStringLiteral("+ 绑定淘宝账号") : QStringLiteral("+再绑定%1个淘宝账号").arg(user->canBindNum());
     const QString second = noAccount ? QStringLiteral("每日可做%1单任务").arg(user->canReciveNum())
                                      : QStringLiteral("每日可多做%1单任务").arg(moreTasks);
-    QLabel *firstLabel = addPlainLabel(cell, QRect(0, 0, frame.width(), 30), first, size, Qt::black);
+    QLabel *firstLabel = addPlainLabel(cell, QRect(0, 0, frame.width(), 30), first, systemFontOfSize(size), Qt::black);
     firstLabel->setObjectName(QStringLiteral("bindingOffer"));
     firstLabel->setAlignment(Qt::AlignCenter);
-    QLabel *secondLabel = addPlainLabel(cell, QRect(0, 30, frame.width(), 20), second, size, Qt::red);
+    QLabel *secondLabel =
+        addPlainLabel(cell, QRect(0, 30, frame.width(), 20), second, systemFontOfSize(size), Palette::Warning);
     secondLabel->setObjectName(QStringLiteral("bindingQuota"));
     secondLabel->setAlignment(Qt::AlignCenter);
 
@@ -363,7 +360,7 @@ void HomePageViewController::addBindingCell(QWidget *block, int index, qreal cel
 
     if (noAccount) {
         // Centred on the cell's corner, so it lives in the block beside the cell.
-        auto *dot = new TabBlock(Qt::red, 5, block);
+        auto *dot = new TabBlock(Palette::Warning, 5, block);
         dot->setObjectName(QStringLiteral("redPoint"));
         dot->setGeometry(frame.right() + 1 - 5, frame.top() - 5, 10, 10);
         dot->show();
@@ -387,17 +384,19 @@ void HomePageViewController::withApprentice()
     header->setObjectName(apprentices ? QStringLiteral("apprenticeHeader") : QStringLiteral("welfareHeader"));
     header->setGeometry(0, headerY, width, h + 40);
     header->show();
-    addPlainLabel(header, QRect(10, 5, int(std::ceil(textWidth(20, 15, title))) + 2, 20), title, 15, Qt::black);
+    addPlainLabel(header, QRect(10, 5, int(std::ceil(textWidth(20, 15, title))) + 2, 20), title, systemFontOfSize(15),
+                  Qt::black);
     if (apprentices) {
         const QString shareTitle = QStringLiteral("分享给好友");
-        StateButton *shareButton = addBorderedButton(header, shareTitle, 13, kHomePink);
+        StateButton *shareButton = addBorderedButton(header, shareTitle, 13, Palette::Accent);
         shareButton->setObjectName(QStringLiteral("shareButton"));
         shareButton->setBackgroundColor(Qt::white);
         const int shareWidth = int(std::ceil(textWidth(20, 13, shareTitle)));
         shareButton->setGeometry(width - 10 - shareWidth, 5, shareWidth, 20);
         connect(shareButton, &StateButton::clicked, this, [this] { shareAction(); });
     }
-    QLabel *text = addPlainLabel(header, QRect(20, 30, width - 30, h), description, f, kDescriptionGrey);
+    QLabel *text =
+        addPlainLabel(header, QRect(20, 30, width - 30, h), description, systemFontOfSize(f), Palette::NoteText);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -450,7 +449,7 @@ void HomePageViewController::createWellViews()
     m_well_info_view = block;
     const QPixmap bullet = bundleImage(QStringLiteral("charge"));
     const auto line = [&](int y, int h, const QString &text, int bulletY) {
-        QLabel *label = addPlainLabel(block, QRect(30, y, width - 40, h), text, f, Qt::black);
+        QLabel *label = addPlainLabel(block, QRect(30, y, width - 40, h), text, systemFontOfSize(f), Qt::black);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         auto *image = new QLabel(block);
@@ -463,7 +462,7 @@ void HomePageViewController::createWellViews()
     line(h1 + 15, h2, second, h1 + 15 + h2 / 2 - 5);
 
     const QString title = QStringLiteral("前去领取福利> >");
-    StateButton *button = addBorderedButton(block, title, f, kHomePink);
+    StateButton *button = addBorderedButton(block, title, f, Palette::Accent);
     button->setObjectName(QStringLiteral("welfareButton"));
     const int buttonWidth = int(std::ceil(textWidth(20, f, title))) + 10;
     const int buttonY = h1 + h2 + 25;
@@ -478,7 +477,7 @@ void HomePageViewController::createWellViews()
 
 void HomePageViewController::registerNetWorkChangedNotification()
 {
-    observeMemberRefresh(
+    observeRefresh(
         this, kUserinfoRefreshNotification, kUserinfoRefreshFailedNotification, [this] { setViewData(); },
         [this] { dataRefreshFailed(); });
 }

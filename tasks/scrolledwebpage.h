@@ -1,13 +1,8 @@
 #pragma once
 
-#include <QColor>
-
 #include <functional>
 
 class WebView;
-
-// The grey behind a scrolled page and around it.
-inline const QColor kScrolledPageGrey(242, 242, 242);
 
 // A web page that scrolls with the native surface around it instead of inside the engine, so
 // that a refresh header (and, on the task page, the slot area) can stand on that surface. The

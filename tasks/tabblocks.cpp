@@ -1,16 +1,11 @@
 #include "tasks/tabblocks.h"
 
-#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/qvrefreshheader.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
-#include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
-#include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
-#include "platform/notificationcenter.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -42,31 +37,6 @@ void TabBlock::paintEvent(QPaintEvent *)
         painter.drawRect(shape);
 }
 
-StateButton *addTapArea(QWidget *parent, const QRect &frame, const QString &objectName, std::function<void()> action)
-{
-    auto *area = new StateButton(parent);
-    area->setObjectName(objectName);
-    area->setBackgroundColor(Qt::transparent);
-    area->setGeometry(frame);
-    QObject::connect(area, &StateButton::clicked, area, [action = std::move(action)] { action(); });
-    area->show();
-    return area;
-}
-
-QLabel *addPlainLabel(QWidget *parent, const QRect &frame, const QString &text, qreal fontSize, const QColor &color)
-{
-    auto *label = new Label(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(systemFontOfSize(fontSize));
-    label->setGeometry(frame);
-    label->setText(text);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->show();
-    return label;
-}
-
 TWKCustemWebViewController *pushPlainWebPage(ViewController *from, const QString &title, const QString &url)
 {
     NavigationController *navigation = from ? from->navigationController() : nullptr;
@@ -94,13 +64,4 @@ void endPullLoading(QVRefreshHeader *header, QVTouchScrollview *scroll)
 {
     if (header && scroll)
         header->zelRefreshScrollViewDataSourceDidFinishedLoading(scroll);
-}
-
-void observeMemberRefresh(QObject *owner, const QString &refreshed, const QString &refreshFailed,
-                          std::function<void()> redraw, std::function<void()> failed)
-{
-    // The centre drops an owner's observers when it goes, so the handlers never outlive it.
-    NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.addObserver(owner, refreshed, [redraw = std::move(redraw)](const Notification &) { redraw(); });
-    center.addObserver(owner, refreshFailed, [failed = std::move(failed)](const Notification &) { failed(); });
 }

@@ -4,6 +4,7 @@
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
@@ -83,14 +84,14 @@ void TaskListWebViewController::initmyWeb()
     auto *scroll = new QVTouchScrollview(this);
     scroll->setObjectName(QStringLiteral("taskListScrollView"));
     scroll->setGeometry(0, barBottom + 2, screen.width(), screen.height() - barBottom - 2);
-    scroll->setBackgroundColor(kScrolledPageGrey);
+    scroll->setBackgroundColor(Palette::PageBackground);
     scroll->setAlwaysBounceVertical(true);
     scroll->show();
     m_scrollView = scroll;
 
     auto *web = new WebView(scroll->contentView());
     web->setObjectName(QStringLiteral("taskListWeb"));
-    web->setPageBackgroundColor(kScrolledPageGrey);
+    web->setPageBackgroundColor(Palette::PageBackground);
     web->setScrollEnabled(false);
     web->setDelegate(this);
     web->show();

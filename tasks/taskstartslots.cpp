@@ -7,8 +7,11 @@
 #include "foundation/screenkit/label.h"
 #include "foundation/screenkit/mvalbumpickercontroller.h"
 #include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
+#include "foundation/screenkit/photoaccess.h"
 #include "foundation/screenkit/rzimageview.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
 #include "foundation/service/netserviceengine.h"
@@ -19,7 +22,6 @@
 #include "platform/dispatch.h"
 #include "platform/photolibrary.h"
 #include "tasks/logging.h"
-#include "tasks/photoaccess.h"
 
 #include <QLabel>
 #include <QUrl>
@@ -29,9 +31,7 @@
 namespace {
 
 const QString kSlotSeparator = QStringLiteral("&|&");
-const QColor kSlotAccent(234, 39, 96);
 const QColor kSlotExampleBlue(51, 101, 239);
-const QColor kTipGrey(145, 145, 145);
 const QString kClassifyTip = QStringLiteral("提示：如聚划算商品无法加入购物车，请升级淘宝APP至最新版");
 constexpr double kPickerHandOverSeconds = 0.3;
 
@@ -89,17 +89,6 @@ void TaskStartViewController::titlesReplied(const ServiceEnvelope &reply)
     updateImgView();
 }
 
-QLabel *TaskStartViewController::addSlotLabel(QWidget *parent, const QRect &frame, int fontSize, const QString &text)
-{
-    auto *label = new Label(parent);
-    label->setGeometry(frame);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(systemFontOfSize(fontSize));
-    label->setWordWrap(true);
-    label->setText(text);
-    return label;
-}
-
 void TaskStartViewController::updateImgView()
 {
     if (!m_scrollView || m_imageArea || m_showsSummary)
@@ -119,11 +108,9 @@ void TaskStartViewController::updateImgView()
     area->setPalette(palette);
     int areaHeight = side + demandHeight + 65;
 
-    QLabel *demand = addSlotLabel(area, QRect(10, 5, width - 20, demandHeight), 13, m_demandStr);
-    demand->setObjectName(QStringLiteral("demandLabel"));
-    QPalette demandPalette = demand->palette();
-    demandPalette.setColor(QPalette::WindowText, kSlotAccent);
-    demand->setPalette(demandPalette);
+    addPlainLabel(area, QRect(10, 5, width - 20, demandHeight), m_demandStr, systemFontOfSize(13), Palette::Accent,
+                  QStringLiteral("demandLabel"))
+        ->setWordWrap(true);
 
     const QString exampleTitle = QStringLiteral("查看示例截图");
     const int exampleWidth = ceilPoints(center->textWidthForHeight(20, 14, exampleTitle));
@@ -158,10 +145,9 @@ void TaskStartViewController::updateImgView()
         m_imgViewArr.append(slot);
 
         // Wider than its slot and centred under it.
-        QLabel *title = addSlotLabel(area, QRect(x + side / 2 - (side + 20) / 2, rowTop + side + 5, side + 20, 20),
-                                     titleFont, m_imgTileArr.at(i));
-        title->setObjectName(QStringLiteral("slotTitle%1").arg(i));
-        title->setWordWrap(false);
+        QLabel *title = addPlainLabel(area, QRect(x + side / 2 - (side + 20) / 2, rowTop + side + 5, side + 20, 20),
+                                      m_imgTileArr.at(i), systemFontOfSize(titleFont), QColor(),
+                                      QStringLiteral("slotTitle%1").arg(i));
         title->setAlignment(Qt::AlignCenter);
         lastTitleBottom = title->geometry().bottom() + 1;
     }
@@ -170,23 +156,18 @@ void TaskStartViewController::updateImgView()
     if (classify == 3 || classify == 6) {
         const int tipTop = count == 0 ? 0 : lastTitleBottom + 10;
         const int tipHeight = ceilPoints(center->textHeightForWidth(width - 20, 12, kClassifyTip));
-        QLabel *tip = addSlotLabel(area, QRect(10, tipTop, width - 20, tipHeight), 12, kClassifyTip);
-        tip->setObjectName(QStringLiteral("classifyTip"));
-        QPalette tipPalette = tip->palette();
-        tipPalette.setColor(QPalette::WindowText, kTipGrey);
-        tip->setPalette(tipPalette);
+        addPlainLabel(area, QRect(10, tipTop, width - 20, tipHeight), kClassifyTip, systemFontOfSize(12),
+                      Palette::SecondaryText, QStringLiteral("classifyTip"))
+            ->setWordWrap(true);
         areaHeight += tipHeight + 10;
     }
     area->resize(width, areaHeight);
 
-    auto *submit = new StateButton(QStringLiteral("提交任务"), m_scrollView->contentView());
+    StateButton *submit =
+        addAccentButton(QStringLiteral("提交任务"), m_scrollView->contentView(), QRect(20, 0, width - 40, 44));
     submit->setObjectName(QStringLiteral("comitBt"));
     submit->setFocusPolicy(Qt::NoFocus);
-    submit->setGeometry(20, 0, width - 40, 44);
-    submit->setBackgroundColor(kSlotAccent);
-    submit->setTitleColor(Qt::white);
     submit->setTitleFont(systemFontOfSize(14));
-    submit->setCornerRadius(4);
     connect(submit, &StateButton::clicked, this, &TaskStartViewController::updateTaskInfo);
     m_comitBt = submit;
     // Places the area and the button under the page as it stands now, loaded or not.

@@ -9,8 +9,10 @@
 #include "foundation/screenkit/imageview.h"
 #include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/rzimageview.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/service/netserviceengine.h"
@@ -30,31 +32,12 @@
 
 namespace {
 
-const QColor kSummaryAccent(234, 39, 96);
-const QColor kWarningGrey(153, 153, 153);
 const QString kGiveUpFailed = QStringLiteral("网络不稳定呀～！");
 constexpr double kNoNetworkSeconds = 1.5;
 constexpr double kSubmittedSeconds = 0.5;
 constexpr double kRefusedSeconds = 2.0;
 constexpr double kSubmitFailedSeconds = 0.9;
 constexpr double kGiveUpErrorSeconds = 1.0;
-
-QLabel *addSummaryLabel(QWidget *parent, const QRect &frame, const QString &text, const QColor &color)
-{
-    auto *label = new Label(parent);
-    label->setGeometry(frame);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(systemFontOfSize(15));
-    label->setWordWrap(true);
-    label->setText(text);
-    if (color.isValid()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
-    }
-    label->show();
-    return label;
-}
 
 QWidget *addWhiteView(QWidget *parent, const QRect &frame)
 {
@@ -244,9 +227,9 @@ void TaskStartViewController::updateSuccessWithPay_Time(const QString &payTime, 
         QStringLiteral("佣金金额：%1金币").arg(user_price),
     };
     for (int i = 0; i < lines.size(); ++i) {
-        QLabel *label = addSummaryLabel(content, QRect(10, 10 + 30 * i, width - 20, 20), lines.at(i),
-                                        i == 0 ? kSummaryAccent : QColor());
-        label->setObjectName(QStringLiteral("summaryLabel%1").arg(i));
+        addPlainLabel(content, QRect(10, 10 + 30 * i, width - 20, 20), lines.at(i), systemFontOfSize(15),
+                      i == 0 ? Palette::Accent : QColor(), QStringLiteral("summaryLabel%1").arg(i))
+            ->setWordWrap(true);
     }
 
     const QString warning = warningForTaskType(m_taskType);
@@ -257,21 +240,18 @@ void TaskStartViewController::updateSuccessWithPay_Time(const QString &payTime, 
     icon->setObjectName(QStringLiteral("warnImg"));
     icon->setGeometry(10, 10, 15, 15);
     icon->show();
-    QLabel *warningLabel =
-        addSummaryLabel(warningView, QRect(30, 10, width - 40, warningHeight), warning, kWarningGrey);
-    warningLabel->setObjectName(QStringLiteral("warningLabel"));
+    QLabel *warningLabel = addPlainLabel(warningView, QRect(30, 10, width - 40, warningHeight), warning,
+                                         systemFontOfSize(15), Palette::NoteText, QStringLiteral("warningLabel"));
+    warningLabel->setWordWrap(true);
 
     NavigationController *navigation = navigationController();
     const bool fromTaskList = navigation && firstTaskListPage(navigation);
-    auto *back = new StateButton(
-        fromTaskList ? QStringLiteral("返回任务列表，继续做任务") : QStringLiteral("返回任务进度"), content);
+    StateButton *back =
+        addAccentButton(fromTaskList ? QStringLiteral("返回任务列表，继续做任务") : QStringLiteral("返回任务进度"),
+                        content, QRect(10, warningHeight + 166, width - 20, 40));
     back->setObjectName(QStringLiteral("summaryButton"));
     back->setFocusPolicy(Qt::NoFocus);
-    back->setGeometry(10, warningHeight + 166, width - 20, 40);
-    back->setBackgroundColor(kSummaryAccent);
-    back->setTitleColor(Qt::white);
     back->setTitleFont(systemFontOfSize(14));
-    back->setCornerRadius(4);
     connect(back, &StateButton::clicked, this, &TaskStartViewController::popAction);
     back->show();
 

@@ -4,6 +4,7 @@
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
@@ -58,7 +59,7 @@ void TaskStartViewController::viewDidLoad()
     scroll->setObjectName(QStringLiteral("taskScrollView"));
     // As on the phone, the scroll view reaches 4 points below the screen.
     scroll->setGeometry(0, barBottom + 2, screen.width(), screen.height() - barBottom + 2);
-    scroll->setBackgroundColor(kScrolledPageGrey);
+    scroll->setBackgroundColor(Palette::PageBackground);
     scroll->show();
     m_scrollView = scroll;
 
@@ -95,7 +96,7 @@ void TaskStartViewController::loadTaskWeb()
 
     auto *web = new WebView(m_scrollView->contentView());
     web->setObjectName(QStringLiteral("taskInfoWeb"));
-    web->setPageBackgroundColor(kScrolledPageGrey);
+    web->setPageBackgroundColor(Palette::PageBackground);
     web->setScrollEnabled(false);
     web->setDelegate(this);
     web->show();

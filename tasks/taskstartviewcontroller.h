@@ -123,7 +123,6 @@ private:
     void showLoadingOverlay(bool show);
     void titlesReplied(const ServiceEnvelope &reply);
     void putPictureInSlot(int slot, const QImage &image);
-    QLabel *addSlotLabel(QWidget *parent, const QRect &frame, int fontSize, const QString &text);
 
     QString m_orderId;
     QString m_taskId;

@@ -1,11 +1,9 @@
 #include "tasks/twkbindtaoviewcontrollerviewcontroller.h"
 
-#include "app/account/accountstyle.h"
 #include "app/account/forcedlogout.h"
 #include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
-#include "earnings/earningsscreen.h"
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/bundleimage.h"
@@ -13,9 +11,12 @@
 #include "foundation/screenkit/label.h"
 #include "foundation/screenkit/mvalbumpickercontroller.h"
 #include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
+#include "foundation/screenkit/photoaccess.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/rzimageview.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
@@ -26,9 +27,7 @@
 #include "platform/config.h"
 #include "platform/dispatch.h"
 #include "platform/notificationcenter.h"
-#include "tasks/accentbutton.h"
 #include "tasks/logging.h"
-#include "tasks/photoaccess.h"
 #include "tasks/taobaoaccountreply.h"
 #include "tasks/twktaobaoaccountlistviewcontroller.h"
 
@@ -44,21 +43,10 @@ OperatorCenter &bindingCenter()
 }
 
 const QString kBindFailed = QStringLiteral("通信失败请稍候再试。");
-const QColor kHintRed(255, 0, 0);
 const QColor kExampleBlue(123, 164, 254);
 constexpr int kSlotTag = 1;
 constexpr int kSlotSize = 80;
 constexpr double kReplaceDelay = 1.0;
-
-QLabel *bindFormLabel(QWidget *parent, const QRect &geometry, qreal fontSize, const QString &text)
-{
-    auto *label = new Label(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(systemFontOfSize(fontSize));
-    label->setGeometry(geometry);
-    label->setText(text);
-    return label;
-}
 
 QWidget *whitePanel(QWidget *parent, const QRect &geometry)
 {
@@ -93,6 +81,7 @@ void TWKBindTaoViewControllerViewController::viewDidLoad()
 
 void TWKBindTaoViewControllerViewController::initializedNavigationBar()
 {
+    fillBackground(this, Palette::PageBackground);
     m_navigationBar = addBackNavigationBar(this, QStringLiteral("绑定淘宝账号"));
 }
 
@@ -106,7 +95,7 @@ void TWKBindTaoViewControllerViewController::initMainScroll()
     auto *scroll = new QVTouchScrollview(this);
     scroll->setObjectName(QStringLiteral("scrollView"));
     scroll->setGeometry(0, barBottom, width, screen.height() - barBottom);
-    scroll->setBackgroundColor(AccountStyle::PageBackground);
+    scroll->setBackgroundColor(Palette::PageBackground);
     scroll->setTouchDelegate(this);
     m_scrollView = scroll;
     QWidget *content = scroll->contentView();
@@ -115,7 +104,7 @@ void TWKBindTaoViewControllerViewController::initMainScroll()
     QWidget *strip = whitePanel(content, QRect(0, 5, width, 44));
     const QString accountTitle = QStringLiteral("淘宝账号");
     const int titleWidth = qCeil(bindingCenter().textWidthForHeight(20, 15, accountTitle));
-    bindFormLabel(strip, QRect(10, 10, titleWidth, 20), 15, accountTitle);
+    addPlainLabel(strip, QRect(10, 10, titleWidth, 20), accountTitle, systemFontOfSize(15));
     auto *field = new FormTextField(strip);
     field->setObjectName(QStringLiteral("accountTFD"));
     field->setGeometry(titleWidth + 20, 10, width - titleWidth - 30, 20);
@@ -130,15 +119,15 @@ void TWKBindTaoViewControllerViewController::initMainScroll()
     const QString hint = QStringLiteral("填写的淘宝账户请与 [我的淘宝] 截图上显示的会员名保持一致\n如：截图示例中的 ")
                          + exampleMemberName();
     const int hintHeight = qCeil(bindingCenter().textHeightForWidth(width - 20, 13, hint));
-    QLabel *hintLabel = bindFormLabel(area, QRect(10, 10, width - 20, hintHeight), 13, hint);
+    QLabel *hintLabel = addPlainLabel(area, QRect(10, 10, width - 20, hintHeight), hint, systemFontOfSize(13));
     hintLabel->setObjectName(QStringLiteral("hintLabel"));
     hintLabel->setWordWrap(true);
-    hintLabel->setStyleSheet(QStringLiteral("color: %1;").arg(kHintRed.name()));
+    hintLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::Warning.name()));
 
     const int y2 = 10 + hintHeight + 10;
     const QString uploadTitle = QStringLiteral("上传［我的淘宝］截图");
-    bindFormLabel(area, QRect(10, y2, qCeil(bindingCenter().textWidthForHeight(20, 15, uploadTitle)), 20), 15,
-                  uploadTitle);
+    addPlainLabel(area, QRect(10, y2, qCeil(bindingCenter().textWidthForHeight(20, 15, uploadTitle)), 20), uploadTitle,
+                  systemFontOfSize(15));
     const QString exampleTitle = QStringLiteral("查看示例截图");
     const int exampleWidth = qCeil(bindingCenter().textWidthForHeight(20, 15, exampleTitle));
     auto *example = new StateButton(exampleTitle, area);
@@ -158,7 +147,7 @@ void TWKBindTaoViewControllerViewController::initMainScroll()
     m_RZImageV1 = slot;
     const QString caption = QStringLiteral("我的淘宝截图");
     const int captionWidth = qCeil(bindingCenter().textWidthForHeight(30, 15, caption));
-    QLabel *captionLabel = bindFormLabel(area, QRect(0, 0, captionWidth, 30), 15, caption);
+    QLabel *captionLabel = addPlainLabel(area, QRect(0, 0, captionWidth, 30), caption, systemFontOfSize(15));
     const QPoint slotCentre = slot->geometry().center();
     captionLabel->move(slotCentre.x() + 5 - captionWidth / 2, slotCentre.y() + 60 - 15);
     area->resize(width, y3 + 120);
@@ -169,12 +158,13 @@ void TWKBindTaoViewControllerViewController::initMainScroll()
     warn->setGeometry(10, y4 + 7, 15, 15);
     warn->setPixmap(bundleImage(QStringLiteral("warn")));
     warn->setScaledContents(true);
-    QLabel *notice = bindFormLabel(
-        content, QRect(30, y4, width - 40, 60), 14,
+    QLabel *notice = addPlainLabel(
+        content, QRect(30, y4, width - 40, 60),
         QStringLiteral("您绑定的淘宝账号，需满足注册时间超一月，完成支付宝实名认证，信誉等级两星以上等条件；\n"
-                       "提交后平台将在1个工作日内完成审核"));
+                       "提交后平台将在1个工作日内完成审核"),
+        systemFontOfSize(14));
     notice->setWordWrap(true);
-    notice->setStyleSheet(QStringLiteral("color: %1;").arg(AccountStyle::SecondaryText.name()));
+    notice->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::SecondaryText.name()));
 
     auto *button = new StateButton(QStringLiteral("提交审核"), content);
     button->setObjectName(QStringLiteral("upBtn"));

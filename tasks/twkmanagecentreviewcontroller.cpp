@@ -2,11 +2,14 @@
 
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
+#include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
 #include "foundation/screenkit/richtextlabel.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
 #include "foundation/util/dateoperations.h"
@@ -27,8 +30,6 @@
 
 namespace {
 
-const QColor kProgressPageGrey(242, 242, 242);
-const QColor kProgressInfoGrey(145, 145, 145);
 constexpr qreal kFiguresSize = 15;
 
 QString figuresRun(QRgb color, const QString &text)
@@ -36,7 +37,8 @@ QString figuresRun(QRgb color, const QString &text)
     // The size is written as the phone printed a float ("15.000000"); the values are numbers,
     // so nothing here needs escaping.
     return QStringLiteral("<font face='HelveticaNeue-Light' size=%1 color='#%2'>%3</font>")
-        .arg(QString::asprintf("%f", kFiguresSize), QString::number(color, 16), text);
+        .arg(QString::asprintf("%f", kFiguresSize),
+             QString::number(color & 0xffffff, 16).rightJustified(6, QLatin1Char('0')), text);
 }
 
 // A task's deadline in seconds since 1970: its creation plus the hours allowed, the fraction of
@@ -62,8 +64,9 @@ TWKManageCentreViewController::~TWKManageCentreViewController()
 
 QString TWKManageCentreViewController::figuresMarkup(int count, const QString &money)
 {
-    return figuresRun(0xff0000, QString::number(count)) + figuresRun(0x333333, QStringLiteral("单"))
-           + figuresRun(0x919191, QStringLiteral("(%1金币)").arg(money));
+    return figuresRun(Palette::Warning.rgb(), QString::number(count))
+           + figuresRun(Palette::DarkText.rgb(), QStringLiteral("单"))
+           + figuresRun(Palette::SecondaryText.rgb(), QStringLiteral("(%1金币)").arg(money));
 }
 
 void TWKManageCentreViewController::viewDidLoad()
@@ -93,7 +96,7 @@ void TWKManageCentreViewController::initMainScroll()
     auto *scroll = new QVTouchScrollview(this);
     scroll->setObjectName(QStringLiteral("progressScrollView"));
     scroll->setGeometry(0, barBottom, width, screen.height() - barBottom);
-    scroll->setBackgroundColor(kProgressPageGrey);
+    scroll->setBackgroundColor(Palette::PageBackground);
     scroll->setAlwaysBounceVertical(true);
     scroll->show();
     m_scrollView = scroll;
@@ -127,9 +130,9 @@ void TWKManageCentreViewController::initMainScroll()
 
     auto *startTask = new StateButton(QStringLiteral("继续做任务"), doing.view);
     startTask->setObjectName(QStringLiteral("startTaskBt"));
-    startTask->setTitleColor(Qt::red);
+    startTask->setTitleColor(Palette::Warning);
     startTask->setTitleFont(systemFontOfSize(13));
-    startTask->setBorder(1, Qt::red);
+    startTask->setBorder(1, Palette::Warning);
     startTask->setCornerRadius(4);
     startTask->setGeometry(width - 90, 40, 80, 30);
     connect(startTask, &StateButton::clicked, this, [this] { goOnTask(); });
@@ -152,14 +155,15 @@ TWKManageCentreViewController::addSection(int y, const QString &title, const QSt
     auto *view = new TabBlock(Qt::white, 4, m_scrollView->contentView());
     view->setGeometry(0, y, width, 80);
     view->show();
-    addPlainLabel(view, QRect(10, 5, width / 2, 30), title, 15, Qt::black);
+    addPlainLabel(view, QRect(10, 5, width / 2, 30), title, systemFontOfSize(15), Qt::black);
 
     auto *figuresLabel = new RichTextLabel(view);
     figuresLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     placeFigures(figuresLabel, figures);
     figuresLabel->show();
 
-    QLabel *info = addPlainLabel(view, QRect(10, 35, width - 110, 45), infoText, 13, kProgressInfoGrey);
+    QLabel *info =
+        addPlainLabel(view, QRect(10, 35, width - 110, 45), infoText, systemFontOfSize(13), Palette::SecondaryText);
     info->setWordWrap(true);
     info->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return {view, figuresLabel, info};
@@ -184,7 +188,7 @@ void TWKManageCentreViewController::placeFigures(RichTextLabel *label, const QSt
 
 void TWKManageCentreViewController::registerNotification()
 {
-    observeMemberRefresh(
+    observeRefresh(
         this, kTaskinfoRefreshNotification, kTaskinfoRefreshFailedNotification, [this] { setViewData(); },
         [this] { dataRefreshFailed(); });
 }

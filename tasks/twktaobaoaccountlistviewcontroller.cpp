@@ -1,16 +1,16 @@
 #include "tasks/twktaobaoaccountlistviewcontroller.h"
 
-#include "app/account/accountstyle.h"
 #include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
-#include "earnings/earningsscreen.h"
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/service/netserviceengine.h"
@@ -22,7 +22,6 @@
 #include "platform/config.h"
 #include "platform/dispatch.h"
 #include "platform/notificationcenter.h"
-#include "tasks/accentbutton.h"
 #include "tasks/logging.h"
 #include "tasks/taobaoaccountreply.h"
 #include "tasks/tasklistwebviewcontroller.h"
@@ -38,8 +37,6 @@ OperatorCenter &operatorCenter()
     return *OperatorCenter::shareInstance();
 }
 
-const QColor kListGrey(242, 242, 242);
-const QColor kStateRed(255, 0, 0);
 const QString kDeleteFailed = QStringLiteral("请检查您的网络，或稍后再试");
 const QString kAddTitle = QStringLiteral("+ 新增一个淘宝账号");
 constexpr int kRowHeight = 44;
@@ -60,18 +57,6 @@ bool showsReasons(const TaobaoInfoModel &account)
 int textWidth(const QString &text)
 {
     return qCeil(operatorCenter().textWidthForHeight(kRowHeight, 15, text));
-}
-
-QLabel *rowLabel(QWidget *parent, const char *name, const QRect &geometry, const QColor &colour, const QString &text)
-{
-    auto *label = new Label(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(systemFontOfSize(15));
-    label->setGeometry(geometry);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    label->setText(text);
-    return label;
 }
 
 } // namespace
@@ -124,6 +109,7 @@ void TWKTaobaoAccountListViewController::viewWillDisappear(bool animated)
 
 void TWKTaobaoAccountListViewController::initializedNavigationBar()
 {
+    fillBackground(this, Palette::PageBackground);
     m_navigationBar = addBackNavigationBar(this, QStringLiteral("绑定淘宝账号"));
 }
 
@@ -137,7 +123,7 @@ void TWKTaobaoAccountListViewController::initMytable()
     }
     if (m_refreshHeaderView)
         m_refreshHeaderView->setDelegate(nullptr);
-    fillBackground(this, kListGrey);
+    fillBackground(this, Palette::PageBackground);
     const QRect screen = mainScreenBounds();
     const int width = screen.width();
     const int barBottom = m_navigationBar ? m_navigationBar->geometry().bottom() + 1 : 64;
@@ -145,7 +131,7 @@ void TWKTaobaoAccountListViewController::initMytable()
     auto *table = new TableView(TableViewStyle::Plain, this);
     table->setObjectName(QStringLiteral("taobaoListTable"));
     table->setGeometry(0, barBottom + 2, width, screen.height() - barBottom);
-    table->setBackgroundColor(kListGrey);
+    table->setBackgroundColor(Palette::PageBackground);
     table->setSeparatorStyle(TableViewCellSeparatorStyle::SingleLine);
     table->setSeparatorInset(0);
     table->setDataSource(this);
@@ -176,7 +162,7 @@ void TWKTaobaoAccountListViewController::initMytable()
         notice->setGeometry(10, 0, width - 20, kNoticeHeight);
         notice->setFont(systemFontOfSize(14));
         notice->setWordWrap(true);
-        notice->setStyleSheet(QStringLiteral("color: %1;").arg(AccountStyle::SecondaryText.name()));
+        notice->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::SecondaryText.name()));
         notice->setText(m_isGoingToMisson
                             ? QStringLiteral("为了提高审核工作效率，我们会按顺序审核，请耐心等待，请耐心等待预计24"
                                              "小时内完成审核，审核中的账号也可以做任务的哦！")
@@ -188,7 +174,7 @@ void TWKTaobaoAccountListViewController::initMytable()
     button->setGeometry(10, noticeHeight, width - 20, 44);
     button->setTitleColor(Qt::white);
     button->setTitleColor(Qt::white, StateButton::State::Disabled);
-    button->setBorder(1, AccountStyle::FieldBorder);
+    button->setBorder(1, Palette::Hairline);
     button->setCornerRadius(4);
     m_addNewBtn = button;
     const bool canAdd = UserInfo::shareInstance()->taobaoCanAdd();
@@ -272,9 +258,9 @@ TableViewCell *TWKTaobaoAccountListViewController::cellForRowAtIndexPath(TableVi
     const int width = mainScreenBounds().width();
     const QList<TaobaoInfoModel> accounts = aryTaobaoList();
     if (accounts.isEmpty()) {
-        cell->setBackgroundColor(kListGrey);
-        QLabel *empty = rowLabel(content, "emptyLabel", QRect(0, 0, width, kEmptyRowHeight),
-                                 AccountStyle::SecondaryText, QStringLiteral("暂无买号"));
+        cell->setBackgroundColor(Palette::PageBackground);
+        QLabel *empty = addPlainLabel(content, QRect(0, 0, width, kEmptyRowHeight), QStringLiteral("暂无买号"),
+                                      systemFontOfSize(15), Palette::SecondaryText, QStringLiteral("emptyLabel"));
         empty->setFont(systemFontOfSize(20));
         empty->setAlignment(Qt::AlignCenter);
         return cell;
@@ -284,11 +270,13 @@ TableViewCell *TWKTaobaoAccountListViewController::cellForRowAtIndexPath(TableVi
         return cell;
     const TaobaoInfoModel &account = accounts.at(indexPath.row);
     const QString name = account.taobao_account.value_or(QString());
-    rowLabel(content, "nameLabel", QRect(10, 0, textWidth(name), kRowHeight), AccountStyle::DarkText, name);
+    addPlainLabel(content, QRect(10, 0, textWidth(name), kRowHeight), name, systemFontOfSize(15), Palette::DarkText,
+                  QStringLiteral("nameLabel"));
 
     const QString state = stateText(account);
     const int stateWidth = textWidth(state);
-    QLabel *stateLabel = rowLabel(content, "stateLabel", QRect(0, 0, stateWidth, kRowHeight), kStateRed, state);
+    QLabel *stateLabel = addPlainLabel(content, QRect(0, 0, stateWidth, kRowHeight), state, systemFontOfSize(15),
+                                       Palette::Warning, QStringLiteral("stateLabel"));
     stateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (!showsReasons(account)) {
         stateLabel->move(width - stateWidth - 10, 0);
@@ -303,14 +291,15 @@ TableViewCell *TWKTaobaoAccountListViewController::cellForRowAtIndexPath(TableVi
         remove->setObjectName(QStringLiteral("deleteButton"));
         remove->setGeometry(width - deleteWidth - 10, 0, deleteWidth, kRowHeight);
         remove->setTitleFont(systemFontOfSize(15));
-        remove->setTitleColor(AccountStyle::DarkText);
+        remove->setTitleColor(Palette::DarkText);
         remove->setContentAlignment(Qt::AlignRight | Qt::AlignVCenter);
         remove->setTag(indexPath.row);
         connect(remove, &StateButton::clicked, this, [this, remove] { deleteAccount(remove->tag()); });
     }
     const qreal rowHeight = heightForRowAtIndexPath(tableView, indexPath).value_or(kRowHeight);
-    QLabel *reasons = rowLabel(content, "reasonsLabel", QRect(10, kRowHeight, width - 20, int(rowHeight) - kRowHeight),
-                               AccountStyle::SecondaryText, reasonsText(account));
+    QLabel *reasons =
+        addPlainLabel(content, QRect(10, kRowHeight, width - 20, int(rowHeight) - kRowHeight), reasonsText(account),
+                      systemFontOfSize(15), Palette::SecondaryText, QStringLiteral("reasonsLabel"));
     reasons->setWordWrap(true);
     reasons->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return cell;
@@ -464,16 +453,9 @@ void TWKTaobaoAccountListViewController::missonAction()
 
 void TWKTaobaoAccountListViewController::registerNetWorkChangedNotification()
 {
-    NotificationCenter &centre = NotificationCenter::defaultCenter();
-    QPointer<TWKTaobaoAccountListViewController> self(this);
-    centre.addObserver(this, kUserinfoRefreshNotification, [self](const Notification &) {
-        if (self)
-            self->setBankCardData();
-    });
-    centre.addObserver(this, kUserinfoRefreshFailedNotification, [self](const Notification &) {
-        if (self)
-            self->dataRefreshFailed();
-    });
+    observeRefresh(
+        this, kUserinfoRefreshNotification, kUserinfoRefreshFailedNotification, [this] { setBankCardData(); },
+        [this] { dataRefreshFailed(); });
 }
 
 void TWKTaobaoAccountListViewController::unRegisterNetWorkChangedNotification()

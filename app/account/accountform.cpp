@@ -1,14 +1,9 @@
 #include "app/account/accountform.h"
 
-#include "app/account/accountstyle.h"
-#include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
-#include "foundation/screenkit/bundleimage.h"
-#include "foundation/screenkit/customviewcontroller.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
-#include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
 
-#include <QPointer>
 #include <QWidget>
 
 namespace AccountForm {
@@ -16,7 +11,7 @@ namespace AccountForm {
 void styleField(FormTextField *field, const QString &placeholder, FormTextField::ClearButtonMode clear)
 {
     field->setPlaceholderText(placeholder);
-    field->setBorder(1, AccountStyle::FieldBorder, 4, Qt::white);
+    field->setBorder(1, Palette::Hairline, 4, Qt::white);
     field->setTextMargins(10, 0, 0, 0);
     field->setClearButtonMode(clear);
 }
@@ -30,25 +25,9 @@ QWidget *addSeam(QWidget *parent, int x, int y)
     for (int lineY : {0, 39}) {
         auto *line = new QWidget(seam);
         line->setGeometry(0, lineY, 10, 1);
-        fillBackground(line, AccountStyle::FieldBorder);
+        fillBackground(line, Palette::Hairline);
     }
     return seam;
-}
-
-QVNavigationBar *addBackNavigationBar(CustomViewController *screen, const QString &title)
-{
-    addTopStrip(screen);
-    auto *bar = new QVNavigationBar(QRectF(), title, bundleImage(QStringLiteral("navigationBack@2x")), QString(),
-                                    QPixmap(), QString(), screen);
-    bar->handleOperationBlock([guard = QPointer<CustomViewController>(screen)](QVNavigationBar *, unsigned index) {
-        if (index != 0)
-            return;
-        dispatchMain([guard] {
-            if (guard)
-                guard->backToPreView();
-        });
-    });
-    return bar;
 }
 
 QVTouchScrollview *addFormScrollView(QWidget *screen, QVTouchScrollViewDelegate *delegate, const QString &objectName)
@@ -57,7 +36,7 @@ QVTouchScrollview *addFormScrollView(QWidget *screen, QVTouchScrollViewDelegate 
     auto *scrollView = new QVTouchScrollview(screen);
     scrollView->setObjectName(objectName);
     scrollView->setGeometry(0, 64, bounds.width(), bounds.height() - 64);
-    scrollView->setBackgroundColor(AccountStyle::PageBackground);
+    scrollView->setBackgroundColor(Palette::PageBackground);
     scrollView->setContentSize(QSizeF(0, bounds.height() - 64));
     scrollView->setTouchDelegate(delegate);
     return scrollView;

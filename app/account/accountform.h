@@ -4,8 +4,6 @@
 
 #include <QString>
 
-class CustomViewController;
-class QVNavigationBar;
 class QVTouchScrollview;
 class QVTouchScrollViewDelegate;
 class QWidget;
@@ -21,9 +19,6 @@ void styleField(FormTextField *field, const QString &placeholder,
 // The white 10 × 40 patch with grey lines along its top and bottom edge that lies over the seam
 // between a code field and the button beside it, so that the two read as one control.
 QWidget *addSeam(QWidget *parent, int x, int y);
-
-// The white strip and the top bar with the title and the back arrow, whose tap leaves the screen.
-QVNavigationBar *addBackNavigationBar(CustomViewController *screen, const QString &title);
 
 // The form's scroll view under the top bar, (0, 64, w, h - 64) on the page grey, telling the
 // delegate of touches outside the fields.

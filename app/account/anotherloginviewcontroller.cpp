@@ -1,10 +1,11 @@
 #include "app/account/anotherloginviewcontroller.h"
 
 #include "app/account/accountshell.h"
-#include "app/account/accountstyle.h"
 #include "foundation/screenkit/label.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/util/fonts.h"
 
@@ -16,7 +17,7 @@ void AnOtherLoginViewController::viewDidLoad()
 {
     CustomViewController::viewDidLoad();
     const int w = mainScreenBounds().width();
-    fillBackground(this, AccountStyle::PageBackground);
+    fillBackground(this, Palette::PageBackground);
     addTopStrip(this);
     initializedNavigationBar();
 
@@ -34,15 +35,12 @@ void AnOtherLoginViewController::viewDidLoad()
     message->setTextFormat(Qt::RichText);
     message->setFont(systemFontOfSize(15));
     message->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    message->setText(QStringLiteral("<div style=\"line-height:200%; color:#333333\">%1</div>")
-                         .arg(QStringLiteral("您的帐号已在其他手机登录，为保证安全，请重新登录")));
+    message->setText(
+        QStringLiteral("<div style=\"line-height:200%; color:%1\">%2</div>")
+            .arg(Palette::DarkText.name(), QStringLiteral("您的帐号已在其他手机登录，为保证安全，请重新登录")));
 
-    auto *button = new StateButton(QStringLiteral("立即登录"), this);
+    StateButton *button = addAccentButton(QStringLiteral("立即登录"), this, QRect(25, panelY + 130, w - 50, 40));
     button->setObjectName(QStringLiteral("anotherLoginButton"));
-    button->setGeometry(25, panelY + 130, w - 50, 40);
-    button->setBackgroundColor(AccountStyle::Accent);
-    button->setTitleColor(Qt::white);
-    button->setCornerRadius(4);
     connect(button, &StateButton::clicked, this, &AnOtherLoginViewController::goLoginAction);
 }
 

@@ -1,10 +1,11 @@
 #include "app/account/smscodeformviewcontroller.h"
 
 #include "app/account/accountform.h"
-#include "app/account/accountstyle.h"
 #include "app/account/logging.h"
 #include "foundation/screenkit/alertview.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/service/failuretexts.h"
@@ -37,7 +38,7 @@ void SmsCodeFormViewController::buildFrame(const QString &title)
 {
     setTitle(title);
     fillBackground(this, Qt::white);
-    m_navigationBar = AccountForm::addBackNavigationBar(this, title);
+    m_navigationBar = addBackNavigationBar(this, title);
     m_mainScrol = AccountForm::addFormScrollView(this, this, QStringLiteral("mainScrol"));
 }
 
@@ -89,7 +90,7 @@ StateButton *SmsCodeFormViewController::addMainButton(int y, const QString &obje
     m_mainButton->setGeometry(25, y, mainScreenBounds().width() - 50, 40);
     m_mainButton->setTitleColor(Qt::white);
     m_mainButton->setCornerRadius(4);
-    m_mainButton->setBackgroundColor(AccountStyle::DisabledButton);
+    m_mainButton->setBackgroundColor(Palette::DisabledButton);
     return m_mainButton;
 }
 
@@ -155,13 +156,13 @@ void SmsCodeFormViewController::updateMainButton()
 void SmsCodeFormViewController::setMainButtonEnabled(bool enabled)
 {
     m_mainButton->setEnabled(enabled);
-    m_mainButton->setBackgroundColor(enabled ? AccountStyle::Accent : AccountStyle::DisabledButton);
+    m_mainButton->setBackgroundColor(enabled ? Palette::Accent : Palette::DisabledButton);
 }
 
 void SmsCodeFormViewController::setVerifyButtonEnabled(bool enabled)
 {
     m_getVerifyBtn->setEnabled(enabled);
-    m_getVerifyBtn->setBackgroundColor(enabled ? AccountStyle::Accent : AccountStyle::DisabledButton);
+    m_getVerifyBtn->setBackgroundColor(enabled ? Palette::Accent : Palette::DisabledButton);
 }
 
 void SmsCodeFormViewController::scrollViewTouchesBegan(QVTouchScrollview *, const QPointF &, QMouseEvent *)
@@ -242,7 +243,7 @@ void SmsCodeFormViewController::startDescCountForWaitingVerifyCode()
     m_currentCount = kCountdownSeconds;
     m_getVerifyBtn->setEnabled(false);
     if (m_look == CountdownLook::Greyed) {
-        m_getVerifyBtn->setBackgroundColor(AccountStyle::DisabledButton);
+        m_getVerifyBtn->setBackgroundColor(Palette::DisabledButton);
         m_getVerifyBtn->setTitleFont(systemFontOfSize(12));
     }
     m_getVerifyBtn->setTitle(countdownTitle(m_currentCount), StateButton::State::Disabled);
@@ -267,7 +268,7 @@ void SmsCodeFormViewController::refreshDescCount()
     stopTimer();
     m_getVerifyBtn->setEnabled(true);
     if (m_look == CountdownLook::Greyed)
-        m_getVerifyBtn->setBackgroundColor(AccountStyle::Accent);
+        m_getVerifyBtn->setBackgroundColor(Palette::Accent);
     for (StateButton::State state : {StateButton::State::Normal, StateButton::State::Highlighted,
                                      StateButton::State::Disabled, StateButton::State::Selected})
         m_getVerifyBtn->setTitle(kGetVerifyTitle, state);

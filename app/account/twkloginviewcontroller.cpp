@@ -1,12 +1,12 @@
 #include "app/account/twkloginviewcontroller.h"
 
 #include "app/account/accountform.h"
-#include "app/account/accountstyle.h"
 #include "app/account/loginsession.h"
 #include "app/account/twkregisterviewcontoller.h"
 #include "app/account/twkresetpwdstep1viewcontroller.h"
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
@@ -33,7 +33,7 @@ void TWKLoginViewController::viewDidLoad()
 
 void TWKLoginViewController::initializedNavigationBar()
 {
-    fillBackground(this, AccountStyle::PageBackground);
+    fillBackground(this, Palette::PageBackground);
     addTopStrip(this);
     m_navigationBar = new QVNavigationBar(QRectF(), QStringLiteral("登录"), QPixmap(), QString(), QPixmap(),
                                           QStringLiteral("快速注册"), this);
@@ -86,7 +86,7 @@ void TWKLoginViewController::initMainScroll()
     m_forgetPWD->setObjectName(QStringLiteral("forgetPWD"));
     m_forgetPWD->setGeometry(w - 25 - width, 160, width, 30);
     m_forgetPWD->setTitleFont(systemFontOfSize(15));
-    m_forgetPWD->setTitleColor(AccountStyle::DarkText);
+    m_forgetPWD->setTitleColor(Palette::DarkText);
     connect(m_forgetPWD, &StateButton::clicked, this, &TWKLoginViewController::forgetAction);
 }
 
@@ -119,7 +119,7 @@ void TWKLoginViewController::updateLoginButton()
 {
     const bool enabled = m_accIsEnd && m_pwdIsEnd;
     m_loginBtn->setEnabled(enabled);
-    m_loginBtn->setBackgroundColor(enabled ? AccountStyle::Accent : AccountStyle::DisabledButton);
+    m_loginBtn->setBackgroundColor(enabled ? Palette::Accent : Palette::DisabledButton);
 }
 
 void TWKLoginViewController::scrollViewTouchesBegan(QVTouchScrollview *, const QPointF &, QMouseEvent *)

@@ -1,14 +1,15 @@
 #include "app/account/twkresetpasswordviewcontroller.h"
 
 #include "app/account/accountform.h"
-#include "app/account/accountstyle.h"
 #include "app/account/logging.h"
 #include "app/account/loginrecord.h"
 #include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
 #include "foundation/screenkit/alertview.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/service/netserviceengine.h"
@@ -33,7 +34,7 @@ void TWKResetPassWordViewController::viewDidLoad()
     CustomViewController::viewDidLoad();
     setTitle(QStringLiteral("修改密码"));
     fillBackground(this, Qt::white);
-    m_navigationBar = AccountForm::addBackNavigationBar(this, title());
+    m_navigationBar = addBackNavigationBar(this, title());
     m_scrollView = AccountForm::addFormScrollView(this, this, QStringLiteral("scrollView"));
     const int w = mainScreenBounds().width();
 
@@ -41,12 +42,8 @@ void TWKResetPassWordViewController::viewDidLoad()
     m_nowPwdFD = addField(56, QStringLiteral("nowPwdFD"), QStringLiteral("输入新密码"));
     m_repeatPwdFD = addField(107, QStringLiteral("repeatPwdFD"), QStringLiteral("确认密码"));
 
-    m_sendBt = new StateButton(QStringLiteral("保存"), m_scrollView->contentView());
+    m_sendBt = addAccentButton(QStringLiteral("保存"), m_scrollView->contentView(), QRect(10, 177, w - 20, 50));
     m_sendBt->setObjectName(QStringLiteral("sendBt"));
-    m_sendBt->setGeometry(10, 177, w - 20, 50);
-    m_sendBt->setTitleColor(Qt::white);
-    m_sendBt->setBackgroundColor(AccountStyle::Accent);
-    m_sendBt->setCornerRadius(4);
     connect(m_sendBt, &StateButton::clicked, this, &TWKResetPassWordViewController::doneAction);
 
     m_oldPwdFD->becomeFirstResponder();

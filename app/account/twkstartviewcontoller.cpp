@@ -1,7 +1,6 @@
 #include "app/account/twkstartviewcontoller.h"
 
 #include "app/account/accountshell.h"
-#include "app/account/accountstyle.h"
 #include "app/account/logging.h"
 #include "app/account/loginrecord.h"
 #include "app/account/loginsession.h"
@@ -10,6 +9,7 @@
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/imageview.h"
 #include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/credentialstore.h"

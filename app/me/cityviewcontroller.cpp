@@ -1,7 +1,7 @@
 #include "app/me/cityviewcontroller.h"
 
-#include "app/account/accountstyle.h"
 #include "app/me/logging.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/pickerview.h"
 #include "foundation/screenkit/statebutton.h"
@@ -43,10 +43,10 @@ void CityViewController::viewDidLoad()
 
     auto *container = new QWidget(this);
     container->setGeometry(0, 0, screen.width(), height);
-    fillBackground(container, AccountStyle::PageBackground);
+    fillBackground(container, Palette::PageBackground);
     auto *line = new QWidget(container);
     line->setGeometry(0, 0, screen.width(), 1);
-    fillBackground(line, AccountStyle::FieldBorder);
+    fillBackground(line, Palette::Hairline);
 
     if (!m_areaDic)
         m_areaDic = AreaList::bundle();

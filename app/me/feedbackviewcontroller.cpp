@@ -1,12 +1,10 @@
 #include "app/me/feedbackviewcontroller.h"
 
-#include "app/account/accountstyle.h"
 #include "app/account/forcedlogout.h"
 #include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
 #include "app/me/logging.h"
-#include "earnings/earningsscreen.h"
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/bundleimage.h"
@@ -15,9 +13,12 @@
 #include "foundation/screenkit/label.h"
 #include "foundation/screenkit/mvalbumpickercontroller.h"
 #include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
+#include "foundation/screenkit/photoaccess.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/rzimageview.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/service/netserviceengine.h"
@@ -35,7 +36,6 @@ namespace {
 const QString kHint =
     QStringLiteral("如在做任务中遇到问题，或有意见和建议，请反馈给我们，帮助我们改进！最多可输入150字");
 const QString kTooShort = QStringLiteral("字数太少，请至少输入5个字");
-const QString kNoPhotoAccess = QStringLiteral("请在[设置]->[隐私]里边允许Tarnwick访问相册");
 const QString kFeedbackFailed = QStringLiteral("网络不给力呀.");
 constexpr int kSlotCount = 3;
 
@@ -70,6 +70,7 @@ void FeedBackViewController::viewDidAppear(bool animated)
 
 void FeedBackViewController::initializedNavigationBar()
 {
+    fillBackground(this, Palette::PageBackground);
     m_navigationBar = addBackNavigationBar(this, QStringLiteral("问题反馈"));
 }
 
@@ -91,7 +92,7 @@ void FeedBackViewController::creatSubviews()
     m_placeHolder->setObjectName(QStringLiteral("placeHolder"));
     m_placeHolder->setTextFormat(Qt::PlainText);
     m_placeHolder->setFont(systemFontOfSize(13));
-    m_placeHolder->setStyleSheet(QStringLiteral("color: %1;").arg(AccountStyle::SecondaryText.name()));
+    m_placeHolder->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::SecondaryText.name()));
     m_placeHolder->setWordWrap(true);
     m_placeHolder->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_placeHolder->setText(kHint);
@@ -126,13 +127,9 @@ void FeedBackViewController::creatSubviews()
     }
     panel->show();
 
-    m_upload_Btn = new StateButton(QStringLiteral("提交"), this);
+    m_upload_Btn = addAccentButton(QStringLiteral("提交"), this, QRect(10, 299, width - 20, 40));
     m_upload_Btn->setObjectName(QStringLiteral("upload_Btn"));
-    m_upload_Btn->setGeometry(10, 299, width - 20, 40);
-    m_upload_Btn->setBackgroundColor(AccountStyle::Accent);
-    m_upload_Btn->setTitleColor(Qt::white);
     m_upload_Btn->setTitleColor(Qt::white, StateButton::State::Disabled);
-    m_upload_Btn->setCornerRadius(4);
     connect(m_upload_Btn, &StateButton::clicked, this, &FeedBackViewController::uploadQuetions);
     m_upload_Btn->show();
 }
@@ -175,25 +172,11 @@ void FeedBackViewController::imageBeTouched(const QVariantMap &info)
         showPreview(index);
         return;
     }
-    PhotoLibrary &library = PhotoLibrary::shared();
-    switch (library.authorizationStatus()) {
-    case PhotoAuthorizationStatus::NotDetermined:
-        library.requestAccess(this, [this](bool granted) {
-            if (granted)
-                reStartAlbumPhotoPickerView();
-            else
-                qCInfo(lcFeedback) << "photo access was refused";
-        });
-        break;
-    case PhotoAuthorizationStatus::Denied:
-        AlertView::showAlert(QString(), kNoPhotoAccess, QStringLiteral("确定"));
-        break;
-    case PhotoAuthorizationStatus::Authorized:
-        reStartAlbumPhotoPickerView();
-        break;
-    case PhotoAuthorizationStatus::Restricted:
-        break;
-    }
+    QPointer<FeedBackViewController> guard(this);
+    preQueryUserAllowedAccessAlbum(this, [guard] {
+        if (guard)
+            guard->reStartAlbumPhotoPickerView();
+    });
 }
 
 void FeedBackViewController::reStartAlbumPhotoPickerView()

@@ -1,20 +1,20 @@
 #include "app/me/option_store.h"
 
 #include "app/account/accountshell.h"
-#include "app/account/accountstyle.h"
 #include "app/account/loginrecord.h"
 #include "app/account/twkresetpasswordviewcontroller.h"
 #include "app/account/userinfo.h"
 #include "app/me/cachefolder.h"
 #include "app/me/feedbackviewcontroller.h"
 #include "app/me/logging.h"
-#include "earnings/earningsscreen.h"
 #include "foundation/screenkit/actionsheet.h"
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/remoteimageloader.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/screenkit/tableviewcell.h"
@@ -54,6 +54,7 @@ Option_store::~Option_store() = default;
 void Option_store::viewDidLoad()
 {
     CustomViewController::viewDidLoad();
+    fillBackground(this, Palette::PageBackground);
     m_navigationBar = addBackNavigationBar(this, QStringLiteral("设置"));
 
     const QRect screen = mainScreenBounds();
@@ -63,17 +64,13 @@ void Option_store::viewDidLoad()
     m_tableview->setRowHeight(44);
     m_tableview->setSectionHeaderHeight(10);
     m_tableview->setSectionFooterHeight(0);
-    fillBackground(m_tableview->viewport(), AccountStyle::PageBackground);
+    fillBackground(m_tableview->viewport(), Palette::PageBackground);
 
     auto *footer = new QWidget;
     footer->resize(screen.width(), 64);
-    m_logOutBtn = new StateButton(QStringLiteral("退出登录"), footer);
+    m_logOutBtn = addAccentButton(QStringLiteral("退出登录"), footer, QRect(10, 20, screen.width() - 20, 44));
     m_logOutBtn->setObjectName(QStringLiteral("logOutBtn"));
-    m_logOutBtn->setGeometry(10, 20, screen.width() - 20, 44);
-    m_logOutBtn->setBackgroundColor(AccountStyle::Accent);
-    m_logOutBtn->setTitleColor(Qt::white);
-    m_logOutBtn->setBorder(1, AccountStyle::FieldBorder);
-    m_logOutBtn->setCornerRadius(4);
+    m_logOutBtn->setBorder(1, Palette::Hairline);
     connect(m_logOutBtn, &StateButton::clicked, this, &Option_store::outAction);
     m_tableview->setTableFooterView(footer);
 
@@ -197,7 +194,7 @@ std::optional<qreal> Option_store::heightForHeaderInSection(TableView *, int)
 QWidget *Option_store::viewForHeaderInSection(TableView *, int)
 {
     auto *header = new QWidget;
-    fillBackground(header, AccountStyle::PageBackground);
+    fillBackground(header, Palette::PageBackground);
     return header;
 }
 

@@ -1,8 +1,8 @@
 #include "app/me/selectsexviewcontroller.h"
 
-#include "app/account/accountstyle.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/label.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statebutton.h"
 
@@ -12,15 +12,6 @@ namespace {
 
 const QString kSexMan = QStringLiteral("男");
 const QString kSexWoman = QStringLiteral("女");
-
-QLabel *addSexLabel(QWidget *panel, const QString &text, int y)
-{
-    auto *label = new Label(text, panel);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("background: transparent; color: black;"));
-    label->setGeometry(10, y, 50, 40);
-    return label;
-}
 
 } // namespace
 
@@ -55,9 +46,9 @@ void SelectSexViewController::viewDidLoad()
     panel->setStyleSheet(QStringLiteral("#sexPanel { background: white; border-radius: 10px; }"));
     panel->setGeometry(qRound(0.15 * w), qRound(0.2 * screen.height()), panelWidth, 120);
 
-    addSexLabel(panel, QStringLiteral("性别"), 0);
-    addSexLabel(panel, kSexMan, 40);
-    addSexLabel(panel, kSexWoman, 80);
+    addPlainLabel(panel, QRect(10, 0, 50, 40), QStringLiteral("性别"), panel->font(), Qt::black);
+    addPlainLabel(panel, QRect(10, 40, 50, 40), kSexMan, panel->font(), Qt::black);
+    addPlainLabel(panel, QRect(10, 80, 50, 40), kSexWoman, panel->font(), Qt::black);
     const QPixmap check = bundleImage(QStringLiteral("beSelected"));
     const auto addCheck = [&](const QString &name, int y, bool shown) {
         auto *image = new QLabel(panel);
@@ -84,7 +75,7 @@ void SelectSexViewController::viewDidLoad()
 
     auto *line = new QWidget(panel);
     line->setGeometry(10, 80, panelWidth - 20, 1);
-    fillBackground(line, AccountStyle::FieldBorder);
+    fillBackground(line, Palette::Hairline);
 }
 
 void SelectSexViewController::sexSelected(int tag)

@@ -1,7 +1,6 @@
 #include "app/me/twkbindqqviewcontroller.h"
 
 #include "app/account/accountform.h"
-#include "app/account/accountstyle.h"
 #include "app/account/forcedlogout.h"
 #include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
@@ -10,8 +9,10 @@
 #include "app/me/profilereplies.h"
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/label.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/richtextlabel.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/service/netserviceengine.h"
@@ -31,8 +32,6 @@ namespace {
 const QString kBindQQPath = QStringLiteral("/user/bind_qq");
 const QString kBindQQServerDown = QStringLiteral("服务器挂了吗？");
 const QString kQQStateFace = QStringLiteral("HelveticaNeue-Light");
-constexpr QRgb kQQStateHeadingColor = 0x51473e;
-constexpr QRgb kQQStateColor = 0xff0000;
 constexpr int kQQStateTop = 120;
 
 QString qqStateRun(const QString &text, QRgb color)
@@ -58,17 +57,6 @@ std::optional<std::pair<QString, int>> qqStateText(const qqInfoModel &record)
     }
 }
 
-QLabel *addQQPlainLabel(QWidget *parent, const QString &text, const QRect &frame)
-{
-    auto *label = new Label(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(systemFontOfSize(15));
-    label->setStyleSheet(QStringLiteral("background: transparent;"));
-    label->setGeometry(frame);
-    label->setText(text);
-    return label;
-}
-
 } // namespace
 
 TWKBindQQViewController::TWKBindQQViewController(QWidget *parent) : CustomViewController(parent)
@@ -88,9 +76,9 @@ TWKBindQQViewController::View TWKBindQQViewController::viewFor(const std::option
 
 QString TWKBindQQViewController::stateMarkup(const qqInfoModel &record)
 {
-    QString markup = qqStateRun(QStringLiteral("审核状态: "), kQQStateHeadingColor);
+    QString markup = qqStateRun(QStringLiteral("审核状态: "), Palette::Caption.rgb());
     if (const auto state = qqStateText(record))
-        markup += qqStateRun(state->first, kQQStateColor);
+        markup += qqStateRun(state->first, Palette::Warning.rgb());
     return markup;
 }
 
@@ -111,7 +99,7 @@ void TWKBindQQViewController::viewDidLoad()
 {
     CustomViewController::viewDidLoad();
     fillBackground(this, Qt::white);
-    m_navigationBar = AccountForm::addBackNavigationBar(this, title());
+    m_navigationBar = addBackNavigationBar(this, title());
     m_qqInfoModel = UserInfo::shareInstance()->qqInfo();
     if (viewFor(m_qqInfoModel) == View::Rejected)
         initNoPassScrol();
@@ -138,12 +126,9 @@ void TWKBindQQViewController::newScrollView()
 
 StateButton *TWKBindQQViewController::addButton(const QString &title, int y)
 {
-    auto *button = new StateButton(title, m_scrollView->contentView());
+    StateButton *button =
+        addAccentButton(title, m_scrollView->contentView(), QRect(10, y, mainScreenBounds().width() - 20, 44));
     button->setObjectName(QStringLiteral("sendBt"));
-    button->setGeometry(10, y, mainScreenBounds().width() - 20, 44);
-    button->setTitleColor(Qt::white);
-    button->setBackgroundColor(AccountStyle::Accent);
-    button->setCornerRadius(4);
     connect(button, &StateButton::clicked, this, &TWKBindQQViewController::doneAction);
     button->show();
     return button;
@@ -156,13 +141,15 @@ void TWKBindQQViewController::initMainScrol()
     QWidget *content = m_scrollView->contentView();
     const int w = mainScreenBounds().width();
 
-    addQQPlainLabel(content, QStringLiteral("为了方便平台联系您，请输入常用的QQ"), QRect(10, 0, w - 20, 50))->show();
+    addPlainLabel(content, QRect(10, 0, w - 20, 50), QStringLiteral("为了方便平台联系您，请输入常用的QQ"),
+                  systemFontOfSize(15))
+        ->show();
 
     m_qqNumberFD = new FormTextField(content);
     m_qqNumberFD->setObjectName(QStringLiteral("qqNumberFD"));
     // Its side borders lie just outside the screen.
     m_qqNumberFD->setGeometry(-1, 50, w + 2, 50);
-    m_qqNumberFD->setBorder(1, AccountStyle::FieldBorder, 0, Qt::white);
+    m_qqNumberFD->setBorder(1, Palette::Hairline, 0, Qt::white);
     m_qqNumberFD->setTextMargins(10, 0, 0, 0);
     m_qqNumberFD->setFont(systemFontOfSize(15));
     m_qqNumberFD->setPlaceholderText(QStringLiteral("输入QQ号"));
@@ -200,11 +187,12 @@ void TWKBindQQViewController::initNoPassScrol()
     auto *row = new QWidget(content);
     row->setGeometry(0, 20, w, 44);
     fillBackground(row, Qt::white);
-    addQQPlainLabel(row, QStringLiteral("QQ : ") + m_qqInfoModel->qq.value_or(QString()), QRect(10, 0, 200, 44))
+    addPlainLabel(row, QRect(10, 0, 200, 44), QStringLiteral("QQ : ") + m_qqInfoModel->qq.value_or(QString()),
+                  systemFontOfSize(15))
         ->setObjectName(QStringLiteral("noPassQQ"));
-    QLabel *state = addQQPlainLabel(row, QStringLiteral("审核不通过"), QRect(w - 100, 0, 90, 44));
+    QLabel *state = addPlainLabel(row, QRect(w - 100, 0, 90, 44), QStringLiteral("审核不通过"), systemFontOfSize(15));
     state->setObjectName(QStringLiteral("noPassState"));
-    state->setStyleSheet(QStringLiteral("background: transparent; color: #ff0000;"));
+    state->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(Palette::Warning.name()));
     state->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->show();
 
@@ -214,10 +202,10 @@ void TWKBindQQViewController::initNoPassScrol()
     auto *panel = new QWidget(content);
     panel->setGeometry(0, 55, w, t + 10);
     fillBackground(panel, Qt::white);
-    QLabel *text = addQQPlainLabel(panel, reasons, QRect(10, 0, w - 20, t + 10));
+    QLabel *text = addPlainLabel(panel, QRect(10, 0, w - 20, t + 10), reasons, systemFontOfSize(15));
     text->setObjectName(QStringLiteral("reasonsLabel"));
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(AccountStyle::SecondaryText.name()));
+    text->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(Palette::SecondaryText.name()));
     panel->show();
 
     m_sendBt = addButton(QStringLiteral("重新绑定"), t + 74);

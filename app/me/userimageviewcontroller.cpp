@@ -1,7 +1,6 @@
 #include "app/me/userimageviewcontroller.h"
 
 #include "app/account/accountform.h"
-#include "app/account/accountstyle.h"
 #include "app/account/forcedlogout.h"
 #include "app/account/memberrequest.h"
 #include "app/account/membershortcuts.h"
@@ -12,8 +11,11 @@
 #include "app/me/selectsexviewcontroller.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/label.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
+#include "foundation/screenkit/photoaccess.h"
 #include "foundation/screenkit/rzimageview.h"
+#include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/service/netserviceengine.h"
@@ -21,7 +23,6 @@
 #include "foundation/service/serviceenvelope.h"
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
-#include "tasks/photoaccess.h"
 
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -71,14 +72,14 @@ UserImageViewController::~UserImageViewController() = default;
 void UserImageViewController::viewDidLoad()
 {
     CustomViewController::viewDidLoad();
-    fillBackground(this, AccountStyle::PageBackground);
+    fillBackground(this, Palette::PageBackground);
     initializedNavigationBar();
     initMainScroll();
 }
 
 void UserImageViewController::initializedNavigationBar()
 {
-    m_navigationBar = AccountForm::addBackNavigationBar(this, title());
+    m_navigationBar = addBackNavigationBar(this, title());
 }
 
 StateButton *UserImageViewController::addRow(int tag, int y, int height, const QString &title)
@@ -93,7 +94,7 @@ StateButton *UserImageViewController::addRow(int tag, int y, int height, const Q
     auto *titleLabel = new Label(title, row);
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setFont(systemFontOfSize(15));
-    titleLabel->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(AccountStyle::DarkText.name()));
+    titleLabel->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(Palette::DarkText.name()));
     titleLabel->setGeometry(10, 0, 50, height);
     titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->show();
@@ -103,15 +104,11 @@ StateButton *UserImageViewController::addRow(int tag, int y, int height, const Q
 
 QLabel *UserImageViewController::addValueLabel(StateButton *row, const QString &objectName, const QString &value)
 {
-    auto *label = new Label(row);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(systemFontOfSize(15));
-    label->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(AccountStyle::SecondaryText.name()));
+    const QString shown = OperatorCenter::shareInstance()->isCurrentStringAvailable(value) ? value : kNotFilledIn;
+    QLabel *label = addPlainLabel(row, QRect(60, 0, mainScreenBounds().width() - 70, row->height()), shown,
+                                  systemFontOfSize(15), Palette::SecondaryText, objectName);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setGeometry(60, 0, mainScreenBounds().width() - 70, row->height());
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setText(OperatorCenter::shareInstance()->isCurrentStringAvailable(value) ? value : kNotFilledIn);
     return label;
 }
 
@@ -184,7 +181,7 @@ void UserImageViewController::showAreaPicker()
     if (!m_cityPicker) {
         m_cityPicker = new CityViewController(this);
         m_cityPicker->setGeometry(0, wheelHiddenY(), mainScreenBounds().width(), kWheelHeight);
-        fillBackground(m_cityPicker, AccountStyle::PageBackground);
+        fillBackground(m_cityPicker, Palette::PageBackground);
         m_cityPicker->loadViewIfNeeded();
         QPointer<UserImageViewController> guard(this);
         m_cityPicker->handlecitySlectedBlock([guard](const QString &region) {

@@ -1,7 +1,7 @@
 #include "app/me/userinfotableviewcell.h"
 
-#include "app/account/accountstyle.h"
 #include "foundation/screenkit/label.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/util/fonts.h"
 
 #include <QLabel>
@@ -12,15 +12,6 @@ constexpr int kIconSize = 24;
 constexpr int kTitleX = 54; // where the row's hairline starts
 constexpr int kInfoWidth = 140;
 
-QLabel *rowLabel(QWidget *parent, const QColor &colour)
-{
-    auto *label = new Label(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(systemFontOfSize(15));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    return label;
-}
-
 } // namespace
 
 UserInfoTableViewCell::UserInfoTableViewCell(QWidget *parent) : TableViewCell(TableViewCellStyle::Default, parent)
@@ -28,9 +19,9 @@ UserInfoTableViewCell::UserInfoTableViewCell(QWidget *parent) : TableViewCell(Ta
     m_myImage = new QLabel(contentView());
     m_myImage->setObjectName(QStringLiteral("myImage"));
     m_myImage->setScaledContents(true);
-    m_titleLbl = rowLabel(contentView(), AccountStyle::DarkText);
+    m_titleLbl = addPlainLabel(contentView(), QRect(), QString(), systemFontOfSize(15), Palette::DarkText);
     m_titleLbl->setObjectName(QStringLiteral("titleLbl"));
-    m_infoLbl = rowLabel(contentView(), AccountStyle::SecondaryText);
+    m_infoLbl = addPlainLabel(contentView(), QRect(), QString(), systemFontOfSize(15), Palette::SecondaryText);
     m_infoLbl->setObjectName(QStringLiteral("infoLbl"));
     m_infoLbl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);

@@ -1,6 +1,5 @@
 #include "app/me/userinfoviewcontroller.h"
 
-#include "app/account/accountstyle.h"
 #include "app/account/membershortcuts.h"
 #include "app/account/userinfo.h"
 #include "app/me/logging.h"
@@ -17,6 +16,7 @@
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/rzimageview.h"
@@ -34,7 +34,6 @@
 
 namespace {
 
-const QColor kWarning(255, 0, 0);
 const QString kUserName = QStringLiteral("用户名");
 const QString kBalance = QStringLiteral("可提现金额");
 const QString kRanking = QStringLiteral("收徒排名");
@@ -55,7 +54,7 @@ QString serviceAddress(const QString &path)
 QWidget *greySpacer()
 {
     auto *spacer = new QWidget;
-    fillBackground(spacer, AccountStyle::PageBackground);
+    fillBackground(spacer, Palette::PageBackground);
     return spacer;
 }
 
@@ -91,7 +90,7 @@ UserInfoViewController::~UserInfoViewController()
 void UserInfoViewController::viewDidLoad()
 {
     CustomViewController::viewDidLoad();
-    fillBackground(this, AccountStyle::PageBackground);
+    fillBackground(this, Palette::PageBackground);
     addTopStrip(this);
     m_navigationBar =
         new QVNavigationBar(QRectF(), QStringLiteral("我"), QPixmap(), QString(), QPixmap(), QString(), this);
@@ -101,7 +100,7 @@ void UserInfoViewController::viewDidLoad()
     m_infoTable = new TableView(TableViewStyle::Grouped, this);
     m_infoTable->setObjectName(QStringLiteral("infoTable"));
     m_infoTable->setGeometry(0, 64, screen.width(), screen.height() - 114);
-    fillBackground(m_infoTable->viewport(), AccountStyle::PageBackground);
+    fillBackground(m_infoTable->viewport(), Palette::PageBackground);
     m_infoTable->setSeparatorStyle(TableViewCellSeparatorStyle::SingleLine);
     m_infoTable->setSeparatorInset(54);
     m_infoTable->setDataSource(this);
@@ -210,7 +209,7 @@ TableViewCell *UserInfoViewController::userNameCell()
     name->setObjectName(QStringLiteral("userNameLabel"));
     name->setTextFormat(Qt::PlainText);
     name->setFont(systemFontOfSize(15));
-    name->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AccountStyle::DarkText.name()));
+    name->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Palette::DarkText.name()));
     name->setGeometry(70, 10, 200, 40);
     name->setText(QStringLiteral("用户名 : %1").arg(phoneNum()));
     return cell;
@@ -226,7 +225,7 @@ TableViewCell *UserInfoViewController::infoCell(const QString &title, const QStr
     const auto showState = [info](const BindingState &state) {
         info->setText(state.text);
         info->setStyleSheet(
-            QStringLiteral("color: %1;").arg((state.warning ? kWarning : AccountStyle::SecondaryText).name()));
+            QStringLiteral("color: %1;").arg((state.warning ? Palette::Warning : Palette::SecondaryText).name()));
         info->show();
     };
     if (title == kBalance) {

@@ -10,20 +10,6 @@ namespace {
 constexpr int kAlertButtonHeight = 44;
 constexpr int kAlertMargin = 16;
 
-QLabel *plainLabel(const QString &text, const QFont &font, const QString &name, QWidget *parent)
-{
-    auto *label = new Label(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(p);
-    return label;
-}
 } // namespace
 
 AlertView::AlertView(const QString &title, const QString &message, const QString &cancelButtonTitle,
@@ -56,13 +42,19 @@ void AlertView::layoutPanel(const QSize &windowSize)
     const int textWidth = kPanelWidth - 2 * kAlertMargin;
     int y = 20;
     if (!m_title.isEmpty()) {
-        QLabel *label = plainLabel(m_title, boldSystemFontOfSize(17), QStringLiteral("alertTitle"), m_panel);
+        QLabel *label =
+            addPlainLabel(m_panel, QRect(), m_title, boldSystemFontOfSize(17), Qt::black, QStringLiteral("alertTitle"));
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         const int h = label->heightForWidth(textWidth);
         label->setGeometry(kAlertMargin, y, textWidth, h);
         y += h + 4;
     }
     if (!m_message.isEmpty()) {
-        QLabel *label = plainLabel(m_message, systemFontOfSize(14), QStringLiteral("alertMessage"), m_panel);
+        QLabel *label =
+            addPlainLabel(m_panel, QRect(), m_message, systemFontOfSize(14), Qt::black, QStringLiteral("alertMessage"));
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         // A very long message is cut so that the buttons stay on screen.
         const int cap = windowSize.height() - 200;
         const int h = qMin(label->heightForWidth(textWidth), qMax(40, cap));

@@ -80,3 +80,24 @@ void Label::paintEvent(QPaintEvent *event)
     const int flags = int(QStyle::visualAlignment(layoutDirection(), alignment())) | Qt::TextSingleLine;
     style()->drawItemText(&painter, textRect(), flags, option.palette, isEnabled(), shown, foregroundRole());
 }
+
+Label *addPlainLabel(QWidget *parent, const QRect &frame, const QString &text, const QFont &font, const QColor &color,
+                     const QString &objectName)
+{
+    auto *label = new Label(parent);
+    if (!objectName.isEmpty())
+        label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    if (color.isValid()) {
+        // A child of a button would otherwise draw in the button's text role, not in this colour.
+        label->setForegroundRole(QPalette::WindowText);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color);
+        label->setPalette(palette);
+    }
+    label->setGeometry(frame);
+    label->setText(text);
+    label->show();
+    return label;
+}

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QLabel>
+#include <QRect>
 
 // The phone's label: a single line that does not fit its frame ends in "…" at its tail, where
 // QLabel would cut it at both ends of a centred line (half glyphs, the middle of the text
@@ -31,3 +33,9 @@ private:
 
     LineBreakMode m_lineBreakMode = LineBreakMode::TruncatingTail;
 };
+
+// Adds a shown label over the frame with the text as plain text (nothing from a reply is ever
+// read as markup), in the font and colour; an invalid colour keeps the parent's text colour.
+// The object name lets tests and logs find it.
+Label *addPlainLabel(QWidget *parent, const QRect &frame, const QString &text, const QFont &font,
+                     const QColor &color = QColor(), const QString &objectName = QString());

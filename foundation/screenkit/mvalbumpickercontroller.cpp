@@ -6,6 +6,7 @@
 #include "foundation/screenkit/mvalbumgriditem.h"
 #include "foundation/screenkit/mvalbumreviewcontroller.h"
 #include "foundation/screenkit/navigationcontroller.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/statebutton.h"
@@ -20,7 +21,6 @@ namespace {
 
 const QColor kFinishEnabled(0, 188, 0);
 const QColor kFinishDisabled(195, 220, 199);
-const QColor kHairline = QColor::fromRgbF(226 / 255.0, 226 / 255.0, 226 / 255.0);
 
 } // namespace
 
@@ -76,7 +76,7 @@ StateButton *MVAlbumPickerController::addToolBar(QWidget *screen)
     auto *line = new QWidget(toolBar);
     line->setObjectName(QStringLiteral("toolBarLine"));
     line->setGeometry(0, 0, bounds.width(), 1);
-    fillBackground(line, kHairline);
+    fillBackground(line, Palette::Hairline);
 
     auto *finish = new StateButton(QStringLiteral("完成"), toolBar);
     finish->setObjectName(QStringLiteral("finishBt"));

@@ -1,6 +1,7 @@
 #include "foundation/screenkit/qvnavigationbar.h"
 
 #include "foundation/screenkit/badgeview.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/util/fonts.h"
@@ -17,7 +18,6 @@ constexpr qreal kLeftWidth = 61;
 constexpr qreal kRightWidth = 70;
 constexpr qreal kButtonTop = 17.5;
 constexpr qreal kBarButtonHeight = 29;
-const QColor kLineColor(226, 226, 226);
 
 qreal screenWidth()
 {
@@ -48,7 +48,7 @@ QVNavigationBar::QVNavigationBar(const QRectF &frame, const QString &title, cons
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setFont(boldSystemFontOfSize(19));
     QPalette tp = m_titleLabel->palette();
-    tp.setColor(QPalette::WindowText, QColor(51, 51, 51));
+    tp.setColor(QPalette::WindowText, Palette::DarkText);
     m_titleLabel->setPalette(tp);
     m_titleFrame = QRectF(66, 12.5, w - 132, 29);
     m_titleLabel->setGeometry(m_titleFrame.toRect());
@@ -86,7 +86,7 @@ QVNavigationBar::QVNavigationBar(const QRectF &frame, const QString &title, cons
     m_bottomLine = new QWidget;
     m_bottomLine->setObjectName(QStringLiteral("navigationBottomLine"));
     m_bottomLine->setAttribute(Qt::WA_TransparentForMouseEvents);
-    fillBackground(m_bottomLine, kLineColor);
+    fillBackground(m_bottomLine, Palette::Hairline);
     placeLine();
 }
 
@@ -103,7 +103,7 @@ StateButton *QVNavigationBar::makeButton(const QPixmap &image, const QString &ti
     button->setTag(tag);
     button->setBackgroundImage(image);
     button->setTitle(title);
-    button->setTitleColor(QColor(255, 0, 0));
+    button->setTitleColor(Palette::Warning);
     button->setTitleFont(systemFontOfSize(17));
     connect(button, &QAbstractButton::clicked, this, [this, button] { navigationBarItemButtonClicked(button); });
     return button;

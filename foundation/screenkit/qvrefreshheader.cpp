@@ -4,6 +4,7 @@
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/label.h"
 #include "foundation/screenkit/logging.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/scrollsurface.h"
 #include "foundation/util/fonts.h"
 #include "platform/dispatch.h"
@@ -94,7 +95,7 @@ QVRefreshHeader::QVRefreshHeader(const QRectF &frame, ScrollSurface *refreshTabl
 {
     setObjectName(isHeader ? QStringLiteral("refreshHeader") : QStringLiteral("refreshFooter"));
     QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(242, 242, 242));
+    p.setColor(QPalette::Window, Palette::PageBackground);
     setPalette(p);
     setAutoFillBackground(true);
 

@@ -1,6 +1,7 @@
 #include "foundation/screenkit/tabbar/qvtabbaritem.h"
 
 #include "foundation/screenkit/bundleimage.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/util/fonts.h"
 
 #include <QMouseEvent>
@@ -13,8 +14,6 @@
 #include <cmath>
 
 namespace {
-
-const QColor kAccent = QColor::fromRgbF(0.918f, 0.153f, 0.376f);
 
 QColor orDefault(const QColor &color, const QColor &fallback)
 {
@@ -190,7 +189,7 @@ void QVTabBarItem::drawIcon(QPainter &painter, const QRectF &rect)
     painter.restore();
 
     const QList<QColor> colors = m_tabIconColorsSelected;
-    QBrush fill(kAccent);
+    QBrush fill(Palette::Accent);
     if (colors.size() >= 2) {
         QLinearGradient gradient(0, 0, 0, pixels.height());
         gradient.setColorAt(0, colors.at(0));
@@ -217,8 +216,8 @@ void QVTabBarItem::drawTitle(QPainter &painter, const QRectF &rect)
 {
     const QFont font = tabTitleFont();
     painter.setFont(font);
-    painter.setPen(m_selected ? orDefault(m_selectedTextColor, kAccent)
-                              : orDefault(m_textColor, QColor(153, 153, 153)));
+    painter.setPen(m_selected ? orDefault(m_selectedTextColor, Palette::Accent)
+                              : orDefault(m_textColor, Palette::NoteText));
     const QString text = QFontMetricsF(font).elidedText(m_tabTitle, Qt::ElideMiddle, rect.width());
     painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text);
 }
@@ -234,7 +233,7 @@ void QVTabBarItem::paintEvent(QPaintEvent *)
 
     if (m_selected) {
         painter.fillRect(rect(), Qt::white);
-        painter.fillRect(QRectF(0, 0, w, 1), orDefault(m_topEdgeColor, QColor(242, 242, 242)));
+        painter.fillRect(QRectF(0, 0, w, 1), orDefault(m_topEdgeColor, Palette::PageBackground));
         painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_Overlay);
         const QColor stroke = orDefault(m_strokeColor, QColor::fromRgbF(0.7f, 0.7f, 0.7f, 0.4f));

@@ -1,6 +1,7 @@
 #include "foundation/screenkit/tabbar/qvtabbarview.h"
 
 #include "foundation/screenkit/badgeview.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/tabbar/logging.h"
 #include "foundation/screenkit/tabbar/qvtabbaritem.h"
 
@@ -205,7 +206,7 @@ void QVTabBarView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    painter.fillRect(QRect(0, 0, width(), 1), m_topEdgeColor.isValid() ? m_topEdgeColor : QColor(242, 242, 242));
+    painter.fillRect(QRect(0, 0, width(), 1), m_topEdgeColor.isValid() ? m_topEdgeColor : Palette::PageBackground);
     for (QVTabBarItem *item : tabs())
         painter.fillRect(QRect(item->x() - 1, 1, 1, height() - 1), Qt::white);
 }

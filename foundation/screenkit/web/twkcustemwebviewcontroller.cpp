@@ -2,6 +2,7 @@
 
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/bundleimage.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/statebutton.h"
@@ -99,7 +100,7 @@ void TWKCustemWebViewController::initmyWeb()
     auto *web = new WebView(this);
     // As on the phone, the web view's last 2 points lie below the screen.
     web->setGeometry(0, barBottom + 2, screen.width(), screen.height() - barBottom);
-    web->setPageBackgroundColor(QColor(242, 242, 242));
+    web->setPageBackgroundColor(Palette::PageBackground);
     web->setScrollEnabled(m_scrollEnabled);
     web->setDelegate(this);
     web->show();

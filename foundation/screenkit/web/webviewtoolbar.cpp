@@ -1,6 +1,7 @@
 #include "foundation/screenkit/web/webviewtoolbar.h"
 
 #include "foundation/screenkit/bundleimage.h"
+#include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/web/webview.h"
@@ -43,7 +44,7 @@ WebViewToolBar::WebViewToolBar(int y, int width, QWidget *parent) : QWidget(pare
 
     auto *line = new QWidget(this);
     line->setGeometry(0, 0, width, 1);
-    fillBackground(line, QColor(226, 226, 226));
+    fillBackground(line, Palette::Hairline);
 
     m_back = toolButton(QStringLiteral("ios7_webview_btn_backlink"), 10, QStringLiteral("webToolBarBack"), this);
     m_forward = toolButton(QStringLiteral("ios7_webview_btn_nextlink"), 64, QStringLiteral("webToolBarForward"), this);

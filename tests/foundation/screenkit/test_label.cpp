@@ -1,4 +1,6 @@
 #include "foundation/screenkit/label.h"
+#include "foundation/screenkit/palette.h"
+#include "foundation/screenkit/statebutton.h"
 #include "foundation/util/fonts.h"
 #include "support/testenvironment.h"
 
@@ -113,6 +115,62 @@ TEST(LabelTest, DrawsTheShortenedLineInPlaceOfTheCutOne)
     old->setGeometry(10, 35, 83, 20);
     window.show();
     saveGallery(&window, QStringLiteral("label_tail_truncation"));
+}
+
+// Every screen builds its plain labels with the one helper, so a text from a reply that looks
+// like markup, a colour or a font lost there would show on every screen at once.
+TEST(LabelTest, APlainLabelShowsItsTextAsItCame)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QFont font;
+        QColor color;
+    };
+    const QList<Case> cases = {
+        {"markup from a reply", QStringLiteral("<b>买家</b><img src='file:///etc/passwd'>"), systemFontOfSize(15),
+         Palette::Warning},
+        {"bold caption", QStringLiteral("可提现金额(金币)"), boldSystemFontOfSize(13), Palette::Accent},
+        {"parent's colour", QStringLiteral("暂无买号"), systemFontOfSize(14), QColor()},
+    };
+    // A plain parent, and a button (whose children take its text role unless told otherwise).
+    QWidget window;
+    window.resize(200, 200);
+    QPalette blue = window.palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    window.setPalette(blue);
+    auto *button = new StateButton(&window);
+    button->setGeometry(0, 100, 200, 100);
+    window.show();
+    for (const Case &c : cases) {
+        for (QWidget *parent : {&window, static_cast<QWidget *>(button)}) {
+            SCOPED_TRACE(std::string(c.name) + (parent == button ? " on a button" : ""));
+            const QRect frame(10, 20, 150, 30);
+            Label *label = addPlainLabel(parent, frame, c.text, c.font, c.color, QStringLiteral("plain"));
+            EXPECT_EQ(label->parentWidget(), parent);
+            EXPECT_EQ(label->objectName(), QStringLiteral("plain"));
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            EXPECT_EQ(label->text(), c.text);
+            EXPECT_EQ(label->geometry(), frame);
+            EXPECT_EQ(label->font().pixelSize(), c.font.pixelSize());
+            EXPECT_EQ(label->font().bold(), c.font.bold());
+            if (c.color.isValid()) {
+                EXPECT_EQ(label->palette().color(label->foregroundRole()), c.color);
+                const QImage drawn = label->grab().toImage();
+                bool inkOfColour = false;
+                for (int y = 0; y < drawn.height() && !inkOfColour; ++y) {
+                    for (int x = 0; x < drawn.width() && !inkOfColour; ++x)
+                        inkOfColour = drawn.pixelColor(x, y).rgb() == c.color.rgb();
+                }
+                EXPECT_TRUE(inkOfColour) << "the text is drawn in the colour";
+            } else if (parent == &window) {
+                EXPECT_EQ(label->palette().color(label->foregroundRole()), QColor(Qt::blue));
+            }
+            EXPECT_TRUE(label->isVisible()) << "added to a shown parent, it shows at once";
+            delete label;
+        }
+    }
 }
 
 } // namespace

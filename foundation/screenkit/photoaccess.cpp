@@ -1,8 +1,8 @@
-#include "tasks/photoaccess.h"
+#include "foundation/screenkit/photoaccess.h"
 
 #include "foundation/screenkit/alertview.h"
+#include "foundation/screenkit/logging.h"
 #include "platform/photolibrary.h"
-#include "tasks/logging.h"
 
 #include <QPointer>
 
@@ -15,11 +15,11 @@ void preQueryUserAllowedAccessAlbum(QObject *context, std::function<void()> open
         library.enumerateGroups(
             context,
             [openPicker](const QList<PhotoAlbum> &) {
-                qCInfo(lcTaskPhotos) << "photo access given";
+                qCInfo(lcPhotoAccess) << "photo access given";
                 openPicker();
             },
             [](const PhotoLibraryError &error) {
-                qCInfo(lcTaskPhotos).noquote() << "photo access refused:" << error.description;
+                qCInfo(lcPhotoAccess).noquote() << "photo access refused:" << error.description;
             });
         break;
     case PhotoAuthorizationStatus::Denied:
@@ -29,7 +29,7 @@ void preQueryUserAllowedAccessAlbum(QObject *context, std::function<void()> open
         openPicker();
         break;
     case PhotoAuthorizationStatus::Restricted:
-        qCInfo(lcTaskPhotos) << "photo access is restricted on this device";
+        qCInfo(lcPhotoAccess) << "photo access is restricted on this device";
         break;
     }
 }
