@@ -249,7 +249,7 @@ TEST_F(SettingsTest, ClearingEmptiesTheWebPagesCacheForGood)
     host.show();
     const auto load = [&](const QString &url) {
         view->loadRequest(url);
-        ASSERT_TRUE(webtest::waitForLoad(view, 20000)) << url.toStdString();
+        ASSERT_TRUE(webtest::waitForLoad(view)) << url.toStdString();
     };
     const QString between = webtest::plainPage(stub().baseUrl(), QStringLiteral("between"));
     // Cached for an hour, unless a clearing in this process came first.

@@ -118,11 +118,13 @@ bool waitFor(const std::function<bool()> &pred, int timeoutMs = 15000);
 void spin(int ms);
 
 // Waits for the next load of the view to end (finished or failed) and, when it finished, for
-// its document to be complete.
-bool waitForLoad(WebView *view, int timeoutMs = 15000);
+// its document to be complete. The first page of a process starts the web engine, which on a
+// busy machine (and under the sanitizers) can take most of a minute: the limits are generous, a
+// wait ends as soon as the page does.
+bool waitForLoad(WebView *view, int timeoutMs = 60000);
 
 // Waits for the document to be complete.
-bool waitForDocument(WebView *view, int timeoutMs = 10000);
+bool waitForDocument(WebView *view, int timeoutMs = 30000);
 
 // Waits until the link pages' tap box is on screen (its corner at 10,10 shows the box colour).
 bool waitForTapBox(WebView *view, int timeoutMs = 10000);
