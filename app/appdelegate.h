@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/account/accountshell.h"
+#include "account/accountshell.h"
 #include "foundation/screenkit/tabbar/qvtabbarcontroller.h"
 #include "platform/applicationlifecycle.h"
 

@@ -1,4 +1,4 @@
-#include "app/account/loginrecord.h"
+#include "account/loginrecord.h"
 #include "app/appdelegate.h"
 #include "foundation/screenkit/web/webengine.h"
 #include "platform/config.h"

@@ -1,7 +1,7 @@
 #include "app/maininterface.h"
 
-#include "app/me/userinfoviewcontroller.h"
 #include "earnings/mydetailsviewcontroller.h"
+#include "me/userinfoviewcontroller.h"
 
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/tabbar/qvtabbarcontroller.h"

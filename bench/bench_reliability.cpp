@@ -9,7 +9,7 @@
 // once the scene is on screen, web_rss_mib that of the web engine's page renderers (separate
 // processes; shared library pages count in both). A scene not reached, or a run in which a
 // request went unanswered, shows as an error with no figures and the program exits with 1.
-#include "app/account/loginrecord.h"
+#include "account/loginrecord.h"
 #include "app/appdelegate.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/phonewindow.h"

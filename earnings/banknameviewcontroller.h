@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/account/memberrecords.h"
+#include "account/memberrecords.h"
 #include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/formtextfield.h"
 #include "foundation/screenkit/tableview.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/account/memberrecords.h"
+#include "account/memberrecords.h"
 
 #include <QList>
 #include <QStringList>

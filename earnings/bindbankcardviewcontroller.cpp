@@ -1,9 +1,9 @@
 #include "earnings/bindbankcardviewcontroller.h"
 
-#include "app/account/forcedlogout.h"
-#include "app/account/memberrequest.h"
-#include "app/account/membershortcuts.h"
-#include "app/account/userinfo.h"
+#include "account/forcedlogout.h"
+#include "account/memberrequest.h"
+#include "account/membershortcuts.h"
+#include "account/userinfo.h"
 #include "earnings/areaviewcontroller.h"
 #include "earnings/banknameviewcontroller.h"
 #include "earnings/logging.h"

@@ -1,9 +1,9 @@
 #include "earnings/twkexchangecentreviewcontroller.h"
 
-#include "app/account/forcedlogout.h"
-#include "app/account/memberrequest.h"
-#include "app/account/membershortcuts.h"
-#include "app/account/userinfo.h"
+#include "account/forcedlogout.h"
+#include "account/memberrequest.h"
+#include "account/membershortcuts.h"
+#include "account/userinfo.h"
 #include "earnings/bindbankcardviewcontroller.h"
 #include "earnings/exchangereplies.h"
 #include "earnings/logging.h"

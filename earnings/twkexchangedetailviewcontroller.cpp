@@ -1,6 +1,6 @@
 #include "earnings/twkexchangedetailviewcontroller.h"
 
-#include "app/account/accountshell.h"
+#include "account/accountshell.h"
 #include "earnings/logging.h"
 #include "earnings/twkexchangecentreviewcontroller.h"
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers

@@ -1,9 +1,9 @@
 #include "earnings/twkexchangerecordviewviewcontroller.h"
 
-#include "app/account/forcedlogout.h"
-#include "app/account/memberrequest.h"
-#include "app/account/membershortcuts.h"
-#include "app/account/userinfo.h"
+#include "account/forcedlogout.h"
+#include "account/memberrequest.h"
+#include "account/membershortcuts.h"
+#include "account/userinfo.h"
 #include "earnings/exchangetexts.h"
 #include "earnings/logging.h"
 #include "earnings/recorddetailviewcontroller.h"

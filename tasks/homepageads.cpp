@@ -1,5 +1,5 @@
 // The home tab's advertisement carousel and its invitation share.
-#include "app/account/membershortcuts.h"
+#include "account/membershortcuts.h"
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvtouchscrollview.h"

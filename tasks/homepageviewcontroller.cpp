@@ -1,7 +1,7 @@
 #include "tasks/homepageviewcontroller.h"
 
-#include "app/account/membershortcuts.h"
-#include "app/account/userinfo.h"
+#include "account/membershortcuts.h"
+#include "account/userinfo.h"
 #include "earnings/mydetailsviewcontroller.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/label.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/account/memberrecords.h"
+#include "account/memberrecords.h"
 #include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/pvfocusimageframe.h"
 #include "foundation/screenkit/qvnavigationbar.h"

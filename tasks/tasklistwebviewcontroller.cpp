@@ -1,6 +1,6 @@
 #include "tasks/tasklistwebviewcontroller.h"
 
-#include "app/account/userinfo.h"
+#include "account/userinfo.h"
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/navigationcontroller.h"

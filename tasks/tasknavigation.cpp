@@ -1,6 +1,6 @@
 #include "tasks/tasknavigation.h"
 
-#include "app/account/userinfo.h"
+#include "account/userinfo.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
 #include "foundation/util/operatorcenter.h"

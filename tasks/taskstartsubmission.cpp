@@ -1,10 +1,10 @@
 // The task page's submission with its summary, and the give-up request.
 #include "tasks/taskstartviewcontroller.h"
 
-#include "app/account/forcedlogout.h"
-#include "app/account/memberrequest.h"
-#include "app/account/membershortcuts.h"
-#include "app/account/userinfo.h"
+#include "account/forcedlogout.h"
+#include "account/memberrequest.h"
+#include "account/membershortcuts.h"
+#include "account/userinfo.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/imageview.h"
 #include "foundation/screenkit/label.h"

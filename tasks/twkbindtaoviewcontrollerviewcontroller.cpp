@@ -1,9 +1,9 @@
 #include "tasks/twkbindtaoviewcontrollerviewcontroller.h"
 
-#include "app/account/forcedlogout.h"
-#include "app/account/memberrequest.h"
-#include "app/account/membershortcuts.h"
-#include "app/account/userinfo.h"
+#include "account/forcedlogout.h"
+#include "account/memberrequest.h"
+#include "account/membershortcuts.h"
+#include "account/userinfo.h"
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/bundleimage.h"

@@ -1,7 +1,7 @@
 #include "tasks/twkmanagecentreviewcontroller.h"
 
-#include "app/account/membershortcuts.h"
-#include "app/account/userinfo.h"
+#include "account/membershortcuts.h"
+#include "account/userinfo.h"
 #include "foundation/screenkit/label.h"
 #include "foundation/screenkit/navigationcontroller.h"
 #include "foundation/screenkit/palette.h"

@@ -1,8 +1,8 @@
 #include "tasks/twktaobaoaccountlistviewcontroller.h"
 
-#include "app/account/memberrequest.h"
-#include "app/account/membershortcuts.h"
-#include "app/account/userinfo.h"
+#include "account/memberrequest.h"
+#include "account/membershortcuts.h"
+#include "account/userinfo.h"
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/label.h"

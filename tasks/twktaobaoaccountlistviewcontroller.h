@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/account/memberrecords.h"
+#include "account/memberrecords.h"
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/qvnavigationbar.h"

@@ -1,4 +1,4 @@
-#include "app/account/twkstartviewcontoller.h"
+#include "account/twkstartviewcontoller.h"
 #include "foundation/screenkit/activityindicatorview.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/imageview.h"

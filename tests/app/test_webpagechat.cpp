@@ -1,4 +1,4 @@
-#include "appshellfixture.h"
+#include "support/appshellfixture.h"
 
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
 #include "platform/launcher.h"

@@ -1,6 +1,6 @@
 #include "earningstestsupport.h"
 
-#include "app/account/userinfo.h"
+#include "account/userinfo.h"
 #include "foundation/screenkit/formtextfield.h"
 #include "foundation/screenkit/modaloverlay.h"
 #include "foundation/screenkit/qvnavigationbar.h"

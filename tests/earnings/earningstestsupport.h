@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/account/accountshell.h"
-#include "app/account/memberrecords.h"
+#include "account/accountshell.h"
+#include "account/memberrecords.h"
 #include "foundation/screenkit/tabbar/qvtabbarcontroller.h"
 #include "support/screenfixture.h"
 

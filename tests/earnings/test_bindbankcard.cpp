@@ -1,7 +1,7 @@
 #include "earningstestsupport.h"
 
-#include "app/account/loginrecord.h"
-#include "app/account/userinfo.h"
+#include "account/loginrecord.h"
+#include "account/userinfo.h"
 #include "earnings/areaviewcontroller.h"
 #include "earnings/banknameviewcontroller.h"
 #include "earnings/bindbankcardviewcontroller.h"

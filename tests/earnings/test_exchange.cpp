@@ -1,6 +1,6 @@
 #include "earningstestsupport.h"
 
-#include "app/account/userinfo.h"
+#include "account/userinfo.h"
 #include "earnings/bindbankcardviewcontroller.h"
 #include "earnings/twkexchangecentreviewcontroller.h"
 #include "earnings/twkexchangedetailviewcontroller.h"

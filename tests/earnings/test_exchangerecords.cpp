@@ -1,6 +1,6 @@
 #include "earningstestsupport.h"
 
-#include "app/account/userinfo.h"
+#include "account/userinfo.h"
 #include "earnings/recorddetailviewcontroller.h"
 #include "earnings/twkexchangerecordviewviewcontroller.h"
 #include "foundation/screenkit/qvnavigationbar.h"

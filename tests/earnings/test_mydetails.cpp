@@ -1,6 +1,6 @@
 #include "earningstestsupport.h"
 
-#include "app/account/userinfo.h"
+#include "account/userinfo.h"
 #include "earnings/apprenticerankingviewcontroller.h"
 #include "earnings/detailtableviewcell.h"
 #include "earnings/mydetailsviewcontroller.h"

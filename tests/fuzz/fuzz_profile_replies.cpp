@@ -4,11 +4,11 @@
 // never let the reply's values open or close a run of markup.
 #include "fuzzsupport.h"
 
-#include "app/me/profilereplies.h"
-#include "app/me/twkbindqqviewcontroller.h"
 #include "foundation/screenkit/richtextlabel.h"
 #include "foundation/service/netserviceengine.h"
 #include "foundation/service/serviceenvelope.h"
+#include "me/profilereplies.h"
+#include "me/twkbindqqviewcontroller.h"
 
 #include <QGuiApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/appshellfixture.h"
+#include "support/appshellfixture.h"
 #include "support/photofixture.h"
 
 #include <QPointer>

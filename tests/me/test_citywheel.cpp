@@ -1,7 +1,7 @@
-#include "app/me/cityviewcontroller.h"
 #include "foundation/screenkit/pickerview.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/util/arealist.h"
+#include "me/cityviewcontroller.h"
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,7 @@
 #include "metestsupport.h"
 
-#include "app/account/anotherloginviewcontroller.h"
-#include "app/account/userinfo.h"
-#include "app/me/feedbackviewcontroller.h"
-#include "app/me/userinfoviewcontroller.h"
+#include "account/anotherloginviewcontroller.h"
+#include "account/userinfo.h"
 #include "foundation/screenkit/formtextview.h"
 #include "foundation/screenkit/imagepreviewviewcontroller.h"
 #include "foundation/screenkit/mvalbumgriditem.h"
@@ -17,6 +15,8 @@
 #include "foundation/screenkit/tableviewcell.h"
 #include "foundation/service/requestsigner.h"
 #include "foundation/util/operatorcenter.h"
+#include "me/feedbackviewcontroller.h"
+#include "me/userinfoviewcontroller.h"
 #include "support/modaltesting.h"
 #include "support/photofixture.h"
 

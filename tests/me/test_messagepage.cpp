@@ -1,8 +1,8 @@
 #include "metestsupport.h"
 
-#include "app/account/userinfo.h"
-#include "app/me/mymessageviewcontroller.h"
-#include "app/me/userinfoviewcontroller.h"
+#include "account/userinfo.h"
+#include "me/mymessageviewcontroller.h"
+#include "me/userinfoviewcontroller.h"
 #include "platform/launcher.h"
 #include "support/webtesting.h"
 

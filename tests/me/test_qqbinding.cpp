@@ -1,13 +1,13 @@
 #include "metestsupport.h"
 
-#include "app/account/anotherloginviewcontroller.h"
-#include "app/account/userinfo.h"
-#include "app/me/twkbindqqviewcontroller.h"
-#include "app/me/userinfoviewcontroller.h"
+#include "account/anotherloginviewcontroller.h"
+#include "account/userinfo.h"
 #include "foundation/screenkit/richtextlabel.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/service/requestsigner.h"
+#include "me/twkbindqqviewcontroller.h"
+#include "me/userinfoviewcontroller.h"
 #include "support/modaltesting.h"
 
 #include <gtest/gtest.h>

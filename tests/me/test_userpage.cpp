@@ -1,11 +1,8 @@
 #include "metestsupport.h"
 
-#include "app/account/memberrecords.h"
-#include "app/account/userinfo.h"
+#include "account/memberrecords.h"
+#include "account/userinfo.h"
 #include "app/maininterface.h"
-#include "app/me/mymessageviewcontroller.h"
-#include "app/me/option_store.h"
-#include "app/me/userinfoviewcontroller.h"
 #include "earnings/bindbankcardviewcontroller.h"
 #include "foundation/screenkit/badgeview.h"
 #include "foundation/screenkit/bundleimage.h"
@@ -16,6 +13,9 @@
 #include "foundation/screenkit/tableviewcell.h"
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
 #include "foundation/util/operatorcenter.h"
+#include "me/mymessageviewcontroller.h"
+#include "me/option_store.h"
+#include "me/userinfoviewcontroller.h"
 #include "platform/notificationcenter.h"
 #include "support/qtprinters.h"
 

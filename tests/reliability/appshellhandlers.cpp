@@ -5,10 +5,10 @@
 
 #include "loginstate.h"
 
-#include "app/account/anotherloginviewcontroller.h"
-#include "app/account/loginrecord.h"
-#include "app/account/twkloginviewcontroller.h"
-#include "app/account/userinfo.h"
+#include "account/anotherloginviewcontroller.h"
+#include "account/loginrecord.h"
+#include "account/twkloginviewcontroller.h"
+#include "account/userinfo.h"
 #include "app/appdelegate.h"
 #include "foundation/screenkit/formtextfield.h"
 #include "foundation/screenkit/navigationcontroller.h"

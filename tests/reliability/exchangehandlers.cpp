@@ -3,7 +3,7 @@
 #include "screenstack.h"
 #include "support/malformedreplies.h"
 
-#include "app/account/userinfo.h"
+#include "account/userinfo.h"
 #include "earnings/exchangetexts.h"
 #include "earnings/twkexchangecentreviewcontroller.h"
 #include "earnings/twkexchangedetailviewcontroller.h"

@@ -1,7 +1,7 @@
 #include "loginstate.h"
 
-#include "app/account/loginrecord.h"
-#include "app/account/userinfo.h"
+#include "account/loginrecord.h"
+#include "account/userinfo.h"
 
 #include <QVariantMap>
 

@@ -3,9 +3,9 @@
 
 #include "screenstack.h"
 
-#include "app/me/feedbackviewcontroller.h"
 #include "foundation/screenkit/formtextview.h"
 #include "foundation/screenkit/statebutton.h"
+#include "me/feedbackviewcontroller.h"
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // wait on a loader must still hear its notification.
 #include "support/malformedreplies.h"
 
-#include "app/account/accountshell.h"
-#include "app/account/loginrecord.h"
-#include "app/account/userinfo.h"
+#include "account/accountshell.h"
+#include "account/loginrecord.h"
+#include "account/userinfo.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "platform/credentialstore.h"
 #include "platform/notificationcenter.h"

@@ -3,13 +3,13 @@
 #include "screenstack.h"
 #include "support/malformedreplies.h"
 
-#include "app/account/userinfo.h"
-#include "app/me/cityviewcontroller.h"
-#include "app/me/selectsexviewcontroller.h"
-#include "app/me/twkbindqqviewcontroller.h"
-#include "app/me/userimageviewcontroller.h"
+#include "account/userinfo.h"
 #include "foundation/screenkit/formtextfield.h"
 #include "foundation/screenkit/statebutton.h"
+#include "me/cityviewcontroller.h"
+#include "me/selectsexviewcontroller.h"
+#include "me/twkbindqqviewcontroller.h"
+#include "me/userimageviewcontroller.h"
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>

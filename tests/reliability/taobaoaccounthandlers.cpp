@@ -3,7 +3,7 @@
 #include "screenstack.h"
 #include "support/malformedreplies.h"
 
-#include "app/account/userinfo.h"
+#include "account/userinfo.h"
 #include "foundation/screenkit/formtextfield.h"
 #include "foundation/screenkit/rzimageview.h"
 #include "foundation/screenkit/statebutton.h"

@@ -1,7 +1,7 @@
 #include "support/screenfixture.h"
 
-#include "app/account/loginrecord.h"
-#include "app/account/userinfo.h"
+#include "account/loginrecord.h"
+#include "account/userinfo.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/userdefaults.h"

@@ -1,4 +1,4 @@
-#include "app/account/userinfo.h"
+#include "account/userinfo.h"
 #include "earnings/mydetailsviewcontroller.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/label.h"

@@ -1,5 +1,5 @@
-#include "app/account/accountshell.h"
-#include "app/account/userinfo.h"
+#include "account/accountshell.h"
+#include "account/userinfo.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/formtextfield.h"
 #include "foundation/screenkit/imagepreviewviewcontroller.h"

@@ -1,4 +1,4 @@
-#include "app/account/userinfo.h"
+#include "account/userinfo.h"
 #include "foundation/screenkit/qvrefreshheader.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
 #include "foundation/screenkit/statebutton.h"

@@ -1,7 +1,7 @@
 // The task page's lower half: the screenshot slots, picking and deleting a screenshot, the
 // submission with its summary, and the give-up request, against the stub service.
-#include "app/account/accountshell.h"
-#include "app/account/userinfo.h"
+#include "account/accountshell.h"
+#include "account/userinfo.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/imagepreviewviewcontroller.h"
 #include "foundation/screenkit/label.h"
