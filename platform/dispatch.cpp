@@ -8,12 +8,16 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // Replies are decoded on this pool. With a thread for every core the main thread waited for a
 // core while 50 large replies decoded and the window stuttered: one core stays the main thread's.
-// That is all the room it gets: the threads keep the normal priority, as a lower one counts
-// against every other process on the machine and starved the replies on a busy one.
 QThreadPool *globalPool()
 {
     static QThreadPool *const pool = [] {
@@ -22,6 +26,22 @@ QThreadPool *globalPool()
         return global;
     }();
     return pool;
+}
+
+// The pool's threads run a little below the main thread, as the phone ran its global queue below
+// the main queue: on a machine as busy as its cores, the main thread waking for its event loop
+// then takes a core from a decoding thread at once instead of waiting its turn (50 large replies
+// on two cores: the longest gap of the main thread's event loop 6-8 ms instead of 14-17 ms). Only
+// a little: a thread's nice value counts against every process on the machine, and at 10 the
+// pool got so small a share on a fully loaded one that replies went unanswered for over a minute.
+constexpr int kGlobalQueueNice = 5;
+
+void lowerThisThread()
+{
+#ifdef Q_OS_LINUX
+    // Linux schedules threads, and setpriority takes a thread id.
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kGlobalQueueNice);
+#endif
 }
 
 int toMilliseconds(double seconds)
@@ -44,7 +64,11 @@ void dispatchMain(std::function<void()> fn)
 
 void dispatchGlobal(std::function<void()> fn)
 {
-    globalPool()->start(std::move(fn));
+    globalPool()->start([fn = std::move(fn)] {
+        thread_local const bool lowered = (lowerThisThread(), true);
+        Q_UNUSED(lowered)
+        fn();
+    });
 }
 
 void dispatchAfter(double seconds, std::function<void()> fn)

@@ -10,8 +10,8 @@ class QObject;
 void dispatchMain(std::function<void()> fn);
 
 // Runs fn on a thread of QThreadPool::globalInstance(), which keeps one core for the main
-// thread (at most a thread fewer than the cores, at least one). Work that touches objects of the
-// main thread must hop back with dispatchMain.
+// thread (at most a thread fewer than the cores, at least one) and runs slightly below its
+// priority. Work that touches objects of the main thread must hop back with dispatchMain.
 void dispatchGlobal(std::function<void()> fn);
 
 // Runs fn on the main thread after the given delay.

@@ -172,9 +172,9 @@ bool neverReachedTheService(QNetworkReply::NetworkError error)
 
 // Lives on the client's network thread with the network manager it makes there: every reply
 // is read on that thread, decoded on the global queue, and only the decoded value goes to the
-// main thread. The thread runs at the normal priority: it mostly waits for its sockets, and
-// one below the other processes' would leave transfers waiting (and timing out) on a busy
-// machine.
+// main thread. The thread keeps the normal priority (unlike the global queue's): it mostly waits
+// for its sockets, takes little from the main thread, and one below the other processes' would
+// leave transfers waiting, and timing out, on a busy machine.
 class NetServiceEngine::Transfers final : public QObject
 {
 public:
