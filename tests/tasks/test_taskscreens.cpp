@@ -127,6 +127,12 @@ TEST_F(TaskScreenTest, TaskTakenPushesTheTaskPageAndSchedulesTheReminder)
                          + commandLinkArgument(QStringLiteral("3--1001--10--9001--55--您领取的任务还没有完成"));
     for (const char *way : {"anchor", "blank", "script", "open", "frame"}) {
         LocalNotifications::setShared(std::make_unique<RecordingLocalNotifications>());
+        // The reminder fires a second after it was scheduled and then leaves the scheduled ones:
+        // on a loaded machine the page may settle later than that.
+        QList<LocalNotification> fired;
+        QObject listening;
+        QObject::connect(&LocalNotifications::shared(), &LocalNotifications::didReceiveLocalNotification, &listening,
+                         [&fired](const LocalNotification &notification) { fired.append(notification); });
         navigation->popToRootViewControllerAnimated(false);
         ASSERT_TRUE(waitFor([&] { return settled() && stackSize() == 1; })) << way;
         auto *list = pushList(linksPage(base(), link, QString::fromLatin1(way)));
@@ -143,7 +149,7 @@ TEST_F(TaskScreenTest, TaskTakenPushesTheTaskPageAndSchedulesTheReminder)
         EXPECT_EQ(page->taobao()->taobao_id.value_or(QString()), QStringLiteral("55")) << way;
         EXPECT_TRUE(page->hidesBottomBarWhenPushed()) << way;
 
-        const QList<LocalNotification> scheduled = LocalNotifications::shared().scheduledLocalNotifications();
+        const QList<LocalNotification> scheduled = LocalNotifications::shared().scheduledLocalNotifications() + fired;
         ASSERT_EQ(scheduled.size(), 1) << way;
         EXPECT_EQ(scheduled[0].fireDate, clock.now().addMSecs(1000)) << way;
         EXPECT_EQ(scheduled[0].alertBody, QStringLiteral("您领取的任务还没有完成")) << way;
