@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -39,7 +40,9 @@
 #include <QStyleHints>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -68,6 +71,33 @@ taskInfo taskRecord(const QString &taskId)
     task.state = QStringLiteral("0");
     return task;
 }
+
+// Calls back as the status overlay is resized, shown or drawn.
+class OverlayWatch final : public QObject
+{
+public:
+    explicit OverlayWatch(std::function<bool()> look) : m_look(std::move(look)), m_view(StatusOverlay::view())
+    {
+        m_view->installEventFilter(this);
+    }
+    ~OverlayWatch() override
+    {
+        if (m_view)
+            m_view->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::Paint)
+            m_look();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool()> m_look;
+    QPointer<QWidget> m_view;
+};
 
 class TaskSlotTest : public ScreenFixtureTest
 {
@@ -168,11 +198,20 @@ protected:
         return page->all_Pic_Dic().contains(QStringLiteral("pict%1").arg(slot)) || fail("the slot");
     }
 
-    // Waits for the overlay to show a success or error text and answers it.
+    // Waits for the overlay to show a success or error text and answers it. A success stays for
+    // half a second only, and a busy machine can hold the test longer than that between two
+    // looks: the text is also taken as the overlay takes its new size or is drawn.
     QString overlayOutcome()
     {
-        waitFor([] { return StatusOverlay::isShowing() && StatusOverlay::mode() != StatusOverlay::Mode::Spinner; });
-        return StatusOverlay::isShowing() ? StatusOverlay::status() : QString();
+        std::optional<QString> shown;
+        const auto look = [&shown] {
+            if (!shown && StatusOverlay::isShowing() && StatusOverlay::mode() != StatusOverlay::Mode::Spinner)
+                shown = StatusOverlay::status();
+            return shown.has_value();
+        };
+        OverlayWatch watch(look);
+        waitFor(look);
+        return shown.value_or(QString());
     }
 
     PhotoFixture photos;
