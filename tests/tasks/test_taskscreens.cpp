@@ -166,10 +166,11 @@ TEST_F(TaskScreenTest, FiveFieldPayloadIsDropped)
         linksPage(base(), QStringLiteral("objc://") + commandLinkArgument(QStringLiteral("3--1001--1--900--55")),
                   QStringLiteral("anchor")));
     tap(list->mainWeb());
-    spin(800);
+    // The link is taken and dropped at once: once it was taken, nothing more may come of it.
+    ASSERT_TRUE(waitFor([&] { return list->locationErrer(); }, 15000)) << "the link was taken";
+    spin(300);
     EXPECT_EQ(stackSize(), 2);
     EXPECT_TRUE(LocalNotifications::shared().scheduledLocalNotifications().isEmpty());
-    EXPECT_TRUE(list->locationErrer());
 }
 
 TEST_F(TaskScreenTest, ErrorAndAccountLinksShowTheirAlerts)
