@@ -4,7 +4,6 @@
 #include "account/loginrecord.h"
 #include "account/membershortcuts.h"
 #include "account/userinfo.h"
-#include "foundation/service/netserviceengine.h"
 #include "foundation/service/serviceuseragent.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/config.h"
@@ -12,6 +11,7 @@
 #include "platform/settingsfile.h"
 #include "platform/userdefaults.h"
 #include "support/screenfixture.h"
+#include "support/servicetesting.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +128,7 @@ protected:
     {
         if (done)
             waitUntil(done, 10000);
-        waitUntil([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }, 10000);
+        waitForNoRequestRunning(10000);
         QTest::qWait(graceMs);
     }
 
@@ -677,7 +677,7 @@ TEST_F(UserInfoTest, RefreshesDoNotPileUp)
         user()->stopEngines();
         // A tick that a slow machine let through just before the stop still reaches the stub;
         // after it, nothing more.
-        waitUntil([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }, 10000);
+        waitForNoRequestRunning(10000);
         const qsizetype stopped = stub().requests(c.path).size();
         EXPECT_LE(stopped, 6);
         QTest::qWait(2000);
@@ -708,7 +708,7 @@ TEST_F(UserInfoTest, ForcedLogoutStopsTheRefreshes)
         EXPECT_FALSE(user()->isMessageEngineActive());
         EXPECT_FALSE(user()->isUserAgentEngineActive());
         // Requests sent before the logout reach the stub however slowly the machine runs.
-        waitUntil([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }, 10000);
+        waitForNoRequestRunning(10000);
         const qsizetype sent = stub().requests(kMessages).size() + stub().requests(kAuth).size();
         QTest::qWait(800 + c.replyDelayMs);
         EXPECT_EQ(stub().requests(kMessages).size() + stub().requests(kAuth).size(), sent);

@@ -11,13 +11,13 @@
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/screenkit/tableview.h"
-#include "foundation/service/netserviceengine.h"
 #include "foundation/service/requestsigner.h"
 #include "foundation/util/arealist.h"
 #include "platform/config.h"
 #include "support/logcapture.h"
 #include "support/modaltesting.h"
 #include "support/qtprinters.h"
+#include "support/servicetesting.h"
 
 #include <gtest/gtest.h>
 
@@ -518,7 +518,7 @@ TEST_F(BindBankCardTest, ACityListArrivingAfterThePickerWasLeftIsDropped)
     backToForm();
     ASSERT_TRUE(waitUntil([&] { return !stub().requests("/user/sel_province").isEmpty(); }));
     // The reply has come and gone however slowly the machine runs; then queued work runs.
-    ASSERT_TRUE(waitUntil([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }, 20000));
+    ASSERT_TRUE(waitForNoRequestRunning(20000));
     QTest::qWait(100);
     ASSERT_EQ(form->area(), picker);
     EXPECT_EQ(picker->selectLogo(), AreaViewController::kProvinceList);

@@ -12,10 +12,10 @@
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/screenkit/tableview.h"
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
-#include "foundation/service/netserviceengine.h"
 #include "platform/clock.h"
 #include "platform/notificationcenter.h"
 #include "support/modaltesting.h"
+#include "support/servicetesting.h"
 
 #include <gtest/gtest.h>
 
@@ -457,7 +457,7 @@ TEST_F(ExchangeTest, ARefusedOrFailedWithdrawalKeepsTheBalanceAndTheForm)
         }
         EXPECT_TRUE(waitUntil([&] { return qFuzzyCompare(UserInfo::shareInstance()->money(), c.balance); }))
             << UserInfo::shareInstance()->money();
-        EXPECT_TRUE(waitUntil([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }));
+        EXPECT_TRUE(waitForNoRequestRunning());
         EXPECT_EQ(top(), form);
         StatusOverlay::dismiss();
         tapBack(form);

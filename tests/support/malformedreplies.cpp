@@ -296,7 +296,7 @@ void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyR
         handler.tearDown();
     // Requests the row started besides its own (the loaders of a screen it brought up) end
     // within the row, so that their texts never land in the next one.
-    waitUntil([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }, 20000);
+    waitForNoRequestRunning(20000);
     closeLeftovers();
     stub.clearFault(handler.path);
     Config::instance().clearOverrides();

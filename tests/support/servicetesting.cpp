@@ -60,3 +60,8 @@ QVariantMap postAndWait(const QString &path, const QVariantMap &parameters)
     EXPECT_TRUE(outcome->succeeded) << path.toStdString() << ": " << outcome->error.toString().toStdString();
     return outcome->body();
 }
+
+bool waitForNoRequestRunning(int timeoutMs)
+{
+    return waitUntil([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }, timeoutMs);
+}

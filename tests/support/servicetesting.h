@@ -16,6 +16,10 @@
 // pointed at it. A stub that cannot be started or reset fails the test.
 void useCleanStub();
 
+// Waits until the client has no request between its asking and its callback: counts of
+// requests or texts looked at afterwards are no longer those of requests still on their way.
+bool waitForNoRequestRunning(int timeoutMs = 15000);
+
 // A test that talks to the stub service: useCleanStub before each test, every setting override
 // dropped after it. A fixture with more to prepare calls this SetUp first and stops when it
 // failed (HasFatalFailure).

@@ -20,6 +20,7 @@
 #include "support/modaltesting.h"
 #include "support/qtprinters.h"
 #include "support/screenfixture.h"
+#include "support/servicetesting.h"
 #include "support/webtesting.h"
 #include "tabtesting.h"
 #include "tasks/homepageviewcontroller.h"
@@ -112,7 +113,7 @@ protected:
         for (int guard = 0; guard < 10 && showingModal(); ++guard)
             tapModalButton(0);
         // A reply still on its way would land in the next test's member state.
-        webtest::waitFor([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }, 8000);
+        waitForNoRequestRunning(8000);
         closeScreens();
         redraws.reset();
         failures.reset();
@@ -153,7 +154,7 @@ protected:
     // from the data served before. Once nothing is on its way, the page stays as it is.
     void settleRequests(const QJsonObject &data)
     {
-        ASSERT_TRUE(webtest::waitFor([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }));
+        ASSERT_TRUE(waitForNoRequestRunning());
         ASSERT_EQ(accountIds(home->arrTaobao()), accountIds(data)) << "a late reply redrew the page from older data";
         settleMoves();
     }

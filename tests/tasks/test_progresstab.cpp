@@ -12,6 +12,7 @@
 #include "support/modaltesting.h"
 #include "support/qtprinters.h"
 #include "support/screenfixture.h"
+#include "support/servicetesting.h"
 #include "support/webtesting.h"
 #include "tabtesting.h"
 #include "tasks/tasklistwebviewcontroller.h"
@@ -94,7 +95,7 @@ protected:
         for (int guard = 0; guard < 10 && showingModal(); ++guard)
             tapModalButton(0);
         // A reply still on its way would land in the next test's member state.
-        webtest::waitFor([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }, 8000);
+        waitForNoRequestRunning(8000);
         redraws.reset();
         failures.reset();
         ScreenFixtureTest::TearDown();

@@ -12,7 +12,6 @@
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/screenkit/tableview.h"
-#include "foundation/service/netserviceengine.h"
 #include "foundation/service/requestsigner.h"
 #include "foundation/service/serviceenvelope.h"
 #include "foundation/util/operatorcenter.h"
@@ -22,6 +21,7 @@
 #include "support/photofixture.h"
 #include "support/qtprinters.h"
 #include "support/screenfixture.h"
+#include "support/servicetesting.h"
 #include "tasks/taobaoaccountreply.h"
 #include "tasks/taobaotaskmodel.h"
 #include "tasks/tasklistwebviewcontroller.h"
@@ -140,12 +140,6 @@ protected:
     }
 
     bool settled() { return waitForRest(); }
-    // No request of the client on its way (one the previous case started may still arrive at
-    // the stub): counts of requests taken after it are this case's alone.
-    static bool nothingRunning()
-    {
-        return waitUntil([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; });
-    }
     QStringList stack() const
     {
         QStringList names;
@@ -816,7 +810,7 @@ namespace {
 TEST_F(TaobaoAccountsTest, PullingTheListReloadsTheMemberAndClosesTheHeader)
 {
     UserInfo::shareInstance()->setAryTaobaoInfo({});
-    ASSERT_TRUE(nothingRunning());
+    ASSERT_TRUE(waitForNoRequestRunning()); // a request of the previous case may still arrive
     TWKTaobaoAccountListViewController *list = openList();
     TableView *table = list->taobaoListTable();
     ASSERT_EQ(rowText(table, 0, "emptyLabel"), "暂无买号");
@@ -844,7 +838,7 @@ namespace {
 TEST_F(TaobaoAccountsTest, ASecondPullWhileLoadingStartsNoSecondLoad)
 {
     UserInfo::shareInstance()->setAryTaobaoInfo({});
-    ASSERT_TRUE(nothingRunning());
+    ASSERT_TRUE(waitForNoRequestRunning()); // a request of the previous case may still arrive
     ASSERT_TRUE(stub().setFault(QStringLiteral("user/load_home"), {{"delayMs", 1500}, {"times", 1}}));
     TWKTaobaoAccountListViewController *list = openList();
     TableView *table = list->taobaoListTable();
