@@ -72,7 +72,7 @@ TEST_F(MessagePageTest, ALinkBackReloadsTheListAndLeavingRefreshesTheCount)
     ASSERT_TRUE(screen);
     WebView *web = screen->mainWeb();
     ASSERT_TRUE(web);
-    ASSERT_TRUE(webtest::waitFor([&] { return web->title() == QStringLiteral("我的消息"); }, 15000))
+    ASSERT_TRUE(webtest::waitFor([&] { return web->title() == QStringLiteral("我的消息"); }, webtest::kPageWaitMs))
         << "the signed list loads: " << web->title().toStdString();
     ASSERT_TRUE(webtest::waitForTapBox(web));
     EXPECT_FALSE(screen->firstIn());
@@ -81,13 +81,13 @@ TEST_F(MessagePageTest, ALinkBackReloadsTheListAndLeavingRefreshesTheCount)
 
     // A message, then its link back to the list.
     webtest::tap(web);
-    ASSERT_TRUE(webtest::waitFor([&] { return web->title() == QStringLiteral("消息详情"); }, 15000));
+    ASSERT_TRUE(webtest::waitFor([&] { return web->title() == QStringLiteral("消息详情"); }, webtest::kPageWaitMs));
     ASSERT_TRUE(webtest::waitForTapBox(web));
     EXPECT_EQ(screen->reloadCount(), 0);
     webtest::tap(web);
-    ASSERT_TRUE(webtest::waitFor([&] { return screen->reloadCount() == 1; }, 15000));
-    ASSERT_TRUE(
-        webtest::waitFor([&] { return !web->isLoading() && web->title() == QStringLiteral("我的消息"); }, 15000));
+    ASSERT_TRUE(webtest::waitFor([&] { return screen->reloadCount() == 1; }, webtest::kPageWaitMs));
+    ASSERT_TRUE(webtest::waitFor([&] { return !web->isLoading() && web->title() == QStringLiteral("我的消息"); },
+                                 webtest::kPageWaitMs));
     webtest::spin(300);
     EXPECT_EQ(screen->reloadCount(), 1) << "exactly one reload";
 
@@ -99,7 +99,7 @@ TEST_F(MessagePageTest, ALinkBackReloadsTheListAndLeavingRefreshesTheCount)
         tapBack(screen);
         ++taps;
         if (history) {
-            ASSERT_TRUE(webtest::waitFor([&] { return !web->isLoading(); }, 15000));
+            ASSERT_TRUE(webtest::waitFor([&] { return !web->isLoading(); }, webtest::kPageWaitMs));
             webtest::spin(100);
             EXPECT_EQ(stub().requests("message/query_noread_message").size(), asked) << "still on the page";
         } else {

@@ -117,11 +117,14 @@ bool waitFor(const std::function<bool()> &pred, int timeoutMs = 15000);
 // Runs the event loop for a while.
 void spin(int ms);
 
+// The limit of a wait for what a page shows. The first page of a process starts the web engine,
+// which on a busy machine (and under the sanitizers) can take most of a minute: the limits are
+// generous, a wait ends as soon as the page does.
+constexpr int kPageWaitMs = 60000;
+
 // Waits for the next load of the view to end (finished or failed) and, when it finished, for
-// its document to be complete. The first page of a process starts the web engine, which on a
-// busy machine (and under the sanitizers) can take most of a minute: the limits are generous, a
-// wait ends as soon as the page does.
-bool waitForLoad(WebView *view, int timeoutMs = 60000);
+// its document to be complete.
+bool waitForLoad(WebView *view, int timeoutMs = kPageWaitMs);
 
 // Waits for the document to be complete.
 bool waitForDocument(WebView *view, int timeoutMs = 30000);

@@ -506,8 +506,8 @@ TEST_F(HomeTabTest, TapsOpenTheirScreens)
     EXPECT_EQ(activity->urlStr(), Config::instance().webHost() + QStringLiteral("activity/load_shikeactivity1110"));
     EXPECT_EQ(activity->navTitle(), QString());
     // The page may have loaded already by the time the push has settled: wait for its title.
-    EXPECT_TRUE(
-        webtest::waitFor([&] { return activity->mainWeb()->title() == QStringLiteral("Miravel免费试用"); }, 15000))
+    EXPECT_TRUE(webtest::waitFor([&] { return activity->mainWeb()->title() == QStringLiteral("Miravel免费试用"); },
+                                 webtest::kPageWaitMs))
         << activity->mainWeb()->title().toStdString();
 }
 
@@ -681,7 +681,8 @@ TEST_F(HomeTabTest, AdvertisementTapsOpenTheirPictureAdvertisement)
     ASSERT_TRUE(page);
     EXPECT_EQ(page->urlStr(), home->aryADData()->at(0).touchUrl);
     EXPECT_EQ(page->navTitle(), QString());
-    EXPECT_TRUE(webtest::waitFor([&] { return page->mainWeb()->title() == QStringLiteral("新人福利"); }, 15000))
+    EXPECT_TRUE(
+        webtest::waitFor([&] { return page->mainWeb()->title() == QStringLiteral("新人福利"); }, webtest::kPageWaitMs))
         << page->mainWeb()->title().toStdString();
     backToHome();
 

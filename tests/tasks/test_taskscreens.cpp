@@ -167,7 +167,7 @@ TEST_F(TaskScreenTest, FiveFieldPayloadIsDropped)
                   QStringLiteral("anchor")));
     tap(list->mainWeb());
     // The link is taken and dropped at once: once it was taken, nothing more may come of it.
-    ASSERT_TRUE(waitFor([&] { return list->locationErrer(); }, 15000)) << "the link was taken";
+    ASSERT_TRUE(waitFor([&] { return list->locationErrer(); }, webtest::kPageWaitMs)) << "the link was taken";
     spin(300);
     EXPECT_EQ(stackSize(), 2);
     EXPECT_TRUE(LocalNotifications::shared().scheduledLocalNotifications().isEmpty());
@@ -223,7 +223,8 @@ TEST_F(TaskScreenTest, PullReloadsTheListWithinTheLimit)
     clock.setNow(clock.now().addSecs(5));
     drag(surface->viewport(), QPoint(200, 200), QPoint(0, 160));
     ASSERT_TRUE(waitFor([&] { return TaskRefreshRecord::shareInstance()->getRecordsNum() == 1; }));
-    EXPECT_TRUE(waitFor([&] { return list->lastReFreshDate() > firstLoad; }, 15000)) << "the reload finished";
+    EXPECT_TRUE(waitFor([&] { return list->lastReFreshDate() > firstLoad; }, webtest::kPageWaitMs))
+        << "the reload finished";
     EXPECT_FALSE(showingModal());
 
     // Fill the record to 20 within the minute: the next pull is refused with the alert.
@@ -333,12 +334,12 @@ TEST_F(TaskScreenTest, LoadFailureShowsItsAlertExceptRightAfterAnItemLink)
     EXPECT_TRUE(page->locationErrer());
 
     page->taskInfoWeb()->loadRequest(dead);
-    ASSERT_TRUE(waitFor([&] { return !page->locationErrer(); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return !page->locationErrer(); }, webtest::kPageWaitMs));
     spin(300);
     EXPECT_FALSE(showingModal()) << "the first failure after an item link passes silently";
 
     page->taskInfoWeb()->loadRequest(dead);
-    ASSERT_TRUE(waitFor([] { return showingModal() != nullptr; }, 15000));
+    ASSERT_TRUE(waitFor([] { return showingModal() != nullptr; }, webtest::kPageWaitMs));
     EXPECT_EQ(showingModalText(), TaskStartViewController::loadFailedMessage());
     tapModalButton(0);
     EXPECT_TRUE(waitFor([&] { return stackSize() == 1 && settled(); }));

@@ -303,7 +303,7 @@ TEST_F(TaskSlotTest, SlotsAreLaidOutByTheirCount)
             EXPECT_EQ(tip->y(), slots.last()->geometry().bottom() + 1 + 25 + 10);
         }
         // The area under the page, the button under the area, the content 20 under the button.
-        EXPECT_TRUE(waitFor([&] { return page->taskInfoWeb()->height() > 300; }, 15000));
+        EXPECT_TRUE(waitFor([&] { return page->taskInfoWeb()->height() > 300; }, webtest::kPageWaitMs));
         EXPECT_TRUE(waitFor([&] { return area->y() == page->taskInfoWeb()->height() + 10; }));
         EXPECT_EQ(page->comitBt()->geometry(), QRect(20, area->geometry().bottom() + 11, 375 - 40, 44));
         EXPECT_EQ(page->scrollView()->contentSize().height(), page->comitBt()->geometry().bottom() + 1 + 20);
@@ -554,7 +554,11 @@ TEST_F(TaskSlotTest, SubmissionOutcomeByReply)
         StatusOverlay::dismiss();
         shell->forcedLogouts = 0;
         TaskStartViewController *page = openPage(QStringLiteral("2"), QString());
-        ASSERT_TRUE(waitFor([&] { return page->taskInfoWeb()->height() > 300; }, 15000));
+        // The page calls the completion block at the end of each of its loads: counting starts
+        // once its own load has ended, which on a busy machine can come well after its content
+        // is laid out.
+        ASSERT_TRUE(waitFor([&] { return page->taskInfoWeb()->height() > 300 && !page->taskInfoWeb()->isLoading(); },
+                            webtest::kPageWaitMs));
         int completions = 0;
         page->handleAUsuaBlock([&completions] { ++completions; });
         ASSERT_TRUE(pickInto(page, 0));

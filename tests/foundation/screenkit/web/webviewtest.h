@@ -45,7 +45,8 @@ protected:
     {
         const int before = owner.finished;
         view->loadRequest(address);
-        ASSERT_TRUE(webtest::waitFor([&] { return owner.finished > before; }, 15000)) << address.toStdString();
+        ASSERT_TRUE(webtest::waitFor([&] { return owner.finished > before; }, webtest::kPageWaitMs))
+            << address.toStdString();
         ASSERT_TRUE(webtest::waitForDocument(view.get()));
     }
 
