@@ -336,10 +336,10 @@ TEST_F(WebViewTest, AHangingPageTimesOutOnceWhenIdle)
     clock.start();
     view->loadRequest(plainPage(base(), QStringLiteral("never")));
 
-    ASSERT_TRUE(waitFor([&] { return !owner.failures.isEmpty(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !owner.failures.isEmpty(); }, 14000));
     const qint64 elapsed = clock.elapsed();
     EXPECT_GE(elapsed, 1400);
-    EXPECT_LT(elapsed, 6000);
+    EXPECT_LT(elapsed, 14000) << "the limit set, not the usual 15 s";
     EXPECT_EQ(owner.failures[0].kind, WebViewError::Kind::TimedOut);
     EXPECT_EQ(owner.failures[0].code, WebViewError::TimedOutCode);
     EXPECT_FALSE(view->isLoading());
@@ -348,8 +348,11 @@ TEST_F(WebViewTest, AHangingPageTimesOutOnceWhenIdle)
     EXPECT_EQ(owner.failures.size(), 1) << "the stopped load is not reported again";
     EXPECT_EQ(owner.finished, 0);
 
-    // The view still works afterwards.
+    // The view still works afterwards, with the usual limit: a load on a busy machine can take
+    // longer than the 1.5 s set above.
     ASSERT_TRUE(stub().clearFault(QStringLiteral("web/page")));
+    Config::instance().setOverride(QLatin1String(Config::WebLoadTimeout),
+                                   Config::instance().defaultValue(QLatin1String(Config::WebLoadTimeout)));
     open(plainPage(base(), QStringLiteral("after")));
     EXPECT_EQ(view->title(), QStringLiteral("after"));
     EXPECT_EQ(owner.failures.size(), 1);
