@@ -138,8 +138,6 @@ protected:
     NotificationRecorder notifications;
 };
 
-} // namespace
-
 TEST_F(UserInfoTest, HomeDataFillsEveryField)
 {
     user()->getData();
@@ -671,8 +669,9 @@ TEST_F(UserInfoTest, RefreshesDoNotPileUp)
         // timer may fire early); three timers would have brought two more with the first. A
         // look that a busy machine brought later than that counts no more.
         const qsizetype afterTheFirstTick = stub().requests(c.path).size();
-        if (clock.elapsed() < 2800)
+        if (clock.elapsed() < 2800) {
             EXPECT_EQ(afterTheFirstTick, 4);
+        }
         ASSERT_TRUE(waitUntil([&] { return stub().requests(c.path).size() >= 5; }, 6000));
         user()->stopEngines();
         // A tick that a slow machine let through just before the stop still reaches the stub;
@@ -784,3 +783,5 @@ TEST(MemberShortcuts, ReadTheMemberState)
     EXPECT_EQ(phoneNum(), QStringLiteral("13800138000"));
     EXPECT_DOUBLE_EQ(money(), 12.5);
 }
+
+} // namespace

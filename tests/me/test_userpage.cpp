@@ -75,8 +75,6 @@ QString colourOf(const QLabel *label)
 class UserPageTest : public MeScreenTest
 {};
 
-} // namespace
-
 TEST_F(UserPageTest, ElevenRowsInFiveSectionsWithTheirIconsAndTheMemberFromTheService)
 {
     ASSERT_NO_FATAL_FAILURE(openUserPage());
@@ -362,3 +360,5 @@ TEST(MainInterfaceTabs, TheFourthTabIsTheUserPage)
     EXPECT_TRUE(qobject_cast<UserInfoViewController *>(navigation->topViewController()));
     delete tabs;
 }
+
+} // namespace

@@ -59,8 +59,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST(MultipartBody, FramesEachPartExactly)
 {
     const MultipartFilePart png{QStringLiteral("file"), QStringLiteral("testImage"), QStringLiteral("image/png"),
@@ -227,3 +225,5 @@ TEST_F(FileUploadTest, TheServiceRefusesMalformedForms)
         "multipart/form-data; boundary=X");
     EXPECT_EQ(good.status, 200);
 }
+
+} // namespace

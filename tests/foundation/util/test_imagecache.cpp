@@ -81,8 +81,6 @@ protected:
     std::unique_ptr<XQImageCache> m_cache;
 };
 
-} // namespace
-
 TEST(ImageCacheKey, IsTheUpperCaseDigestOfTheAddressWithoutOneTrailingSlash)
 {
     const auto digest = [](const QString &text) { return externalMd5(text.toUtf8()).toUpper(); };
@@ -306,3 +304,5 @@ TEST(ImageCacheShared, LivesInTheCachesFolder)
     EXPECT_EQ(cache, XQImageCache::sharedInstance());
     EXPECT_EQ(cache->cacheFolder(), QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
 }
+
+} // namespace
