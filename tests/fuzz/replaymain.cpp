@@ -1,6 +1,8 @@
 // Runs a fuzz target over files, without libFuzzer: every file of each directory argument (or
 // each file argument) is passed to LLVMFuzzerTestOneInput once. A target that aborts fails the
-// run, so the seed corpus and the kept regression inputs are ordinary tests.
+// run, so the seed corpus and the kept regression inputs are ordinary tests. A folder that is
+// not there holds no inputs yet (a new target without seeds, a target with no findings); one
+// that is there and cannot be read fails the run, as does a file that cannot be read.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -19,14 +21,23 @@ int main(int argc, char **argv)
     int replayed = 0;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
+        const QFileInfo info(argument);
         QStringList files;
-        if (QFileInfo(argument).isDir()) {
+        if (!info.exists()) {
+            std::fprintf(stderr, "no inputs in %s\n", qPrintable(argument));
+            continue;
+        }
+        if (info.isDir()) {
             const QDir dir(argument);
+            if (!info.isReadable() || !info.isExecutable()) {
+                std::fprintf(stderr, "cannot read %s\n", qPrintable(argument));
+                return 1;
+            }
             for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
                 if (!name.startsWith(QLatin1Char('.')) && !name.endsWith(QLatin1String(".md")))
                     files.append(dir.filePath(name));
             }
-        } else if (QFileInfo::exists(argument)) {
+        } else {
             files.append(argument);
         }
         for (const QString &path : files) {
@@ -42,5 +53,5 @@ int main(int argc, char **argv)
         }
     }
     std::fprintf(stderr, "%d inputs replayed\n", replayed);
-    return replayed > 0 ? 0 : 1;
+    return 0;
 }
