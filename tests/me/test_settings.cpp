@@ -7,6 +7,7 @@
 #include "foundation/screenkit/remoteimageloader.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
+#include "foundation/screenkit/tableview.h"
 #include "foundation/screenkit/tableviewcell.h"
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
 #include "foundation/screenkit/web/webview.h"
@@ -131,17 +132,36 @@ TEST(CacheFolder, MeasuresEachFileOnceAndClearsWithoutFollowingLinks)
 class SettingsTest : public MeScreenTest
 {
 protected:
-    void openSettings()
+    // Opens the screen and checks each section's whole list of rows, the cache row showing the
+    // given size.
+    void openSettings(const QString &cacheShown = QStringLiteral("0.0"))
     {
         ASSERT_NO_FATAL_FAILURE(openUserPage());
         ASSERT_NO_FATAL_FAILURE(tapRowTitled(QStringLiteral("设置")));
         settings = waitForTop<Option_store>();
         ASSERT_TRUE(settings);
+        EXPECT_EQ(rows(), expectedRows(cacheShown));
     }
-    QString rowText(int section, int row) const
+    // Every row of every section, in order: a row too many or too few shows.
+    QList<QStringList> rows() const
     {
-        TableViewCell *cell = settings->tableview()->cellForRowAtIndexPath({section, row});
-        return cell ? cell->textLabel()->text() : QStringLiteral("<no row>");
+        TableView *table = settings->tableview();
+        QList<QStringList> sections;
+        for (int section = 0; section < table->numberOfSections(); ++section) {
+            QStringList texts;
+            for (int row = 0; row < table->numberOfRowsInSection(section); ++row) {
+                TableViewCell *cell = table->cellForRowAtIndexPath({section, row});
+                texts.append(cell ? cell->textLabel()->text() : QStringLiteral("<no row>"));
+            }
+            sections.append(texts);
+        }
+        return sections;
+    }
+    static QList<QStringList> expectedRows(const QString &cacheShown)
+    {
+        return {
+            {QStringLiteral("修改密码")},
+            {QStringLiteral("清除缓存（%1M）").arg(cacheShown), QStringLiteral("关于"), QStringLiteral("问题反馈")}};
     }
     void tapRow(int section, int row)
     {
@@ -156,10 +176,6 @@ protected:
 TEST_F(SettingsTest, TheRowsAndTheirScreens)
 {
     ASSERT_NO_FATAL_FAILURE(openSettings());
-    EXPECT_EQ(rowText(0, 0), "修改密码");
-    EXPECT_EQ(rowText(1, 0), "清除缓存（0.0M）");
-    EXPECT_EQ(rowText(1, 1), "关于");
-    EXPECT_EQ(rowText(1, 2), "问题反馈");
     EXPECT_EQ(settings->logOutBtn()->title(), "退出登录");
     saveScreen("me_settings");
 
@@ -202,9 +218,8 @@ TEST_F(SettingsTest, TheCacheIsMeasuredOnceAndClearedInsideItsFolder)
     ASSERT_TRUE(waitUntil([&] { return loaded; }));
     ASSERT_TRUE(waitUntil([] { return RemoteImageLoader::shared().diskCacheSize() > 0; }));
     const qint64 imageBytes = RemoteImageLoader::shared().diskCacheSize();
-    ASSERT_NO_FATAL_FAILURE(openSettings());
     const QString shown = QString::number(double(CacheTree::insideBytes(false) + 6 * kMiB + imageBytes) / kMiB, 'f', 1);
-    EXPECT_EQ(rowText(1, 0), "清除缓存（" + shown + "M）");
+    ASSERT_NO_FATAL_FAILURE(openSettings(shown));
 
     // Cancelling changes nothing.
     ASSERT_NO_FATAL_FAILURE(tapRow(1, 0));
@@ -231,7 +246,7 @@ TEST_F(SettingsTest, TheCacheIsMeasuredOnceAndClearedInsideItsFolder)
     EXPECT_TRUE(QFileInfo::exists(tree.outside + "/folder/inner.txt"));
     // The image loader emptied its own cache.
     EXPECT_EQ(RemoteImageLoader::shared().diskCacheSize(), 0);
-    EXPECT_EQ(rowText(1, 0), "清除缓存（0.0M）") << "the kept entries are not the member's to clear";
+    EXPECT_EQ(rows(), expectedRows("0.0")) << "the kept entries are not the member's to clear";
     saveScreen("me_settings_cleared");
 }
 
