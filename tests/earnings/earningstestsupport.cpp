@@ -3,7 +3,6 @@
 #include "account/userinfo.h"
 #include "foundation/screenkit/formtextfield.h"
 #include "foundation/screenkit/modaloverlay.h"
-#include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/screenkit/tableview.h"
@@ -68,20 +67,6 @@ ViewController *EarningsScreenTest::waitForRoot(int timeoutMs)
 {
     waitUntil([&] { return !navigation->isTransitioning() && top() == root; }, timeoutMs);
     return top();
-}
-
-void EarningsScreenTest::saveScreen(const QString &name)
-{
-    if (!StatusOverlay::isShowing())
-        waitUntil([] { return !StatusOverlay::view()->isVisible(); }, 2000);
-    saveGallery(window.get(), name);
-}
-
-void EarningsScreenTest::tapBack(QWidget *screen)
-{
-    auto *bar = screen->findChild<QVNavigationBar *>();
-    ASSERT_TRUE(bar);
-    tap(bar->leftButton());
 }
 
 void EarningsScreenTest::tap(QWidget *widget)

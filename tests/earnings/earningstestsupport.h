@@ -62,10 +62,6 @@ protected:
     // Waits until the stack has come back to its first screen, and answers the top screen.
     ViewController *waitForRoot(int timeoutMs = 15000);
 
-    // The window in the gallery, once a closed status overlay has faded out.
-    void saveScreen(const QString &name);
-    // Taps the left button of the screen's top bar.
-    static void tapBack(QWidget *screen);
     // A real tap in the middle of the widget.
     static void tap(QWidget *widget);
     // Waits until the table has the row, then taps it.

@@ -5,10 +5,8 @@
 #include "foundation/screenkit/mvalbumgriditem.h"
 #include "foundation/screenkit/mvalbumpickercontroller.h"
 #include "foundation/screenkit/mvalbumreviewcontroller.h"
-#include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/remoteimageloader.h"
 #include "foundation/screenkit/statebutton.h"
-#include "foundation/screenkit/statusoverlay.h"
 #include "foundation/screenkit/tabbar/qvtabbarcontroller.h"
 #include "foundation/screenkit/tableview.h"
 #include "me/cachefolder.h"
@@ -126,20 +124,6 @@ void MeScreenTest::tapRowTitled(const QString &title)
 void MeScreenTest::tap(QWidget *widget)
 {
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center(), 20);
-}
-
-void MeScreenTest::tapBack(QWidget *screen)
-{
-    auto *bar = screen->findChild<QVNavigationBar *>();
-    ASSERT_TRUE(bar);
-    tap(bar->leftButton());
-}
-
-void MeScreenTest::saveScreen(const QString &name)
-{
-    if (!StatusOverlay::isShowing())
-        waitUntil([] { return !StatusOverlay::view()->isVisible(); }, 2000);
-    saveGallery(delegate->window(), name);
 }
 
 void MeScreenTest::checkPhotoAccessStates(const PhotoFixture &photos, ViewController *screen,

@@ -42,7 +42,6 @@ protected:
     void tapRowTitled(const QString &title);
 
     static void tap(QWidget *widget);
-    static void tapBack(QWidget *screen);
     // In the album picker on top (once it is there): the saved photos' picture of that file name,
     // ticked and finished.
     void pickInPicker(const QString &photo);
@@ -51,9 +50,6 @@ protected:
     // denied, nothing happens otherwise. The stack goes back to screen after each.
     void checkPhotoAccessStates(const PhotoFixture &photos, ViewController *screen,
                                 const std::function<void()> &tapToPick);
-
-    // The window in the gallery, once a closed status overlay has faded out.
-    void saveScreen(const QString &name);
 
     QString cacheFolder() const { return m_caches.path(); }
 

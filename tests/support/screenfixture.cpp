@@ -2,6 +2,7 @@
 
 #include "account/loginrecord.h"
 #include "account/userinfo.h"
+#include "foundation/screenkit/qvnavigationbar.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/userdefaults.h"
@@ -104,6 +105,25 @@ void ScreenFixture::push(CustomViewController *screen)
 bool ScreenFixture::waitForRest(int timeoutMs) const
 {
     return waitUntil([&] { return navigation && !navigation->isTransitioning(); }, timeoutMs);
+}
+
+void ScreenFixture::saveScreen(const QString &name) const
+{
+    // The overlay reports itself closed when its fade begins; the spinner is gone once the
+    // fade has hidden it.
+    if (!StatusOverlay::isShowing() && !waitUntil([] { return !StatusOverlay::view()->isVisible(); }))
+        ADD_FAILURE() << "the status overlay did not fade out before the picture " << name.toStdString();
+    QWidget *shown = window ? window.get() : PhoneWindow::keyWindow();
+    ASSERT_TRUE(shown) << "no phone window to picture";
+    saveGallery(shown, name);
+}
+
+void ScreenFixture::tapBack(QWidget *screen)
+{
+    auto *bar = screen->findChild<QVNavigationBar *>();
+    ASSERT_TRUE(bar);
+    QWidget *button = bar->leftButton();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center(), 20);
 }
 
 void ScreenFixtureTest::SetUp()

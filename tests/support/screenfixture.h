@@ -61,6 +61,13 @@ public:
     ViewController *top() const { return navigation ? navigation->topViewController() : nullptr; }
     bool waitForRest(int timeoutMs = 15000) const;
 
+    // The phone window (the fixture's, else the one the application built) in the gallery once
+    // it is really shown: a status overlay that has closed has faded out first, while one still
+    // open is pictured with the screen.
+    void saveScreen(const QString &name) const;
+    // A real tap on the left button of the screen's top bar.
+    static void tapBack(QWidget *screen);
+
     MemoryCredentialStore::Backing keychain;
     std::unique_ptr<PhoneWindow> window;
     // The plain first screen (PlainRoot only).
