@@ -3,6 +3,7 @@
 #include "account/loginrecord.h"
 #include "account/userinfo.h"
 #include "foundation/screenkit/qvnavigationbar.h"
+#include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/userdefaults.h"
