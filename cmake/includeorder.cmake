@@ -161,6 +161,7 @@ set(_twk_planted_layers "twk_low=low=" "twk_inner=low/inner=twk_low" "twk_mid=mi
 function(_twk_plant_tree root)
     file(REMOVE_RECURSE "${root}")
     file(WRITE "${root}/low/base.h" "#pragma once\n#include <string>\n")
+    # low.moc stands for a generated file, which is not in the tree.
     file(WRITE "${root}/low/low.cpp"
          "#include \"low/base.h\"\n#include \"base.h\"\n#if 0\n#include \"low.moc\"\n#endif\nint twkLow() { return 1; }\n")
     file(WRITE "${root}/low/inner/in.h" "#pragma once\n#include \"../base.h\"\n#include <low/base.h>\n")
@@ -280,9 +281,9 @@ if(DEFINED TWK_INCLUDE_ORDER_BUILD_TEST)
     file(APPEND "${root}/source/mid/middle.h" "#include \"side/aside.h\"\n")
     _twk_build_planted(twk_mid FALSE "an include added to mid/middle.h"
                        "mid/middle.h includes \"side/aside.h\" \\(side/aside.h\\) of twk_side")
+    _twk_build_planted(twk_low TRUE "a library below the one at fault")
     file(WRITE "${root}/source/mid/middle.h" "${sound}")
     _twk_build_planted(twk_mid TRUE "the include taken out again")
-    _twk_build_planted(twk_low TRUE "a library below the one at fault")
     file(REMOVE_RECURSE "${root}")
     message(STATUS "the build fails on an include added above its floor")
 endif()
