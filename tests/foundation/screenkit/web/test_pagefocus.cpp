@@ -91,7 +91,7 @@ protected:
 
 // After a screen pushed from the page is gone, Return goes nowhere: neither as the keyboard
 // delivers it nor given straight to the page does it follow the link the member tapped or the
-// page's first link.
+// page's first link. Tab still leads into the page.
 TEST_F(PageFocusTest, ReturnTakesNothingAfterGoingBack)
 {
     enum class Pushed { NativeScreen, WebPage };
@@ -155,6 +155,15 @@ TEST_F(PageFocusTest, ReturnTakesNothingAfterGoingBack)
         EXPECT_TRUE(evaluate(view, QStringLiteral("document.activeElement === document.body")).toBool());
         EXPECT_EQ(stackSize(), 2);
         EXPECT_EQ(taskPageRequests(), taskPagesBefore);
+
+        // Tab still takes the member into the page, to its first link.
+        keyboard = QApplication::focusWidget();
+        QTest::keyClick(keyboard ? keyboard : window.get(), Qt::Key_Tab);
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return evaluate(view, QStringLiteral("document.activeElement.id")).toString() == QLatin1String("take");
+            },
+            kPageWaitMs));
 
         navigation->popToRootViewControllerAnimated(false);
         ASSERT_TRUE(waitFor([&] { return stackSize() == 1 && !navigation->isTransitioning(); }));
