@@ -12,6 +12,8 @@
 # Which header reaches which tier is worked out when CMake runs (scripts/test runs it each
 # time), from the include lines of the project's and the libraries' headers.
 
+include(${CMAKE_CURRENT_LIST_DIR}/includes.cmake)
+
 option(TWK_CHECK_HEADERS "Compile every header on its own (scripts/test turns it on)" OFF)
 
 # The precompiled tiers, richest first: a name and the includes that make up the tier. They
@@ -28,27 +30,6 @@ function(twk_check_headers)
     set(headers ${ARGN})
     list(FILTER headers INCLUDE REGEX "\\.h$")
     set_property(GLOBAL APPEND PROPERTY TWK_CHECKED_HEADERS ${headers})
-endfunction()
-
-# The file an include line names, searched as the compiler would (quoted names first beside the
-# including file); empty for the compiler's own headers, which are not followed.
-function(_twk_resolve_include line including_dir search_dirs out)
-    set(${out} "" PARENT_SCOPE)
-    if(line MATCHES "\"([^\"]+)\"")
-        set(dirs ${including_dir} ${search_dirs})
-    elseif(line MATCHES "<([^>]+)>")
-        set(dirs ${search_dirs})
-    else()
-        return()
-    endif()
-    set(name ${CMAKE_MATCH_1})
-    foreach(dir IN LISTS dirs)
-        if(EXISTS ${dir}/${name} AND NOT IS_DIRECTORY ${dir}/${name})
-            get_filename_component(file ${dir}/${name} ABSOLUTE)
-            set(${out} ${file} PARENT_SCOPE)
-            return()
-        endif()
-    endforeach()
 endfunction()
 
 # Records who includes whom among every file reached from the given ones.

@@ -84,6 +84,9 @@ public:
     virtual void runJavaScript(const QString &script, std::function<void(const QVariant &)> callback) = 0;
     virtual void setScrollEnabled(bool enabled) = 0;
     virtual void setBackgroundColor(const QColor &color) = 0;
+    // Takes the keyboard focus from whatever element of the page holds it (in any frame), out
+    // of the page scripts' reach.
+    virtual void blurFocusedElement() = 0;
 };
 
 class WebEngineModule

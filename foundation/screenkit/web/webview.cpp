@@ -5,10 +5,16 @@
 #include "foundation/service/serviceuseragent.h"
 #include "platform/config.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHideEvent>
+#include <QPointer>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <utility>
 
 namespace {
 
@@ -82,6 +88,7 @@ public:
     }
     void setScrollEnabled(bool) override {}
     void setBackgroundColor(const QColor &) override {}
+    void blurFocusedElement() override {}
 
 private:
     void fail(const QUrl &url)
@@ -121,6 +128,37 @@ void WebViewDelegate::didFailLoadWithError(WebView *, const WebViewError &) {}
 
 namespace {
 
+// The widget that held the keyboard before the change being delivered: QApplication names the
+// new focus widget before it sends the focus events, and tells of the change after them.
+QPointer<QWidget> g_focusHolder;
+
+void followFocus()
+{
+    static const bool following = [] {
+        g_focusHolder = QApplication::focusWidget();
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget *, QWidget *now) { g_focusHolder = now; });
+        return true;
+    }();
+    Q_UNUSED(following)
+}
+
+// No element of the page keeps the keyboard, and holder (an engine widget) lets it go.
+void leaveKeyboardOff(WebEnginePage *page, QWidget *holder)
+{
+    page->blurFocusedElement();
+    if (!holder)
+        return;
+    // Not while Qt is still delivering a focus change or a show.
+    QPointer<QWidget> target(holder);
+    QMetaObject::invokeMethod(
+        holder,
+        [target] {
+            if (target && target->hasFocus())
+                target->clearFocus();
+        },
+        Qt::QueuedConnection);
+}
+
 // Set by the first clearing; the engine is told once it is there.
 bool g_httpCacheOff = false;
 bool g_engineHttpCacheOff = false;
@@ -158,7 +196,8 @@ WebView::WebView(QWidget *parent) : QWidget(parent), m_loadTimer(new QTimer(this
 
     m_loadTimer->setSingleShot(true);
     connect(m_loadTimer, &QTimer::timeout, this, &WebView::onLoadTimeout);
-    watchForWheel(m_page->widget());
+    followFocus();
+    watchEngineWidget(m_page->widget());
 }
 
 WebView::~WebView()
@@ -278,7 +317,7 @@ void WebView::setPageBackgroundColor(const QColor &color)
     m_page->setBackgroundColor(color);
 }
 
-void WebView::watchForWheel(QWidget *widget)
+void WebView::watchEngineWidget(QWidget *widget)
 {
     if (!widget)
         return;
@@ -294,12 +333,16 @@ bool WebView::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ChildAdded:
         // The engine makes the widget that takes the input once the page has something to show.
         if (QObject *child = static_cast<QChildEvent *>(event)->child(); child->isWidgetType())
-            watchForWheel(static_cast<QWidget *>(child));
+            watchEngineWidget(static_cast<QWidget *>(child));
         break;
     case QEvent::Wheel:
         // A page that does not scroll itself would swallow the turn without moving anything.
         if (!m_scrollEnabled)
             return passWheelOn(static_cast<QWheelEvent *>(event));
+        break;
+    case QEvent::FocusIn:
+        if (watched->isWidgetType() && !acceptFocus(static_cast<QWidget *>(watched), static_cast<QFocusEvent *>(event)))
+            return true;
         break;
     default:
         break;
@@ -320,6 +363,39 @@ bool WebView::passWheelOn(QWheelEvent *event)
                      event->source(), event->pointingDevice());
     QCoreApplication::sendEvent(viewport, &turn);
     return true;
+}
+
+bool WebView::acceptFocus(QWidget *widget, const QFocusEvent *event)
+{
+    // Hiding the widget that holds the keyboard (a screen popped, a modal screen dismissed)
+    // makes Qt hand the focus to the next widget of the tab chain, as a Tab press would: the
+    // engine then focuses the page's first link and shows its frame, and Return would follow
+    // it. A real Tab comes from a widget still shown.
+    const bool tabbed = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (!tabbed || !g_focusHolder || g_focusHolder->isVisible())
+        return true;
+    qCDebug(lcWeb) << "left the keyboard off a page that a hidden screen handed it to";
+    leaveKeyboardOff(m_page.get(), widget);
+    return false;
+}
+
+void WebView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The element that held the keyboard when a screen covered the page (a link just tapped)
+    // would take Return again; so would the page, which keeps the keyboard while it is hidden
+    // when no other widget takes it.
+    if (event->spontaneous() || !std::exchange(m_hidden, false))
+        return;
+    QWidget *holder = QApplication::focusWidget();
+    leaveKeyboardOff(m_page.get(), holder && isAncestorOf(holder) ? holder : nullptr);
+}
+
+void WebView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_hidden = true;
 }
 
 void WebView::resizeEvent(QResizeEvent *event)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QFocusEvent;
 class QTimer;
 class QWheelEvent;
 class WebView;
@@ -42,6 +43,10 @@ struct WebViewError
 // settings, in the page and in the frame that follows the link). Elsewhere http and https links
 // load inside the view without asking the owner and everything else is refused and logged.
 // The engine never hands an address to the desktop.
+//
+// No element of a page holds the keyboard when the page shows again after a screen over it is
+// gone: the phone had no keyboard to arm a link, so Return does nothing until the member clicks
+// or tabs into the page.
 class WebView final : public QWidget, private WebEngineHost
 {
     Q_OBJECT
@@ -121,6 +126,8 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -138,8 +145,10 @@ private:
     // False for a redirect that would take the web key to another host.
     bool redirectKeepsKeyHome(const QUrl &target, bool isMainFrame);
     bool askDelegate(const QString &rawText, NavigationType navigationType, bool isMainFrame);
-    // The engine's widgets, those it adds later too, are watched for the wheel.
-    void watchForWheel(QWidget *widget);
+    // The engine's widgets, those it adds later too, are watched for the wheel and the focus.
+    void watchEngineWidget(QWidget *widget);
+    // False for a keyboard focus that Qt hands on because the screen that held it went.
+    bool acceptFocus(QWidget *widget, const QFocusEvent *event);
     // Hands a wheel turn to the nearest enclosing scroll surface; false when there is none.
     bool passWheelOn(QWheelEvent *event);
 
@@ -150,6 +159,7 @@ private:
     bool m_scrollEnabled = true;
     bool m_loading = false;
     bool m_timedOut = false;
+    bool m_hidden = false; // hidden since it was last shown
 };
 
 // The owner of a web view. Every operation is optional; the owner clears itself with

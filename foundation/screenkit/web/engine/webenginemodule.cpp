@@ -184,6 +184,15 @@ const char kNoScrollOff[] = R"JS(
 
 const QString kNoScrollScriptName = QStringLiteral("twk-no-scroll");
 
+// A focused frame shows as its element in the document above it: blurring that takes the focus
+// out of the frame too.
+const char kBlurFocused[] = R"JS(
+(function () {
+    var e = document.activeElement;
+    if (e && e !== document.body && e !== document.documentElement && typeof e.blur === 'function') e.blur();
+})();
+)JS";
+
 QtMessageHandler g_outerMessageHandler = nullptr;
 
 // When it starts, Qt WebEngine reports its graphics set-up (a multi-line dump), a sandbox turned
@@ -485,6 +494,11 @@ public:
     }
 
     void setBackgroundColor(const QColor &color) override { m_page->setBackgroundColor(color); }
+
+    void blurFocusedElement() override
+    {
+        m_page->runJavaScript(QString::fromUtf8(kBlurFocused), QWebEngineScript::ApplicationWorld);
+    }
 
 private:
     void installScripts()
