@@ -15,6 +15,7 @@
 #include "foundation/util/operatorcenter.h"
 #include "platform/config.h"
 #include "platform/notificationcenter.h"
+#include "platform/serviceaddress.h"
 #include "platform/usageanalyticsclient.h"
 
 TWKRegisterViewContoller::TWKRegisterViewContoller(QWidget *parent)
@@ -178,8 +179,8 @@ void TWKRegisterViewContoller::registerReplied(const ServiceEnvelope &reply, con
 
 QUrl TWKRegisterViewContoller::agreementUrl()
 {
-    return QUrl(Config::instance().value(QLatin1String(Config::AgreementHost)))
-        .resolved(QUrl(QStringLiteral("static/html/protocol.html")));
+    return QUrl(addressUnder(Config::instance().value(QLatin1String(Config::AgreementHost)),
+                             QStringLiteral("static/html/protocol.html")));
 }
 
 void TWKRegisterViewContoller::rtLabel(RichTextLabel *, const QUrl &)

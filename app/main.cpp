@@ -5,28 +5,81 @@
 #include "platform/credentialstore.h"
 #include "platform/logrules.h"
 #include "platform/startupprobe.h"
+#include "platform/terminationsignals.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("twk-client"));
+    QCoreApplication::setOrganizationName(QStringLiteral("twk"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TWK_VERSION));
+}
+
+// Applies the command line; the exit code when the process ends here (help or version printed,
+// or a malformed option), nothing when the application runs.
+std::optional<int> applyCommandLine()
+{
+    QString error;
+    QString answer;
+    if (!Config::instance().applyArguments(QCoreApplication::arguments(), &error, &answer)) {
+        std::fprintf(stderr, "twk-client: %s\n", qPrintable(error));
+        return 2;
+    }
+    if (!answer.isEmpty()) {
+        std::fputs(qPrintable(answer), stdout);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+// --help and --version are answered without the window system, so that a terminal without a
+// display can ask too.
+bool asksForHelpOrVersion(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "-h" || argument == "--help" || argument == "--help-all" || argument == "-v"
+            || argument == "--version")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    if (asksForHelpOrVersion(argc, argv)) {
+        QCoreApplication terminal(argc, argv);
+        nameApplication();
+        if (const std::optional<int> exitCode = applyCommandLine())
+            return *exitCode;
+    }
     if constexpr (!kWebEngineMakesShareContext)
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     prepareWindowsForWebPages();
     reportFirstExposureWhenAsked();
-    QApplication::setApplicationName(QStringLiteral("twk-client"));
-    QApplication::setOrganizationName(QStringLiteral("twk"));
-    QApplication::setApplicationVersion(QStringLiteral(TWK_VERSION));
-
-    QString error;
-    if (!Config::instance().applyArguments(QApplication::arguments(), &error)) {
-        std::fprintf(stderr, "twk-client: %s\n", qPrintable(error));
-        return 2;
-    }
+    nameApplication();
+    if (const std::optional<int> exitCode = applyCommandLine())
+        return *exitCode;
     applyLogRules(Config::instance().verbose());
+
+    // A session ending, kill or Ctrl+C ends the application as closing its window does: the
+    // window goes (the application enters the background and writes what it writes there),
+    // then the event loop ends and the termination path runs.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app, [] {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
 
     // The real keychain for a real run; the stored password is read while the launch image
     // shows (from its first frame on), which waits for it before the stored login.

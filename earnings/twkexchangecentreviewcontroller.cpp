@@ -28,8 +28,8 @@
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
 #include "foundation/util/stringadditions.h"
-#include "platform/config.h"
 #include "platform/notificationcenter.h"
+#include "platform/serviceaddress.h"
 
 #include <QLabel>
 #include <QUrl>
@@ -321,6 +321,5 @@ void TWKExchangeCentreViewController::openBankCardForm()
 
 void TWKExchangeCentreViewController::openPromotion(const QString &title, const QString &path)
 {
-    const QUrl address = QUrl(Config::instance().webHost()).resolved(QUrl(path));
-    pushHidingTabBar(new TWKCustemWebViewController(title, 1, address.toString(), true, false));
+    pushHidingTabBar(new TWKCustemWebViewController(title, 1, webHostAddress(path), true, false));
 }

@@ -17,12 +17,12 @@
 #include "foundation/screenkit/tableviewcell.h"
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
 #include "foundation/screenkit/web/webview.h"
-#include "foundation/service/netserviceengine.h"
 #include "foundation/util/fonts.h"
 #include "me/cachefolder.h"
 #include "me/feedbackviewcontroller.h"
 #include "me/logging.h"
 #include "platform/dispatch.h"
+#include "platform/serviceaddress.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -215,8 +215,7 @@ void Option_store::didSelectRowAtIndexPath(TableView *, const IndexPath &indexPa
         break;
     }
     case 1: {
-        const QString address = NetServiceEngine::sharedInstance()->baseUrl().toString()
-                                + QStringLiteral("web/load_about?version=")
+        const QString address = apiAddress(QStringLiteral("web/load_about?version="))
                                 + QString::fromLatin1(QUrl::toPercentEncoding(QCoreApplication::applicationVersion()));
         pushScreen(new TWKCustemWebViewController(QStringLiteral("关于我们"), 1, address, true, false));
         break;

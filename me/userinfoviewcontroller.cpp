@@ -16,7 +16,6 @@
 #include "foundation/screenkit/rzimageview.h"
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
 #include "foundation/screenkit/web/webview.h"
-#include "foundation/service/netserviceengine.h"
 #include "foundation/service/replyvalues.h"
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
@@ -28,6 +27,7 @@
 #include "me/userimageviewcontroller.h"
 #include "me/userinfotableviewcell.h"
 #include "platform/notificationcenter.h"
+#include "platform/serviceaddress.h"
 #include "tasks/twktaobaoaccountlistviewcontroller.h"
 
 #include <QLabel>
@@ -45,11 +45,6 @@ const QString kQQ = QStringLiteral("QQ号");
 const QString kTaobao = QStringLiteral("淘宝账号");
 const QString kBankCard = QStringLiteral("银行卡");
 const QString kSettings = QStringLiteral("设置");
-
-QString serviceAddress(const QString &path)
-{
-    return NetServiceEngine::sharedInstance()->baseUrl().toString() + path;
-}
 
 QWidget *greySpacer()
 {
@@ -283,11 +278,11 @@ void UserInfoViewController::didSelectRowAtIndexPath(TableView *, const IndexPat
     else if (title == kMessages)
         push(messageScreen());
     else if (title == kTutorial)
-        push(webScreen(kTutorial, serviceAddress(QStringLiteral("web/init_xinshou_jc"))));
+        push(webScreen(kTutorial, apiAddress(QStringLiteral("web/init_xinshou_jc"))));
     else if (title == kHelp) {
         QVariantMap parameters{{QStringLiteral("platform"), QStringLiteral("ios")}};
         push(webScreen(kHelp, OperatorCenter::shareInstance()->getUrlWithBaseUrl(
-                                  serviceAddress(QStringLiteral("web/load_help")), parameters)));
+                                  apiAddress(QStringLiteral("web/load_help")), parameters)));
     } else if (title == kBankCard)
         push(bankCardScreen());
     else if (title == kUserName)
@@ -311,7 +306,7 @@ CustomViewController *UserInfoViewController::messageScreen() const
         parameters.insert(QStringLiteral("userid"), userID());
     parameters.insert(QStringLiteral("phone_id"), OperatorCenter::shareInstance()->udid());
     const QString address = OperatorCenter::shareInstance()->getUrlWithBaseUrl(
-        serviceAddress(QStringLiteral("message/init_message_list")), parameters);
+        apiAddress(QStringLiteral("message/init_message_list")), parameters);
     return new MyMessageViewController(kMessages, 1, address, true, true, WebView::ReloadIgnoringLocalCacheData);
 }
 

@@ -1,8 +1,10 @@
 #include "platform/config.h"
 
+#include "platform/serviceaddress.h"
 #include "platform/settingsfile.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace {
@@ -154,33 +156,63 @@ QSize Config::parseScreenSize(const QString &text)
     return size.width() >= 200 && size.height() >= 300 ? size : QSize();
 }
 
-bool Config::applyArguments(const QStringList &arguments, QString *error)
+bool Config::applyArguments(const QStringList &arguments, QString *error, QString *answer)
 {
+    // Each option says what it replaces for the run and what holds without it.
+    const auto setting = [this](const char *key) {
+        return QStringLiteral(" (setting %1; default %2)").arg(QLatin1String(key), defaultValue(QLatin1String(key)));
+    };
     QCommandLineParser parser;
-    const QCommandLineOption apiBase(QStringLiteral("api-base"), QStringLiteral("API base address"),
+    parser.setApplicationDescription(
+        QStringLiteral("The task-reward client in a phone-sized window. An option replaces its setting for this run."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption apiBase(QStringLiteral("api-base"),
+                                     QStringLiteral("API base address, http or https") + setting(ApiBase),
                                      QStringLiteral("URL"));
-    const QCommandLineOption webHost(QStringLiteral("web-host"), QStringLiteral("Web host address"),
+    const QCommandLineOption webHost(QStringLiteral("web-host"),
+                                     QStringLiteral("Web host address, http or https") + setting(WebHost),
                                      QStringLiteral("URL"));
-    const QCommandLineOption signKey(QStringLiteral("sign-key"), QStringLiteral("Signature key"),
-                                     QStringLiteral("KEY"));
-    const QCommandLineOption screen(QStringLiteral("screen"), QStringLiteral("Screen size in points"),
-                                    QStringLiteral("WxH"));
-    const QCommandLineOption settings(QStringLiteral("settings"), QStringLiteral("Settings file"),
+    // The key is a secret: the help names it without showing it.
+    const QCommandLineOption signKey(
+        QStringLiteral("sign-key"),
+        QStringLiteral("Signature key (setting %1; default the development key the stub service shares)")
+            .arg(QLatin1String(SignKey)),
+        QStringLiteral("KEY"));
+    const QCommandLineOption screen(
+        QStringLiteral("screen"), QStringLiteral("Screen size in points") + setting(ScreenSize), QStringLiteral("WxH"));
+    const QCommandLineOption settings(QStringLiteral("settings"),
+                                      QStringLiteral("Settings file (default %1)").arg(SettingsFile::defaultPath()),
                                       QStringLiteral("FILE"));
     const QCommandLineOption probeHost(QStringLiteral("probe-host"),
-                                       QStringLiteral("Host whose answer means the network works"),
+                                       QStringLiteral("Host whose answer means the network works") + setting(ProbeHost),
                                        QStringLiteral("HOST[:PORT]"));
-    const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Debug output on the terminal"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+                                     QStringLiteral("Debug output on the terminal (default: warnings only)"));
     parser.addOptions({apiBase, webHost, signKey, screen, settings, probeHost, verbose});
-    if (!parser.parse(arguments)) {
+    const auto fail = [error](const QString &message) {
         if (error)
-            *error = parser.errorText();
+            *error = message;
         return false;
+    };
+    if (!parser.parse(arguments))
+        return fail(parser.errorText());
+    if (parser.isSet(helpOption) || parser.isSet(versionOption)) {
+        if (answer) {
+            *answer = parser.isSet(helpOption) ? parser.helpText()
+                                               : QCoreApplication::applicationName() + QLatin1Char(' ')
+                                                     + QCoreApplication::applicationVersion() + QLatin1Char('\n');
+        }
+        return true;
     }
-    if (parser.isSet(screen) && !parseScreenSize(parser.value(screen)).isValid()) {
-        if (error)
-            *error = QStringLiteral("--screen wants WIDTHxHEIGHT, such as 375x667");
-        return false;
+    if (parser.isSet(screen) && !parseScreenSize(parser.value(screen)).isValid())
+        return fail(QStringLiteral("--screen wants WIDTHxHEIGHT, such as 375x667"));
+    for (const QCommandLineOption *address : {&apiBase, &webHost}) {
+        if (parser.isSet(*address) && !isWebAddress(parser.value(*address))) {
+            return fail(
+                QStringLiteral("--%1 wants an http or https address, such as http://127.0.0.1:8080/; got \"%2\"")
+                    .arg(address->names().constFirst(), parser.value(*address)));
+        }
     }
     if (parser.isSet(settings))
         SettingsFile::instance().setPath(parser.value(settings));

@@ -66,8 +66,9 @@ public:
 
     // Reads the command-line options (--api-base, --web-host, --sign-key, --screen WxH,
     // --settings FILE, --probe-host HOST[:PORT]) into overrides, and --verbose. False with a
-    // message on a malformed option.
-    bool applyArguments(const QStringList &arguments, QString *error = nullptr);
+    // message on a malformed option (an address that is not http or https among them). With
+    // --help or --version nothing is applied and ANSWER receives the text to print.
+    bool applyArguments(const QStringList &arguments, QString *error = nullptr, QString *answer = nullptr);
     // Whether the last arguments asked for the application's debug output on the terminal.
     bool verbose() const;
 

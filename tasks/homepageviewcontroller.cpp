@@ -18,8 +18,8 @@
 #include "foundation/util/operatorcenter.h"
 #include "foundation/util/stringadditions.h"
 #include "platform/clock.h"
-#include "platform/config.h"
 #include "platform/notificationcenter.h"
+#include "platform/serviceaddress.h"
 #include "tasks/logging.h"
 #include "tasks/tabblocks.h"
 #include "tasks/tasklistwebviewcontroller.h"
@@ -598,8 +598,7 @@ ViewController *HomePageViewController::lookAllMission()
                            {QStringLiteral("userid"), userID()},
                            {QStringLiteral("platform"), QStringLiteral("ios")}};
     auto *list = new TaskListWebViewController;
-    list->setUrlStr(
-        center->getUrlWithBaseUrl(Config::instance().apiBase() + QStringLiteral("task/default_task_list"), parameters));
+    list->setUrlStr(center->getUrlWithBaseUrl(apiAddress(QStringLiteral("task/default_task_list")), parameters));
     return pushFromHome(this, list);
 }
 
@@ -621,8 +620,7 @@ ViewController *HomePageViewController::doMission(int tag)
         parameters.insert(QStringLiteral("userid"), userID());
     auto *list = new TaskListWebViewController;
     list->setTaobao(account);
-    list->setUrlStr(
-        center->getUrlWithBaseUrl(Config::instance().apiBase() + QStringLiteral("task/query_task_list"), parameters));
+    list->setUrlStr(center->getUrlWithBaseUrl(apiAddress(QStringLiteral("task/query_task_list")), parameters));
     return pushFromHome(this, list);
 }
 
@@ -639,10 +637,7 @@ ViewController *HomePageViewController::gotoApprenticeDetail()
 
 ViewController *HomePageViewController::getWell_bellingAction()
 {
-    const QString url = QUrl(Config::instance().webHost())
-                            .resolved(QUrl(QStringLiteral("/activity/load_shikeactivity1110")))
-                            .toString();
-    return pushPlainWebPage(this, QString(), url);
+    return pushPlainWebPage(this, QString(), webHostAddress(QStringLiteral("activity/load_shikeactivity1110")));
 }
 
 void HomePageViewController::zelRefreshViewDidTriggerRefresh(QVRefreshHeader *view)

@@ -3,6 +3,7 @@
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/util/stringadditions.h"
 #include "platform/config.h"
+#include "platform/serviceaddress.h"
 
 #include <QUrl>
 
@@ -33,12 +34,7 @@ qint32 invitationCode(const QString &userId)
 
 QString invitationLink(qint32 code)
 {
-    // Joined as text: resolving "/web/..." against the host would drop a path the web host
-    // setting carries.
-    QString host = Config::instance().webHost().trimmed();
-    while (host.endsWith(QLatin1Char('/')))
-        host.chop(1);
-    return host + QStringLiteral("/web/initReg_ios?invite_id=%1").arg(code);
+    return webHostAddress(QStringLiteral("web/initReg_ios?invite_id=%1").arg(code));
 }
 
 SharePost invitationPost(qint32 code)

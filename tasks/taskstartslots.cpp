@@ -18,9 +18,9 @@
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
 #include "foundation/util/stringadditions.h"
-#include "platform/config.h"
 #include "platform/dispatch.h"
 #include "platform/photolibrary.h"
+#include "platform/serviceaddress.h"
 #include "tasks/logging.h"
 
 #include <QLabel>
@@ -279,7 +279,7 @@ void TaskStartViewController::exampleImg()
     NavigationController *navigation = navigationController();
     if (!navigation)
         return;
-    const QString address = Config::instance().apiBase() + QStringLiteral("web/show_cutpic?task_classify=")
+    const QString address = apiAddress(QStringLiteral("web/show_cutpic?task_classify="))
                             + QString::fromLatin1(QUrl::toPercentEncoding(m_task_classify));
     auto *page = new TWKCustemWebViewController(QStringLiteral("查看示例截图"), 1, address, true, false);
     page->setHidesBottomBarWhenPushed(true);

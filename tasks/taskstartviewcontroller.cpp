@@ -13,8 +13,8 @@
 #include "foundation/util/commandlink.h"
 #include "foundation/util/operatorcenter.h"
 #include "foundation/util/stringadditions.h"
-#include "platform/config.h"
 #include "platform/dispatch.h"
+#include "platform/serviceaddress.h"
 #include "tasks/logging.h"
 #include "tasks/scrolledwebpage.h"
 #include "tasks/taobaolinks.h"
@@ -124,8 +124,7 @@ void TaskStartViewController::loadTaskWeb()
     parameters.insert(QStringLiteral("orderid"), m_orderId);
     parameters.insert(QStringLiteral("taobao_account_id"), m_taobaoId);
     parameters.insert(QStringLiteral("platform"), QStringLiteral("ios"));
-    const QString address =
-        center->getUrlWithBaseUrl(Config::instance().apiBase() + QStringLiteral("task/init_task_detail"), parameters);
+    const QString address = center->getUrlWithBaseUrl(apiAddress(QStringLiteral("task/init_task_detail")), parameters);
     web->loadRequest(address);
 }
 

@@ -24,9 +24,9 @@
 #include "foundation/service/requestsigner.h"
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
-#include "platform/config.h"
 #include "platform/dispatch.h"
 #include "platform/notificationcenter.h"
+#include "platform/serviceaddress.h"
 #include "tasks/logging.h"
 #include "tasks/taobaoaccountreply.h"
 #include "tasks/twktaobaoaccountlistviewcontroller.h"
@@ -298,9 +298,8 @@ void TWKBindTaoViewControllerViewController::dealWithAlbumSelectAssets(const QLi
 
 void TWKBindTaoViewControllerViewController::showImg()
 {
-    auto *page = new TWKCustemWebViewController(
-        QStringLiteral("绑定淘宝账号"), 1, Config::instance().apiBase() + QStringLiteral("web/show_bind_taobao_cutpic"),
-        true, false);
+    auto *page = new TWKCustemWebViewController(QStringLiteral("绑定淘宝账号"), 1,
+                                                apiAddress(QStringLiteral("web/show_bind_taobao_cutpic")), true, false);
     page->setHidesBottomBarWhenPushed(true);
     if (NavigationController *navigation = navigationController())
         navigation->pushViewController(page, true);

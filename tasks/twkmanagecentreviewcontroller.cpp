@@ -17,8 +17,8 @@
 #include "foundation/util/operatorcenter.h"
 #include "foundation/util/stringadditions.h"
 #include "platform/clock.h"
-#include "platform/config.h"
 #include "platform/notificationcenter.h"
+#include "platform/serviceaddress.h"
 #include "tasks/logging.h"
 #include "tasks/tabblocks.h"
 #include "tasks/tasklistwebviewcontroller.h"
@@ -272,8 +272,7 @@ TaskListWebViewController *TWKManageCentreViewController::showNoPassList()
         parameters.insert(QStringLiteral("userid"), userID());
     parameters.insert(QStringLiteral("phone_id"), center->udid());
     auto *list = new TaskListWebViewController;
-    list->setUrlStr(
-        center->getUrlWithBaseUrl(Config::instance().apiBase() + QStringLiteral("task/init_nopass_tasks"), parameters));
+    list->setUrlStr(center->getUrlWithBaseUrl(apiAddress(QStringLiteral("task/init_nopass_tasks")), parameters));
     list->setIsNopass(true);
     list->setNavTitle(QStringLiteral("审核不通过的任务"));
     list->setHidesBottomBarWhenPushed(true);

@@ -19,9 +19,9 @@
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/clock.h"
-#include "platform/config.h"
 #include "platform/dispatch.h"
 #include "platform/notificationcenter.h"
+#include "platform/serviceaddress.h"
 #include "tasks/logging.h"
 #include "tasks/taobaoaccountreply.h"
 #include "tasks/tasklistwebviewcontroller.h"
@@ -435,8 +435,8 @@ void TWKTaobaoAccountListViewController::missonAction()
     parameters.insert(QStringLiteral("taobao_account_id"), *account->taobao_id);
     parameters.insert(QStringLiteral("phone_id"), operatorCenter().udid());
     parameters.insert(QStringLiteral("platform"), QStringLiteral("ios"));
-    const QString url = operatorCenter().getUrlWithBaseUrl(
-        Config::instance().apiBase() + QStringLiteral("task/query_task_list"), parameters);
+    const QString url =
+        operatorCenter().getUrlWithBaseUrl(apiAddress(QStringLiteral("task/query_task_list")), parameters);
 
     auto *list = new TaskListWebViewController;
     list->setUrlStr(url);

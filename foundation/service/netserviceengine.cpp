@@ -6,6 +6,7 @@
 #include "platform/config.h"
 #include "platform/dispatch.h"
 #include "platform/notificationcenter.h"
+#include "platform/serviceaddress.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -311,10 +312,7 @@ void NetServiceEngine::setSessionid(const QString &sessionid)
 
 QUrl NetServiceEngine::baseUrl() const
 {
-    QUrl base(Config::instance().apiBase());
-    if (!base.path().endsWith(QLatin1Char('/')))
-        base.setPath(base.path() + QLatin1Char('/'));
-    return base;
+    return baseAddress(Config::instance().apiBase());
 }
 
 QByteArray NetServiceEngine::queryStringFromParameters(const QVariantMap &parameters)

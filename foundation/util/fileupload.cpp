@@ -3,6 +3,7 @@
 #include "foundation/util/logging.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/config.h"
+#include "platform/serviceaddress.h"
 
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -112,10 +113,8 @@ bool FileUpload::upload()
         {QStringLiteral("file"), QStringLiteral("testImage"), QStringLiteral("image/png"), bytes},
     };
     const QByteArray boundary = makeMultipartBoundary(parts);
-    QUrl base(Config::instance().value(QLatin1String(Config::UploadBase)));
-    if (!base.path().endsWith(QLatin1Char('/')))
-        base.setPath(base.path() + QLatin1Char('/'));
-    QNetworkRequest request(base.resolved(QUrl(QStringLiteral("upload"))));
+    QNetworkRequest request(
+        QUrl(addressUnder(Config::instance().value(QLatin1String(Config::UploadBase)), QStringLiteral("upload"))));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=" + boundary));
     request.setTransferTimeout(Config::instance().networkTimeoutMs());
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSettings>
@@ -175,6 +176,55 @@ TEST(ConfigTest, CommandLine)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(config.applyArguments({"twk-client", "--unknown"}, &error));
     EXPECT_EQ(config.screenSize(), QSize(375, 667));
+}
+
+// An address option must be an http or https address: anything else stops the start with a
+// message that names the option, and nothing of the command line is applied.
+TEST(ConfigTest, AnAddressOptionThatIsNotAWebAddressIsRefused)
+{
+    auto &config = Config::instance();
+    for (const char *option : {"--api-base", "--web-host"}) {
+        for (const char *value : {"127.0.0.1:8080", "ftp://host/", "file:///tmp/x", "http://", "api.example"}) {
+            SCOPED_TRACE(std::string(option) + " " + value);
+            QString error;
+            EXPECT_FALSE(config.applyArguments({"twk-client", "--screen", "320x568", option, value}, &error));
+            EXPECT_TRUE(error.contains(QLatin1String(option))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QLatin1String("http"))) << error.toStdString();
+            EXPECT_EQ(config.screenSize(), QSize(375, 667));
+            EXPECT_EQ(config.apiBase(), config.defaultValue(QLatin1String(Config::ApiBase)));
+        }
+    }
+    for (const char *value : {"http://127.0.0.1:8080", "https://host/api"}) {
+        EXPECT_TRUE(config.applyArguments({"twk-client", "--api-base", value, "--web-host", value}));
+        EXPECT_EQ(config.apiBase(), QLatin1String(value));
+    }
+    config.clearOverrides();
+}
+
+// The parser's own --help and --version: an answer to print, nothing applied. The help lists
+// every option with what holds without it, and never the signature key.
+TEST(ConfigTest, HelpListsEveryOptionWithItsDefaultAndVersionAnswers)
+{
+    auto &config = Config::instance();
+    QString answer;
+    ASSERT_TRUE(config.applyArguments({"twk-client", "--screen", "320x568", "--help"}, nullptr, &answer));
+    EXPECT_EQ(config.screenSize(), QSize(375, 667));
+    for (const char *option : {"--help", "--version", "--api-base <URL>", "--web-host <URL>", "--sign-key <KEY>",
+                               "--screen <WxH>", "--settings <FILE>", "--probe-host <HOST[:PORT]>", "--verbose"})
+        EXPECT_TRUE(answer.contains(QLatin1String(option))) << option << "\n" << answer.toStdString();
+    for (const char *key : {Config::ApiBase, Config::WebHost, Config::ScreenSize, Config::ProbeHost})
+        EXPECT_TRUE(answer.contains(config.defaultValue(QLatin1String(key)))) << key;
+    EXPECT_FALSE(answer.contains(config.defaultValue(QLatin1String(Config::SignKey))));
+
+    for (const char *option : {"--version", "-v"}) {
+        answer.clear();
+        ASSERT_TRUE(config.applyArguments({"twk-client", option}, nullptr, &answer));
+        EXPECT_EQ(answer, QCoreApplication::applicationName() + " " + QCoreApplication::applicationVersion() + "\n");
+    }
+    answer.clear();
+    ASSERT_TRUE(config.applyArguments({"twk-client", "--screen", "320x568"}, nullptr, &answer));
+    EXPECT_TRUE(answer.isEmpty());
+    config.clearOverrides();
 }
 
 // Quiet by default: the application's debug output (the platform layers' recordings, the scroll

@@ -511,6 +511,28 @@ TEST_F(HomeTabTest, TapsOpenTheirScreens)
         << activity->mainWeb()->title().toStdString();
 }
 
+// Most people write a base address without its last "/": the requests and the pages the tab
+// opens land inside it alike, and the account's task list loads.
+TEST_F(HomeTabTest, AnAccountsTaskListLoadsFromABaseWrittenWithoutItsSlash)
+{
+    QString base = stub().baseUrl().toString();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    Config::instance().setOverride(QLatin1String(Config::ApiBase), base);
+    Config::instance().setOverride(QLatin1String(Config::WebHost), base);
+    showHome(homeData(QJsonArray{homeAccount("301", "1", "1")}));
+
+    auto *list = qobject_cast<TaskListWebViewController *>(
+        tapAndPush(home->accoutView()->findChild<StateButton *>(QStringLiteral("accountTap0"))));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->urlStr().startsWith(base + QStringLiteral("/task/query_task_list?")))
+        << list->urlStr().toStdString();
+    EXPECT_TRUE(
+        webtest::waitFor([&] { return list->mainWeb()->title() == QStringLiteral("账号任务"); }, webtest::kPageWaitMs))
+        << list->mainWeb()->title().toStdString();
+    stub().pointClientHere();
+}
+
 TEST_F(HomeTabTest, EveryAppearancePostsTheLoginNoticeAndLoads)
 {
     const int loginsBefore = logins->count();

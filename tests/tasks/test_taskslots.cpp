@@ -23,8 +23,10 @@
 #include "support/photofixture.h"
 #include "support/screenfixture.h"
 #include "support/webtesting.h"
+#include "tabtesting.h"
 #include "tasks/tasklistwebviewcontroller.h"
 #include "tasks/taskstartviewcontroller.h"
+#include "tasks/twkmanagecentreviewcontroller.h"
 
 #include <gtest/gtest.h>
 
@@ -762,6 +764,74 @@ TEST_F(TaskSlotTest, AGiveUpReplyAfterThePageClosedOnlyEndsTheOverlayAndTheTask)
     EXPECT_TRUE(UserInfo::shareInstance()->aryTaskInfo().isEmpty());
     EXPECT_EQ(UserInfo::shareInstance()->is_doing_task_count(), 0);
     EXPECT_EQ(top(), root.data());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The demo member's own task, as a newcomer meets it: the progress tab's "继续做任务" opens the
+// task in progress, and both its submission and its give-up go through against the stub, after
+// which the task is no longer in progress.
+
+TEST_F(TaskSlotTest, TheDemoMembersTaskInProgressIsSubmittedOrGivenUp)
+{
+    for (const bool submit : {true, false}) {
+        SCOPED_TRACE(submit ? "submitted" : "given up");
+        ASSERT_TRUE(stub().reset());
+        StatusOverlay::dismiss();
+        UserInfo *member = UserInfo::shareInstance();
+        TaobaoInfoModel account;
+        account.taobao_id = QStringLiteral("301");
+        account.state = QStringLiteral("1");
+        member->setAryTaobaoInfo({account});
+        auto *progress = new TWKManageCentreViewController;
+        showStack(progress);
+        tabtest::NotificationCounter redraws(kTaskinfoRefreshNotification);
+        member->getTastData();
+        ASSERT_TRUE(redraws.waitPast(0));
+        ASSERT_FALSE(member->aryTaskInfo().isEmpty()) << "the demo member has a task in progress";
+
+        tabtest::click(progress->startTaskBt());
+        ASSERT_TRUE(waitFor([&] { return qobject_cast<TaskStartViewController *>(top()) && settled(); }));
+        auto *page = qobject_cast<TaskStartViewController *>(top());
+        ASSERT_TRUE(waitFor([&] { return page->comitBt() != nullptr; })) << "the slots stand";
+        const QString orderId = page->orderId();
+        EXPECT_FALSE(orderId.isEmpty());
+
+        if (submit) {
+            ASSERT_TRUE(pickInto(page, 0));
+            tap(page->comitBt());
+            EXPECT_EQ(overlayOutcome(), QStringLiteral("提交成功"));
+        } else {
+            QPointer<TaskStartViewController> guard(page);
+            // The page's own link, tapped where the page shows it.
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    return page->taskInfoWeb()->title().startsWith(QStringLiteral("订单"))
+                           && !page->taskInfoWeb()->isLoading();
+                },
+                webtest::kPageWaitMs));
+            ASSERT_TRUE(webtest::waitForDocument(page->taskInfoWeb()));
+            const int linkY = webtest::evaluate(page->taskInfoWeb(),
+                                                QStringLiteral("(function(){var r=document.getElementById('givuptask')"
+                                                               ".getBoundingClientRect();return r.top+r.height/2;})()"))
+                                  .toInt();
+            ASSERT_GT(linkY, 0);
+            webtest::tap(page->taskInfoWeb(), QPoint(60, linkY));
+            ASSERT_TRUE(waitFor([] { return showingModal() != nullptr; }));
+            tapModalButton(QStringLiteral("确定"));
+            EXPECT_TRUE(waitFor([&] { return !guard && settled(); })) << "the page closes on success";
+            EXPECT_NE(StatusOverlay::status(), QStringLiteral("订单不存在"));
+        }
+        const QString path = submit ? QStringLiteral("task/submit_task") : QStringLiteral("task/giveup_task");
+        ASSERT_TRUE(waitFor([&] { return !stub().requests(path).isEmpty(); }));
+        EXPECT_EQ(stub().lastRequest(path).value("params").toObject().value("orderid").toString(), orderId);
+
+        // The task progress asked again no longer holds the task.
+        const int before = redraws.count();
+        member->getTastData();
+        ASSERT_TRUE(redraws.waitPast(before));
+        EXPECT_TRUE(member->aryTaskInfo().isEmpty());
+        EXPECT_EQ(member->is_doing_task_count(), 0);
+    }
 }
 
 } // namespace

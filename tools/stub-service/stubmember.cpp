@@ -146,7 +146,7 @@ QJsonObject stubDemoMember(const StubService &service)
         {"task_manage_info", QJsonArray{QJsonObject{
                                  {"task_id", "9001"},
                                  {"money", "12.34"},
-                                 {"order_id", ""},
+                                 {"order_id", "7001"},
                                  {"taobao_account", QStringLiteral("演示买家一号")},
                                  {"taobao_bind_id", "301"},
                                  {"user_price", "12.34"},

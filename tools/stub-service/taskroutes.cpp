@@ -16,6 +16,8 @@
 //                              unsigned); every picture must decode, else "3002"; answers the
 //                              review and payment times and the coins
 //   "task/giveup_task"         gives the order up ("platform" travels unsigned)
+//                              A submitted or given-up order leaves the member's tasks in
+//                              progress (task_manage), so the progress tab shows it gone.
 //   "web/show_cutpic"          the example screenshots of a task classify (a plain page)
 //
 // State keys a test may set: "taskPictures" (an object of task type to the "upload_pic" text it
@@ -81,6 +83,30 @@ std::optional<StubResponse> orderRefusal(StubService &service, const StubRequest
     return std::nullopt;
 }
 
+void endOrder(StubService &service, const QString &orderId)
+{
+    QJsonObject tasks = stubMember(service).value(QStringLiteral("task_manage")).toObject();
+    QJsonArray doing = tasks.value(QStringLiteral("task_manage_info")).toArray();
+    const qsizetype before = doing.size();
+    int count = 0;
+    double money = 0;
+    for (qsizetype i = doing.size() - 1; i >= 0; --i) {
+        const QJsonObject task = doing.at(i).toObject();
+        if (task.value(QStringLiteral("order_id")).toString() == orderId) {
+            doing.removeAt(i);
+        } else if (task.value(QStringLiteral("state")).toString() == QLatin1String("0")) {
+            ++count;
+            money += task.value(QStringLiteral("money")).toString().toDouble();
+        }
+    }
+    if (doing.size() == before)
+        return;
+    tasks.insert(QStringLiteral("task_manage_info"), doing);
+    tasks.insert(QStringLiteral("is_doing_task_count"), QString::number(count));
+    tasks.insert(QStringLiteral("is_doing_task_money"), QString::number(money, 'f', 2));
+    stubStoreMemberKey(service, QStringLiteral("task_manage"), tasks);
+}
+
 StubResponse submitTask(StubService &service, const StubRequest &request)
 {
     if (const std::optional<StubResponse> refusal = orderRefusal(service, request))
@@ -98,6 +124,7 @@ StubResponse submitTask(StubService &service, const StubRequest &request)
     if (pictures.isEmpty())
         return StubResponse::envelope(QStringLiteral("3003"), QStringLiteral("请上传任务截图"));
     service.state().insert(QStringLiteral("submittedPictures"), pictures);
+    endOrder(service, request.param(QStringLiteral("orderid")));
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const QJsonObject data{
         {QStringLiteral("pre_check_time"), QString::number(now + 24 * 3600)},
@@ -111,6 +138,7 @@ StubResponse giveUpTask(StubService &service, const StubRequest &request)
 {
     if (const std::optional<StubResponse> refusal = orderRefusal(service, request))
         return *refusal;
+    endOrder(service, request.param(QStringLiteral("orderid")));
     return StubResponse::envelope(QStringLiteral("0000"), QStringLiteral("已放弃任务"));
 }
 

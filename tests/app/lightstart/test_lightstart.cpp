@@ -7,6 +7,7 @@
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
 #include "foundation/screenkit/web/webengine.h"
 #include "foundation/screenkit/web/webview.h"
+#include "support/applicationprocess.h"
 #include "support/logcapture.h"
 #include "support/qtprinters.h"
 #include "support/servicetesting.h"
@@ -61,26 +62,9 @@ TEST_F(LightStartTest, TheApplicationAtItsLoginScreenHasNotLoadedTheWebEngine)
     ASSERT_TRUE(home.isValid());
     const QUrl base = stub().baseUrl();
     QProcess app;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TWK_STARTUP_PROBE"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    app.setProcessEnvironment(environment);
-    app.start(QStringLiteral(TWK_CLIENT_PROGRAM),
-              {QStringLiteral("--api-base"), base.toString(), QStringLiteral("--web-host"), base.toString(),
-               QStringLiteral("--probe-host"), base.authority(), QStringLiteral("--settings"),
-               home.filePath(QStringLiteral("twk-client.ini"))});
-    ASSERT_TRUE(app.waitForStarted(10000));
-    QByteArray out;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            out += app.readAllStandardOutput();
-            return out.contains("exposed\n") || app.state() != QProcess::Running;
-        },
-        20000));
-    ASSERT_TRUE(out.contains("exposed\n")) << app.readAllStandardError().toStdString();
+    QString failure;
+    ASSERT_TRUE(startShownApplication(app, QStringLiteral(TWK_CLIENT_PROGRAM), home, base, &failure))
+        << failure.toStdString();
     // The launch image shows for 2 s, then the login form.
     QTest::qWait(3000);
     ASSERT_EQ(app.state(), QProcess::Running)
