@@ -52,7 +52,7 @@ void postPathForMember(Screen *screen, const QString &path, const QVariantMap &p
                                                  std::move(failed));
 }
 
-// The same for a request that no screen waits for (the single-device check after a login).
+// The same for a request no screen waits for (the login's single-device check, the profile's avatar and field saves).
 inline void postPathForMember(const QString &path, const QVariantMap &parameters, ReplyHandler success,
                               FailureHandler failure)
 {

@@ -25,7 +25,6 @@ constexpr int kRankingHeadTop = 66;
 constexpr int kRankingHeadHeight = 40;
 constexpr int kRankingTableTop = 107;
 constexpr int kRankingRowHeight = 54;
-const QString kRankingNoConnection = QStringLiteral("网络不稳定呀～！");
 
 QLabel *addRankingLabel(QWidget *parent, const QString &name, const QString &text, int column, int height)
 {
@@ -132,7 +131,7 @@ void ApprenticeRankingViewController::getData()
         },
         [](ApprenticeRankingViewController *screen, const ServiceError &error) {
             qCWarning(lcRanking).noquote() << "invite_order_list:" << error.toString();
-            StatusOverlay::dismissWithError(kRankingNoConnection, 1.0);
+            StatusOverlay::dismissWithError(FailureTexts::UnstableNetwork, 1.0);
             if (screen)
                 screen->m_loading = false;
         });

@@ -15,6 +15,7 @@
 #include "foundation/screenkit/palette.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvnavigationbar.h"
+#include "foundation/screenkit/richtextlabel.h"
 #include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
@@ -27,6 +28,8 @@
 
 #include <QLabel>
 #include <QtMath>
+
+#include <algorithm>
 
 namespace {
 
@@ -229,21 +232,22 @@ void BindBankCardViewController::creatNoPassSubviews()
     const QString cardId = text(card.card_id);
     const QString holder = maskedHolder(text(card.realname));
     const QString bankAndTail = QStringLiteral("(%1 : 尾号%2)").arg(text(card.bank_name), cardId.right(4));
-    auto *title = new Label(row);
-    title->setObjectName(QStringLiteral("noPassTitle"));
-    title->setTextFormat(Qt::RichText);
-    title->setFont(systemFontOfSize(15));
-    // Reply texts are escaped: the line is rich text only for its two colours.
-    title->setText(QStringLiteral("<span style=\"color:%1\">%2</span><span style=\"color:%3\">%4</span>")
-                       .arg(Palette::DarkText.name(), holder.toHtmlEscaped(), Palette::SecondaryText.name(),
-                            bankAndTail.toHtmlEscaped()));
-    title->setGeometry(10, 0, qRound(operatorCenter().textWidthForHeight(44, 15, holder + bankAndTail)), kRowHeight);
-
     QLabel *state = addPlainLabel(row, QRect(width - 100, 0, 90, kRowHeight), QString(), systemFontOfSize(15));
     state->setObjectName(QStringLiteral("noPassState"));
     state->setText(QStringLiteral("审核不通过"));
     state->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     state->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::Warning.name()));
+
+    // Two colours in one line; the runs escape the reply's texts. A line too long for the room
+    // left of the state ends in "…" there.
+    auto *title = new RichTextLabel(row);
+    title->setObjectName(QStringLiteral("noPassTitle"));
+    title->setFont(systemFontOfSize(15));
+    const QString face = systemFontOfSize(15).family();
+    title->setMarkup(RichTextLabel::fontRun(holder, face, 15, Palette::DarkText.rgb())
+                     + RichTextLabel::fontRun(bankAndTail, face, 15, Palette::SecondaryText.rgb()));
+    const int titleWidth = qRound(operatorCenter().textWidthForHeight(44, 15, holder + bankAndTail));
+    title->setGeometry(10, 0, std::min(titleWidth, state->x() - 10 - 10), kRowHeight);
 
     const QString reasons = reasonsText(card.reasons);
     const int height = qCeil(operatorCenter().textHeightForWidth(width - 20, 15, reasons));

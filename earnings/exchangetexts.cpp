@@ -3,6 +3,8 @@
 #include "foundation/service/lenienttext.h"
 #include "foundation/service/replyvalues.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 constexpr int kBankType = 1;
@@ -32,6 +34,27 @@ int wholeMoney(const exChangeModel &record)
 } // namespace
 
 namespace ExchangeTexts {
+
+bool isOfferedAmount(const QString &amount)
+{
+    static const QRegularExpression decimal(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+    if (!decimal.match(amount).hasMatch())
+        return false;
+    const int whole = replyInt(amount);
+    // The single-precision reading keeps every whole number up to 2^24 exactly; beyond it, or
+    // with a fraction, the money sent would not be the amount shown.
+    return whole >= 1 && double(replyFloat(amount)) == double(whole);
+}
+
+QStringList offeredAmounts(const QStringList &amounts)
+{
+    QStringList offered;
+    for (const QString &amount : amounts) {
+        if (isOfferedAmount(amount))
+            offered.append(amount);
+    }
+    return offered;
+}
 
 QString maskedAccount(const QString &account)
 {

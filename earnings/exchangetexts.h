@@ -3,6 +3,7 @@
 #include "earnings/exchangereplies.h"
 
 #include <QString>
+#include <QStringList>
 
 // The rules and texts of the withdrawal form and the request records, apart from the screens.
 namespace ExchangeTexts {
@@ -12,6 +13,15 @@ enum ExchangeType : int { BankCard = 0, PhoneTopUp = 1 };
 
 // The withdrawal fee: 5% on top of the amount, paid in coins.
 inline constexpr double kFeeFactor = 1.05;
+
+// Whether an amount of the service's list can be offered. The form reads an amount twice, as a
+// whole number (the balance test, the result page) and as a single-precision number (the money
+// sent): it is offered only when its whole text is a decimal number ("50", "050", "50.00") that
+// both readings take as the same whole number of yuan, 1 or more. A negative, zero, fractional,
+// unreadable or partly readable entry ("-50", "00", "50.5", "abc", "<b>9</b>", "50元") is not.
+bool isOfferedAmount(const QString &amount);
+// The amounts of the list that can be offered, in the list's order.
+QStringList offeredAmounts(const QStringList &amounts);
 
 // A card number as the form shows it: the first four characters, "****", the last three. A text
 // too short to keep seven characters apart is shown as it is.

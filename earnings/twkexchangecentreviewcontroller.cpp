@@ -6,6 +6,7 @@
 #include "account/userinfo.h"
 #include "earnings/bindbankcardviewcontroller.h"
 #include "earnings/exchangereplies.h"
+#include "earnings/exchangetexts.h"
 #include "earnings/logging.h"
 #include "earnings/twkexchangerecordviewviewcontroller.h"
 #include "earnings/twkexchangeviewcontroller.h"
@@ -112,9 +113,11 @@ void TWKExchangeCentreViewController::initializedNavigationBar()
 
 void TWKExchangeCentreViewController::getCellContentData()
 {
+    // The amount named is the first one the form offers.
+    const QStringList offered = m_bankCardBtnArr ? ExchangeTexts::offeredAmounts(*m_bankCardBtnArr) : QStringList();
     QString bankDetail;
-    if (m_bankCardBtnArr && !m_bankCardBtnArr->isEmpty())
-        bankDetail = QStringLiteral("%1元起充,本月可提现%2次").arg(m_bankCardBtnArr->first()).arg(m_latter_bank_num);
+    if (!offered.isEmpty())
+        bankDetail = QStringLiteral("%1元起充,本月可提现%2次").arg(offered.first()).arg(m_latter_bank_num);
     else
         bankDetail = QStringLiteral("50元起充,本月可提现%1次").arg(m_latter_bank_num);
     m_cellContentDic = {

@@ -67,12 +67,12 @@ QStringList TWKExchangeViewController::defaultPhoneAmounts()
 
 void TWKExchangeViewController::setAryExchangeMoneyForAly(const std::optional<QStringList> &amounts)
 {
-    m_aryExchangeMoneyForAly = amounts.value_or(defaultBankAmounts());
+    m_aryExchangeMoneyForAly = ExchangeTexts::offeredAmounts(amounts.value_or(defaultBankAmounts()));
 }
 
 void TWKExchangeViewController::setAryExchangeMoneyForPhone(const std::optional<QStringList> &amounts)
 {
-    m_aryExchangeMoneyForPhone = amounts.value_or(defaultPhoneAmounts());
+    m_aryExchangeMoneyForPhone = ExchangeTexts::offeredAmounts(amounts.value_or(defaultPhoneAmounts()));
 }
 
 QStringList TWKExchangeViewController::amounts() const
@@ -162,7 +162,6 @@ void TWKExchangeViewController::creatSubviews()
 
     const QStringList offered = amounts();
     const int buttonWidth = (width - 50) / 4;
-    QPointer<TWKExchangeViewController> guard(this);
     for (int i = 0; i < offered.size(); ++i) {
         auto *button = new StateButton(QStringLiteral("%1元").arg(offered.at(i)), content);
         button->setObjectName(QStringLiteral("moneyButton"));
@@ -322,7 +321,7 @@ void TWKExchangeViewController::exchangeNow()
                 dispatchMain([message] { AlertView::showAlert(QString(), message); });
                 return;
             }
-            StatusOverlay::showErrorWithStatus(QStringLiteral("服务出现错误，请稍候再来提交！"), 1.0);
+            StatusOverlay::showErrorWithStatus(FailureTexts::ServiceFailed, 1.0);
         },
         [](TWKExchangeViewController *screen, const ServiceError &error) {
             qCWarning(lcExchange).noquote() << "recharge:" << error.toString();

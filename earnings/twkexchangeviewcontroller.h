@@ -37,7 +37,9 @@ public:
     explicit TWKExchangeViewController(QWidget *parent = nullptr);
     ~TWKExchangeViewController() override;
 
-    // Set by the presenter before the view loads. An unset list gives the defaults.
+    // Set by the presenter before the view loads. An unset list gives the defaults; an amount
+    // that cannot be offered (ExchangeTexts::isOfferedAmount) is left out of the list and so gets
+    // no button: a zero, negative or unreadable amount is never sent.
     int exchangeType() const { return m_exchangeType; }
     void setExchangeType(int exchangeType) { m_exchangeType = exchangeType; }
     QStringList aryExchangeMoneyForAly() const { return m_aryExchangeMoneyForAly; }

@@ -31,6 +31,8 @@
 #include <QMouseEvent>
 #include <QtMath>
 
+#include <algorithm>
+
 namespace {
 
 const QString kHint =
@@ -38,6 +40,12 @@ const QString kHint =
 const QString kTooShort = QStringLiteral("字数太少，请至少输入5个字");
 const QString kFeedbackFailed = QStringLiteral("网络不给力呀.");
 constexpr int kSlotCount = 3;
+
+// The characters of a text that are not blanks: blanks alone say nothing.
+qsizetype writtenLength(const QString &text)
+{
+    return std::count_if(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace(); });
+}
 
 QPixmap emptySlotImage()
 {
@@ -243,7 +251,7 @@ void FeedBackViewController::uploadQuetions()
         return;
     StatusOverlay::show();
     const QString content = m_quetionsView->text();
-    if (content.size() < kMinimumLength) {
+    if (writtenLength(content) < kMinimumLength) {
         StatusOverlay::dismiss();
         QPointer<FormTextView> text(m_quetionsView);
         // The alert holds the keyboard while it shows; closing it hands it back to the text.

@@ -63,7 +63,7 @@ void showProfileRefusal(const ServiceEnvelope &reply, const QString &failure)
 
 UserImageViewController::UserImageViewController(QWidget *parent) : CustomViewController(parent)
 {
-    setObjectName(QStringLiteral("userImage"));
+    setObjectName(QStringLiteral("userProfile"));
     setTitle(QStringLiteral("我"));
 }
 
@@ -114,11 +114,6 @@ QLabel *UserImageViewController::addValueLabel(StateButton *row, const QString &
 
 void UserImageViewController::initMainScroll()
 {
-    if (m_mainScroll) {
-        m_mainScroll->hide();
-        m_mainScroll->deleteLater();
-        m_rows.clear();
-    }
     m_mainScroll = AccountForm::addFormScrollView(this, this, QStringLiteral("mainScroll"));
     const int w = mainScreenBounds().width();
     UserInfo *member = UserInfo::shareInstance();

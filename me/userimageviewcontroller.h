@@ -27,7 +27,8 @@ struct ServiceError;
 // the region from the wheel that slides up from the bottom, the sex from a small panel over the
 // screen. A save that the service takes updates the member state with the value that was sent.
 //
-// Object names for tests: "mainScroll", "row0" to "row2", "userImage", "areaLbl", "sexLbl".
+// Object names for tests: "userProfile" (the screen), "mainScroll", "row0" to "row2", "userImage"
+// (the avatar), "areaLbl", "sexLbl".
 class UserImageViewController final : public CustomViewController, public QVTouchScrollViewDelegate
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
 #include "foundation/screenkit/statusoverlay.h"
+#include "foundation/service/failuretexts.h"
 #include "foundation/service/netserviceengine.h"
 #include "foundation/service/requestsigner.h"
 #include "foundation/service/serviceenvelope.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr qint64 kFirstAdTag = 666;
 constexpr int kCarouselHeight = 55;
-const QString kAdFailureText = QStringLiteral("网络不稳定呀～！");
 
 } // namespace
 
@@ -32,7 +32,7 @@ void HomePageViewController::getADData()
         [](const ServiceError &error) {
             qCWarning(lcHomePage) << "advertisements:" << error.toString();
             // Left as it was, so a page that never had a reply asks again when it comes back.
-            StatusOverlay::showErrorWithStatus(kAdFailureText, 1.0);
+            StatusOverlay::showErrorWithStatus(FailureTexts::UnstableNetwork, 1.0);
         });
 }
 

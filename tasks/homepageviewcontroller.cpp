@@ -530,17 +530,19 @@ void HomePageViewController::setViewData()
     m_incomeLbl->setGeometry(column, m_incomeLbl->y(), w1, m_incomeLbl->height());
     m_profitLbl->setGeometry(column, m_profitLbl->y(), w2, m_profitLbl->height());
 
-    const auto reward = [&](RichTextLabel *label, const QString &caption, double value) {
+    // The left counter of the row keeps its room: a reward too long for the rest ends in "…".
+    const auto reward = [&](RichTextLabel *label, const QWidget *leftCounter, const QString &caption, double value) {
         label->setMarkup(apprenticeMarkup(caption, amountText(value), QStringLiteral("金币")));
         const int w = int(std::ceil(textWidth(18, 15, QStringLiteral("今日分成：%1金币").arg(amountText(value)))));
-        label->setGeometry(width - 10 - w, label->y(), w, label->height());
+        label->setGeometry(
+            rightAlignedLineFrame(width - 10, w, leftCounter->geometry().right() + 1, label->y(), label->height()));
     };
     m_todayAdd->setMarkup(
         apprenticeMarkup(QStringLiteral("今日收徒："), wholeText(user->cur_day_invite()), QStringLiteral("人")));
     m_profitAdd->setMarkup(
         apprenticeMarkup(QStringLiteral("本月收徒："), wholeText(user->cur_month_invite()), QStringLiteral("人")));
-    reward(m_todayIncom, QStringLiteral("今日分成："), user->cur_day_reward());
-    reward(m_profitIncom, QStringLiteral("本月分成："), user->cur_month_reward());
+    reward(m_todayIncom, m_todayAdd, QStringLiteral("今日分成："), user->cur_day_reward());
+    reward(m_profitIncom, m_profitAdd, QStringLiteral("本月分成："), user->cur_month_reward());
 
     if (m_accoutView)
         delete m_accoutView.data();

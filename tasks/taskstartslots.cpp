@@ -229,10 +229,8 @@ void TaskStartViewController::reStartAlbumPhotoPickerView()
             if (!self)
                 return;
             self->dealWithAlbumSelectAssets(assets);
-            dispatchAfter(kPickerHandOverSeconds, self, [self] {
-                if (self)
-                    self->selectAlbumPickerDone();
-            });
+            // The page is the context: the step runs only while it lives.
+            dispatchAfter(kPickerHandOverSeconds, self, [self] { self->selectAlbumPickerDone(); });
         },
         [self](const std::optional<PhotoLibraryError> &) {
             if (self)

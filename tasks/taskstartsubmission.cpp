@@ -15,6 +15,7 @@
 #include "foundation/screenkit/screenparts.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
+#include "foundation/service/failuretexts.h"
 #include "foundation/service/netserviceengine.h"
 #include "foundation/service/requestsigner.h"
 #include "foundation/util/dateoperations.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-const QString kGiveUpFailed = QStringLiteral("网络不稳定呀～！");
 constexpr double kNoNetworkSeconds = 1.5;
 constexpr double kSubmittedSeconds = 0.5;
 constexpr double kRefusedSeconds = 2.0;
@@ -296,7 +296,7 @@ void TaskStartViewController::givUpTask()
             if (reply.kind() == ServiceEnvelope::Kind::NoObject) {
                 // Unreadable: whether the task was given up is unknown, so the page stays.
                 qCWarning(lcTaskPage) << "giveup_task: the reply is no envelope";
-                StatusOverlay::showErrorWithStatus(kGiveUpFailed, kGiveUpErrorSeconds);
+                StatusOverlay::showErrorWithStatus(FailureTexts::UnstableNetwork, kGiveUpErrorSeconds);
                 return;
             }
             if (reply.isSuccess()) {
@@ -312,7 +312,7 @@ void TaskStartViewController::givUpTask()
             if (runForcedLogoutIfNeeded(reply))
                 return;
             qCInfo(lcTaskPage).noquote() << "giveup_task refused:" << reply.code();
-            StatusOverlay::showErrorWithStatus(reply.hasMessage() ? reply.message() : kGiveUpFailed,
+            StatusOverlay::showErrorWithStatus(reply.hasMessage() ? reply.message() : FailureTexts::UnstableNetwork,
                                                kGiveUpErrorSeconds);
             dispatchMain([page = QPointer<TaskStartViewController>(page)] {
                 UserInfo::shareInstance()->getTastData();
@@ -330,7 +330,7 @@ void TaskStartViewController::givUpTask()
             qCWarning(lcTaskPage) << "giveup_task:" << error.toString();
             if (page)
                 page->m_givingUp = false;
-            StatusOverlay::showErrorWithStatus(kGiveUpFailed, kGiveUpErrorSeconds);
+            StatusOverlay::showErrorWithStatus(FailureTexts::UnstableNetwork, kGiveUpErrorSeconds);
             // The task may be given up all the same (the answer was lost, not the request).
             if (error.mayHaveReachedService)
                 UserInfo::shareInstance()->getTastData();

@@ -41,6 +41,12 @@ QString figuresRun(QRgb color, const QString &text)
              QString::number(color & 0xffffff, 16).rightJustified(6, QLatin1Char('0')), text);
 }
 
+// A section's title, left of its figures.
+QRect sectionTitleFrame(int screenWidth)
+{
+    return QRect(10, 5, screenWidth / 2, 30);
+}
+
 // A task's deadline in seconds since 1970: its creation plus the hours allowed, the fraction of
 // a second dropped. 64-bit all the way, so that no date of the calendar wraps.
 qint64 taskDeadline(const QString &createTime, float doTaskHours)
@@ -155,7 +161,7 @@ TWKManageCentreViewController::addSection(int y, const QString &title, const QSt
     auto *view = new TabBlock(Qt::white, 4, m_scrollView->contentView());
     view->setGeometry(0, y, width, 80);
     view->show();
-    addPlainLabel(view, QRect(10, 5, width / 2, 30), title, systemFontOfSize(15), Qt::black);
+    addPlainLabel(view, sectionTitleFrame(width), title, systemFontOfSize(15), Qt::black);
 
     auto *figuresLabel = new RichTextLabel(view);
     figuresLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -179,11 +185,12 @@ void TWKManageCentreViewController::placeFigures(RichTextLabel *label, const QSt
 {
     label->setMarkup(markup);
     // The phone measured the markup itself, tags included, which leaves the label far wider
-    // than its text; the text is right-aligned in it, so only its right edge shows.
+    // than its text; the text is right-aligned in it, so only its right edge shows. The label
+    // starts no further left than the title's end: figures too long for the rest end in "…".
     const int width = mainScreenBounds().width();
     const int labelWidth =
         int(std::ceil(OperatorCenter::shareInstance()->textWidthForHeight(30, kFiguresSize, markup)));
-    label->setGeometry(width - 10 - labelWidth, 10, labelWidth, 30);
+    label->setGeometry(rightAlignedLineFrame(width - 10, labelWidth, sectionTitleFrame(width).right() + 1, 10, 30));
 }
 
 void TWKManageCentreViewController::registerNotification()

@@ -30,6 +30,8 @@
 #include <QLabel>
 #include <QtMath>
 
+#include <algorithm>
+
 namespace {
 
 OperatorCenter &operatorCenter()
@@ -270,22 +272,20 @@ TableViewCell *TWKTaobaoAccountListViewController::cellForRowAtIndexPath(TableVi
         return cell;
     const TaobaoInfoModel &account = accounts.at(indexPath.row);
     const QString name = account.taobao_account.value_or(QString());
-    addPlainLabel(content, QRect(10, 0, textWidth(name), kRowHeight), name, systemFontOfSize(15), Palette::DarkText,
-                  QStringLiteral("nameLabel"));
-
     const QString state = stateText(account);
     const int stateWidth = textWidth(state);
-    QLabel *stateLabel = addPlainLabel(content, QRect(0, 0, stateWidth, kRowHeight), state, systemFontOfSize(15),
-                                       Palette::Warning, QStringLiteral("stateLabel"));
-    stateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (!showsReasons(account)) {
-        stateLabel->move(width - stateWidth - 10, 0);
-        return cell;
-    }
     // A frozen account keeps the room of the delete button it does not have.
     const QString deleteTitle = QStringLiteral("删除");
     const int deleteWidth = textWidth(deleteTitle);
-    stateLabel->move(width - stateWidth - deleteWidth - 20, 0);
+    const int stateX = showsReasons(account) ? width - stateWidth - deleteWidth - 20 : width - stateWidth - 10;
+    // A name too long for the room left of the state text ends in "…" before it.
+    addPlainLabel(content, QRect(10, 0, std::min(textWidth(name), stateX - 10 - 10), kRowHeight), name,
+                  systemFontOfSize(15), Palette::DarkText, QStringLiteral("nameLabel"));
+    QLabel *stateLabel = addPlainLabel(content, QRect(stateX, 0, stateWidth, kRowHeight), state, systemFontOfSize(15),
+                                       Palette::Warning, QStringLiteral("stateLabel"));
+    stateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (!showsReasons(account))
+        return cell;
     if (accountState(account) == 2) {
         auto *remove = new StateButton(deleteTitle, content);
         remove->setObjectName(QStringLiteral("deleteButton"));

@@ -5,6 +5,9 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
 
 Label::Label(QWidget *parent) : QLabel(parent) {}
 
@@ -18,12 +21,12 @@ void Label::setLineBreakMode(LineBreakMode mode)
     update();
 }
 
-bool Label::isSingleTextLine() const
+bool Label::isPlainText() const
 {
-    if (wordWrap() || !pixmap().isNull() || movie() || !picture().isNull())
+    if (!pixmap().isNull() || movie() || !picture().isNull())
         return false;
     const QString whole = text();
-    if (whole.isEmpty() || whole.contains(QLatin1Char('\n')) || whole.contains(QChar::LineSeparator))
+    if (whole.isEmpty())
         return false;
     switch (textFormat()) {
     case Qt::PlainText:
@@ -33,6 +36,63 @@ bool Label::isSingleTextLine() const
     default:
         return false;
     }
+}
+
+bool Label::isSingleTextLine() const
+{
+    const QString whole = text();
+    return !wordWrap() && isPlainText() && !whole.contains(QLatin1Char('\n')) && !whole.contains(QChar::LineSeparator);
+}
+
+QString Label::wrappedLinesThatFit() const
+{
+    const QString whole = text();
+    const QRect rect = textRect();
+    const QFontMetricsF metrics(font());
+    const auto unbroken = [](QString line) {
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        line.replace(QChar::LineSeparator, QLatin1Char(' '));
+        return line.trimmed();
+    };
+    // Laid out as QLabel wraps it; the line separator is how a layout takes a line break.
+    QString laidOut = whole;
+    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laidOut, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    qreal height = 0;
+    bool cut = false;
+    bool tooWide = false;
+    qsizetype lastStart = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(rect.width());
+        const qreal bottom = height + (lines.isEmpty() ? 0 : metrics.leading()) + line.height();
+        // Screens size their labels to measured heights cut to whole points: a line that loses
+        // less than a point of its descent still counts as shown.
+        if (!lines.isEmpty() && bottom > rect.height() + 1) {
+            cut = true;
+            break;
+        }
+        height = bottom;
+        tooWide = tooWide || line.naturalTextWidth() > rect.width();
+        lastStart = line.textStart();
+        lines.append(
+            metrics.elidedText(unbroken(whole.mid(line.textStart(), line.textLength())), Qt::ElideRight, rect.width()));
+    }
+    layout.endLayout();
+    if (!cut && !tooWide)
+        return whole;
+    if (cut) {
+        // The last line that fits runs on into the rest of the text and ends in "…".
+        const QString rest = metrics.elidedText(unbroken(whole.mid(lastStart)), Qt::ElideRight, rect.width());
+        lines.last() = rest.endsWith(QChar(0x2026))
+                           ? rest
+                           : metrics.elidedText(lines.last() + QChar(0x2026), Qt::ElideRight, rect.width());
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 QRect Label::textRect() const
@@ -55,7 +115,11 @@ QRect Label::textRect() const
 QString Label::displayedText() const
 {
     const QString whole = text();
-    if (m_lineBreakMode == LineBreakMode::Clipping || !isSingleTextLine())
+    if (m_lineBreakMode == LineBreakMode::Clipping)
+        return whole;
+    if (wordWrap() && isPlainText())
+        return wrappedLinesThatFit();
+    if (!isSingleTextLine())
         return whole;
     Qt::TextElideMode mode = Qt::ElideRight;
     if (m_lineBreakMode == LineBreakMode::TruncatingHead)
@@ -77,7 +141,8 @@ void Label::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     QStyleOption option;
     option.initFrom(this);
-    const int flags = int(QStyle::visualAlignment(layoutDirection(), alignment())) | Qt::TextSingleLine;
+    const int flags =
+        int(QStyle::visualAlignment(layoutDirection(), alignment())) | (wordWrap() ? 0 : int(Qt::TextSingleLine));
     style()->drawItemText(&painter, textRect(), flags, option.palette, isEnabled(), shown, foregroundRole());
 }
 
@@ -100,4 +165,10 @@ Label *addPlainLabel(QWidget *parent, const QRect &frame, const QString &text, c
     label->setText(text);
     label->show();
     return label;
+}
+
+QRect rightAlignedLineFrame(int right, int textWidth, int leftLimit, int y, int height)
+{
+    const int left = std::max(right - textWidth, leftLimit);
+    return QRect(left, y, std::max(right - left, 0), height);
 }

@@ -6,8 +6,10 @@
 
 // The phone's label: a single line that does not fit its frame ends in "…" at its tail, where
 // QLabel would cut it at both ends of a centred line (half glyphs, the middle of the text
-// shown). A label that wraps (setWordWrap), shows rich text, a picture or several lines of its
-// own draws as QLabel does. text() is always the whole text.
+// shown). A plain text that wraps (setWordWrap) shows the lines that fit its frame whole, the
+// last of them ending in "…" when more would follow, where QLabel would show the middle lines
+// cut at the top and bottom. Rich text, a picture or several lines of its own draw as QLabel
+// does. text() is always the whole text.
 class Label : public QLabel
 {
     Q_OBJECT
@@ -28,7 +30,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    bool isPlainText() const;
     bool isSingleTextLine() const;
+    QString wrappedLinesThatFit() const;
     QRect textRect() const;
 
     LineBreakMode m_lineBreakMode = LineBreakMode::TruncatingTail;
@@ -39,3 +43,8 @@ private:
 // The object name lets tests and logs find it.
 Label *addPlainLabel(QWidget *parent, const QRect &frame, const QString &text, const QFont &font,
                      const QColor &color = QColor(), const QString &objectName = QString());
+
+// The frame of a single line that ends at `right` and is as wide as its text measures, but that
+// starts no further left than `leftLimit`: a longer text ends in "…" inside it instead of running
+// over what lies to its left.
+QRect rightAlignedLineFrame(int right, int textWidth, int leftLimit, int y, int height);

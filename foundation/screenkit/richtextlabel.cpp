@@ -3,10 +3,66 @@
 #include "foundation/util/fonts.h"
 #include "foundation/util/stringadditions.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtMath>
 
 namespace {
+
+// A document laid out as the label lays out its rich text, on one line.
+void setUpLine(QTextDocument &document, const QFont &font)
+{
+    document.setDocumentMargin(0);
+    document.setDefaultFont(font);
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::NoWrap);
+    document.setDefaultTextOption(option);
+}
+
+// The line's first `length` characters and "…" in the format of the character before it.
+std::unique_ptr<QTextDocument> cutLine(const QTextDocument &whole, int length, const QFont &font)
+{
+    std::unique_ptr<QTextDocument> cut(whole.clone());
+    setUpLine(*cut, font);
+    QTextCursor cursor(cut.get());
+    cursor.setPosition(length);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.insertText(QString(QChar(0x2026)));
+    return cut;
+}
+
+// The longest start of the line, cut between whole characters, that fits the width with its
+// "…"; at least the "…" alone.
+std::unique_ptr<QTextDocument> shortenLine(const QTextDocument &whole, qreal width, const QFont &font)
+{
+    const QString line = whole.firstBlock().text();
+    QList<int> cuts;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, line);
+    for (qsizetype at = 0; at >= 0 && at < line.size(); at = characters.toNextBoundary())
+        cuts.append(int(at));
+    qsizetype low = 0;
+    qsizetype high = cuts.size() - 1;
+    std::unique_ptr<QTextDocument> best = cutLine(whole, 0, font);
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        std::unique_ptr<QTextDocument> cut = cutLine(whole, cuts.at(middle), font);
+        if (cut->idealWidth() <= width) {
+            best = std::move(cut);
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return best;
+}
 
 // The CSS for one <font> tag's attributes; values that are not what they claim are left out.
 QString spanStyle(const QString &attributes)
@@ -56,6 +112,72 @@ RichTextLabel::RichTextLabel(QWidget *parent) : QLabel(parent)
     setFont(systemFontOfSize(17));
     setTextInteractionFlags(Qt::NoTextInteraction);
     setOpenExternalLinks(false);
+}
+
+struct RichTextLabel::Shortened
+{
+    // What the line was shortened for.
+    QString text;
+    QFont font;
+    int width = -1;
+    bool wordWrap = false;
+    // Null where the label draws as QLabel does.
+    std::unique_ptr<QTextDocument> line;
+};
+
+RichTextLabel::~RichTextLabel() = default;
+
+const QTextDocument *RichTextLabel::shortenedLine() const
+{
+    const int width = contentsRect().width() - 2 * margin();
+    if (m_shortened && m_shortened->text == text() && m_shortened->font == font() && m_shortened->width == width
+        && m_shortened->wordWrap == wordWrap())
+        return m_shortened->line.get();
+    m_shortened = std::make_unique<Shortened>();
+    m_shortened->text = text();
+    m_shortened->font = font();
+    m_shortened->width = width;
+    m_shortened->wordWrap = wordWrap();
+    if (wordWrap() || text().isEmpty())
+        return nullptr;
+    QTextDocument whole;
+    setUpLine(whole, font());
+    whole.setHtml(text());
+    if (whole.blockCount() != 1 || whole.firstBlock().text().contains(QChar::LineSeparator)
+        || whole.idealWidth() <= width)
+        return nullptr;
+    m_shortened->line = shortenLine(whole, width, font());
+    return m_shortened->line.get();
+}
+
+QString RichTextLabel::displayedText() const
+{
+    if (const QTextDocument *line = shortenedLine())
+        return line->toPlainText();
+    QTextDocument document;
+    document.setHtml(text());
+    return document.toPlainText();
+}
+
+void RichTextLabel::paintEvent(QPaintEvent *event)
+{
+    const QTextDocument *line = shortenedLine();
+    if (!line) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // The frame as QLabel draws it, then the shortened line where QLabel would put its text.
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    const int m = margin();
+    const QRect area = contentsRect().adjusted(m, m, -m, -m);
+    const QSize size(qCeil(line->idealWidth()), qCeil(line->size().height()));
+    const QRect target = QStyle::alignedRect(layoutDirection(), alignment(), size, area);
+    painter.translate(target.topLeft());
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.palette.setColor(QPalette::Text, palette().color(foregroundRole()));
+    line->documentLayout()->draw(&painter, context);
 }
 
 void RichTextLabel::setMarkup(const QString &markup)

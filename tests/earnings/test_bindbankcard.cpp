@@ -14,6 +14,7 @@
 #include "foundation/service/requestsigner.h"
 #include "foundation/util/arealist.h"
 #include "platform/config.h"
+#include "support/labeltesting.h"
 #include "support/logcapture.h"
 #include "support/modaltesting.h"
 #include "support/qtprinters.h"
@@ -246,6 +247,39 @@ TEST_F(BindBankCardTest, TheRejectedFaceNamesTheCardAndNumbersTheReasonsFromZero
         tapBack(form);
         ASSERT_EQ(waitForRoot(), root);
     }
+}
+
+// Names too long for their place end in "…" inside it: the branch of a bound card in the two
+// lines its row holds, the bank of a rejected card before the state.
+TEST_F(BindBankCardTest, NamesTooLongForTheirPlaceEndInAnEllipsis)
+{
+    QString longName;
+    while (longName.size() < 7000)
+        longName += QStringLiteral("中国工商银行杭州西湖支行");
+    bankCardModel bound = boundCard("1");
+    bound.kid_bank_name = longName;
+    UserInfo::shareInstance()->setBankCardInfo(bound);
+    openForm(true);
+    auto *branch = find<QLabel>("sonBank");
+    ASSERT_TRUE(branch);
+    EXPECT_EQ(branch->text(), longName) << "the label keeps the whole name";
+    EXPECT_TRUE(shortenedInside(branch, branch->parentWidget()->rect()));
+    EXPECT_EQ(drawnText(branch).count(QLatin1Char('\n')), 1) << "the two lines that fit";
+    EXPECT_TRUE(longName.startsWith(drawnText(branch).section(QLatin1Char('\n'), 0, 0)));
+    saveScreen(QStringLiteral("bind_bank_card_long_branch"));
+    tapBack(form);
+    ASSERT_EQ(waitForRoot(), root);
+
+    bankCardModel rejected = boundCard("2");
+    rejected.bank_name = longName;
+    UserInfo::shareInstance()->setBankCardInfo(rejected);
+    openForm();
+    auto *title = find<QLabel>("noPassTitle");
+    auto *state = find<QLabel>("noPassState");
+    ASSERT_TRUE(title && state);
+    EXPECT_TRUE(shortenedInside(title, QRect(QPoint(0, 0), QPoint(state->x() - 1, 43))));
+    EXPECT_TRUE(drawnText(title).startsWith(QStringLiteral("张**(中国工商银行杭州"))) << drawnText(title).toStdString();
+    saveScreen(QStringLiteral("bind_bank_card_long_bank"));
 }
 
 TEST_F(BindBankCardTest, RebindingTurnsTheRejectedFaceIntoAnEmptyForm)

@@ -320,6 +320,81 @@ TEST_F(ExchangeTest, TheFormLaysOutTheAmountsFourToARow)
     }
 }
 
+// The service's list through the centre: an entry that is not a whole number of yuan, 1 or
+// more, gets no button and is never sent; the others keep their order, and the centre's row
+// names the first of them. Each amount offered is sent as itself with its fee.
+TEST_F(ExchangeTest, OnlyWholeAmountsOfAtLeastOneYuanAreOffered)
+{
+    struct Case
+    {
+        const char *name;
+        QJsonArray list;
+        QStringList offered;
+        QString bankRow;
+        QStringList sent; // the money sent for each offered amount, in order
+    };
+    const Case cases[] = {
+        {"a negative amount before a good one", {"-50", "100"}, {"100"}, "100元起充,本月可提现3次", {"105.000000"}},
+        {"nothing anyone could mean",
+         {"abc", "00", "<b>9</b>", "-50", "", " 50", "50元", "0.5"},
+         {},
+         "50元起充,本月可提现3次",
+         {}},
+        {"numbers", {-50, 0, 50.5, 60}, {"60"}, "60元起充,本月可提现3次", {"63.000000"}},
+        {"whole numbers written otherwise",
+         {"050", "50.00", "1e3", "16777217", "99999999999"},
+         {"050", "50.00"},
+         "050元起充,本月可提现3次",
+         {"52.500000", "52.500000"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        stub().reset();
+        stub().setState({{"recharge_info", QJsonObject{{"recharge_bank_money", c.list}}}});
+        UserInfo::shareInstance()->setMoney(128.5);
+        openCentre();
+        ASSERT_TRUE(waitUntil([&] {
+            return cellText(centreCell(centre, {0, 0}), "detailTitle") == c.bankRow;
+        })) << cellText(centreCell(centre, {0, 0}), "detailTitle").toStdString();
+        tapCentreRow(centre, {0, 0});
+        form = waitForTop<TWKExchangeViewController>();
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->aryExchangeMoneyForAly(), c.offered);
+        QStringList titles;
+        for (StateButton *button : form->aryMoneyBts())
+            titles << button->title();
+        QStringList expectedTitles;
+        for (const QString &amount : c.offered)
+            expectedTitles << amount + "元";
+        EXPECT_EQ(titles, expectedTitles);
+        EXPECT_FALSE(sendButton()->isEnabled());
+        if (c.offered.isEmpty())
+            saveScreen("exchange_form_nothing_offered");
+        for (int i = 0; i < c.offered.size(); ++i) {
+            SCOPED_TRACE(c.offered.at(i).toStdString());
+            UserInfo::shareInstance()->setMoney(1000);
+            if (i > 0) {
+                // Back from the result page to a new form.
+                tapBack(top());
+                ASSERT_EQ(waitForTop<TWKExchangeCentreViewController>(), centre);
+                tapCentreRow(centre, {0, 0});
+                form = waitForTop<TWKExchangeViewController>();
+                ASSERT_TRUE(form);
+            }
+            tap(moneyButton(i));
+            ASSERT_TRUE(sendButton()->isEnabled());
+            tap(sendButton());
+            ASSERT_TRUE(waitForTop<TWKExchangeDetailViewController>());
+            EXPECT_EQ(lastWithdrawal().value("money").toString(), c.sent.at(i));
+        }
+        EXPECT_EQ(stub().requests("/finance/bank_recharge").size(), c.offered.size());
+        tapBack(top());
+        ASSERT_EQ(waitForTop<TWKExchangeCentreViewController>(), centre);
+        tapBack(centre);
+        ASSERT_EQ(waitForRoot(), root);
+    }
+}
+
 TEST_F(ExchangeTest, EachChoiceShowsTheFeeAndTestsTheBalance)
 {
     struct Case

@@ -21,6 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             (void)ExchangeTexts::sentMoney(amount);
             (void)ExchangeTexts::balanceCovers(128.5, amount);
         }
+        // Whatever the list, an amount the form offers sends a positive sum and means whole yuan.
+        for (const QString &amount : ExchangeTexts::offeredAmounts(*info.recharge_bank_money)) {
+            FUZZ_CHECK(ExchangeTexts::sentMoney(amount).toDouble() > 0,
+                       QStringLiteral("an offered amount sends nothing"));
+            FUZZ_CHECK(ExchangeTexts::feeAmount(amount + QStringLiteral("元")).toDouble() >= 1.0,
+                       QStringLiteral("an offered amount below one yuan"));
+        }
     }
 
     const QList<exChangeModel> records = ExchangeReplies::records(reply);

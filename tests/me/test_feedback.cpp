@@ -154,16 +154,32 @@ TEST_F(FeedbackTest, TheSlotTitlesStandCentredUnderTheirSlots)
     }
 }
 
-TEST_F(FeedbackTest, FourCharactersAreRefusedFiveAreSent)
+// Fewer than five written characters are refused with the form's own message, blanks counting
+// as nothing written; five are sent as typed.
+TEST_F(FeedbackTest, FewerThanFiveWrittenCharactersAreRefusedFiveAreSent)
 {
     ASSERT_NO_FATAL_FAILURE(openForm());
-    replaceText(QStringLiteral("四个字呀"));
-    tap(form->uploadButton());
-    ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }));
-    EXPECT_EQ(showingModalText(), "字数太少，请至少输入5个字");
-    EXPECT_FALSE(StatusOverlay::isShowing());
-    ASSERT_TRUE(tapModalButton("确定"));
-    EXPECT_TRUE(waitUntil([&] { return text()->isEditing(); })) << "the text takes the keyboard again";
+    const struct
+    {
+        const char *name;
+        QString typed;
+    } refused[] = {
+        {"four characters", QStringLiteral("四个字呀")},
+        {"five blanks", QStringLiteral("     ")},
+        {"full-width blanks", QStringLiteral("\u3000\u3000\u3000\u3000\u3000\u3000")},
+        {"four characters among blanks", QStringLiteral(" 四 个 字 呀 ")},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        replaceText(c.typed);
+        ASSERT_EQ(text()->text(), c.typed);
+        tap(form->uploadButton());
+        ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }));
+        EXPECT_EQ(showingModalText(), "字数太少，请至少输入5个字");
+        EXPECT_FALSE(StatusOverlay::isShowing());
+        ASSERT_TRUE(tapModalButton("确定"));
+        EXPECT_TRUE(waitUntil([&] { return text()->isEditing(); })) << "the text takes the keyboard again";
+    }
     QTest::qWait(100);
     EXPECT_TRUE(stub().requests(kFeedbackPath).isEmpty()) << "nothing sent";
 

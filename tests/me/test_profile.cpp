@@ -131,6 +131,9 @@ TEST_F(ProfileTest, TheRowsShowTheMemberOrNotFilledIn)
         EXPECT_EQ(profile->areaLbl()->text(), QString::fromUtf8(c.areaShown));
         EXPECT_EQ(profile->sexLbl()->text(), QString::fromUtf8(c.sexShown));
         EXPECT_EQ(profile->areaLbl()->textFormat(), Qt::PlainText);
+        // Found by name from the window down: the avatar, not the screen that holds it.
+        EXPECT_EQ(delegate->window()->findChild<QWidget *>(QStringLiteral("userImage")), profile->userImage());
+        EXPECT_EQ(delegate->window()->findChild<QWidget *>(QStringLiteral("userProfile")), profile.data());
         if (!c.sex.isNull())
             ++expectedRefreshes;
         if (QByteArray(c.name) == "both")

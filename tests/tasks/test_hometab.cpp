@@ -17,6 +17,7 @@
 #include "platform/platformrecorder.h"
 #include "platform/shareservice.h"
 #include "support/gestures.h"
+#include "support/labeltesting.h"
 #include "support/modaltesting.h"
 #include "support/qtprinters.h"
 #include "support/screenfixture.h"
@@ -908,6 +909,40 @@ TEST_F(HomeTabTest, AnAccountNameTooLongForItsCellEndsInAnEllipsis)
     }
     webtest::spin(300);
     saveGallery(window.get(), QStringLiteral("home_tab_long_account"));
+}
+
+// Rewards too long for the right half of the counters end in "…" there, clear of the counts
+// beside them; a count too large for 32 bits shows as its clamp, whole.
+TEST_F(HomeTabTest, ARewardTooLongForTheCountersEndsInAnEllipsis)
+{
+    const QString huge(300, QLatin1Char('9'));
+    QJsonObject data = homeData(threeAccounts());
+    QJsonObject account = data.value("account_data").toObject();
+    for (const char *key : {"cur_day_reward", "cur_month_reward", "cur_month_invite"})
+        account.insert(key, huge);
+    data.insert("account_data", account);
+    showHome(data);
+    const int width = window->width();
+    const struct
+    {
+        RichTextLabel *reward;
+        RichTextLabel *count;
+    } rows[] = {{home->todayIncom(), home->todayAdd()}, {home->profitIncom(), home->profitAdd()}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.reward->y());
+        const QRect room(QPoint(row.count->geometry().right() + 1, 0), QPoint(width - 11, 59));
+        EXPECT_TRUE(shortenedInside(row.reward, room));
+        EXPECT_TRUE(
+            drawnText(row.reward)
+                .startsWith(QStringLiteral("%1分成：3402823").arg(row.reward == home->todayIncom() ? "今日" : "本月")))
+            << drawnText(row.reward).toStdString();
+    }
+    EXPECT_EQ(drawnText(home->profitAdd()), QStringLiteral("本月收徒：2147483647 人 "));
+    auto *strip = named("apprenticeStrip");
+    ASSERT_TRUE(strip);
+    home->scrollView()->setContentOffset(QPointF(0, strip->y() - 200));
+    webtest::spin(300);
+    saveGallery(window.get(), QStringLiteral("home_tab_long_reward"));
 }
 
 TEST_F(HomeTabTest, Gallery)

@@ -9,6 +9,7 @@
 #include "foundation/util/operatorcenter.h"
 #include "platform/config.h"
 #include "support/gestures.h"
+#include "support/labeltesting.h"
 #include "support/modaltesting.h"
 #include "support/qtprinters.h"
 #include "support/screenfixture.h"
@@ -360,6 +361,19 @@ TEST_F(ProgressTabTest, AQuickFlickDownStaysOnTheScreen)
         return tab->refreshHeaderView()->state() == QVRefreshHeader::Normal && !surface->isDecelerating()
                && surface->contentOffset() == QPointF(0, 0);
     }));
+}
+
+// Figures too long for the right of their section end in "…" there, clear of its title.
+TEST_F(ProgressTabTest, FiguresTooLongForTheSectionEndInAnEllipsis)
+{
+    load(progressData({{"is_pay_money", QString(300, QLatin1Char('9'))}}));
+    const int width = window->width();
+    EXPECT_TRUE(shortenedInside(tab->is_pay(), QRect(QPoint(10 + width / 2, 0), QPoint(width - 11, 79))));
+    EXPECT_TRUE(drawnText(tab->is_pay()).startsWith(QStringLiteral("3单(3402823")))
+        << drawnText(tab->is_pay()).toStdString();
+    EXPECT_EQ(drawnText(tab->is_checking()), QStringLiteral("2单(20.00金币)")) << "figures that fit stay whole";
+    webtest::spin(300);
+    saveGallery(window.get(), QStringLiteral("task_progress_long_figures"));
 }
 
 TEST_F(ProgressTabTest, Gallery)

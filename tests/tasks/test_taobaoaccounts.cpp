@@ -17,6 +17,7 @@
 #include "foundation/util/operatorcenter.h"
 #include "platform/notificationcenter.h"
 #include "support/gestures.h"
+#include "support/labeltesting.h"
 #include "support/modaltesting.h"
 #include "support/photofixture.h"
 #include "support/qtprinters.h"
@@ -579,6 +580,37 @@ TEST_F(TaobaoAccountsTest, RowsFollowStateAndUseFlag)
     EXPECT_EQ(list->addNewBtn()->currentBackgroundColor(), kGrey);
     table->setContentOffset(table->minimumContentOffset());
     saveGallery(window.get(), QStringLiteral("taobao_account_list"));
+}
+
+// A name as long as the binding form allows ends in "…" before the state text, with or without
+// the room of the delete button; a short one stays whole.
+TEST_F(TaobaoAccountsTest, ANameTooLongForItsRowEndsBeforeTheState)
+{
+    const QString longName = QStringLiteral("一个很长很长很长的淘宝会员名称一个很长很长很长的淘");
+    ASSERT_EQ(longName.size(), 25);
+    const QList<TaobaoInfoModel> accounts = {account("1", longName, "1", "1"),
+                                             account("2", longName, "2", "0", "截图不清晰"),
+                                             account("3", "短名", "2", "0", "截图不清晰")};
+    UserInfo::shareInstance()->setAryTaobaoInfo(accounts);
+    TWKTaobaoAccountListViewController *list = openList();
+    TableView *table = list->taobaoListTable();
+    ASSERT_EQ(table->numberOfRowsInSection(0), accounts.size());
+    for (int i = 0; i < accounts.size(); ++i) {
+        SCOPED_TRACE(i);
+        TableViewCell *cell = table->cellForRowAtIndexPath({0, i});
+        ASSERT_TRUE(cell);
+        auto *name = cell->findChild<QLabel *>(QStringLiteral("nameLabel"));
+        auto *state = cell->findChild<QLabel *>(QStringLiteral("stateLabel"));
+        ASSERT_TRUE(name && state);
+        const QRect room(QPoint(10, 0), QPoint(state->x() - 1, 43));
+        if (*accounts.at(i).taobao_account == longName) {
+            EXPECT_TRUE(shortenedInside(name, room));
+        } else {
+            EXPECT_EQ(drawnText(name), QStringLiteral("短名"));
+            EXPECT_TRUE(room.contains(name->geometry()));
+        }
+    }
+    saveGallery(window.get(), QStringLiteral("taobao_account_list_long_names"));
 }
 
 TEST_F(TaobaoAccountsTest, AnEmptyListSaysSoAndTheButtonFollowsTheMember)

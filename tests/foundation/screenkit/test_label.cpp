@@ -26,6 +26,7 @@ TEST(LabelTest, ALineThatDoesNotFitIsShortenedByItsMode)
         Qt::TextFormat format;
         // How the drawn text relates to the whole: whole, or shortened at the tail, head or middle.
         enum class Shown { Whole, Tail, Head, Middle } shown;
+        int height = 20;
     };
     const QString longTitle = QStringLiteral("商品详情页截图");
     const Case cases[] = {
@@ -35,7 +36,8 @@ TEST(LabelTest, ALineThatDoesNotFitIsShortenedByItsMode)
         {"the head", longTitle, 83, Mode::TruncatingHead, false, Qt::PlainText, Case::Shown::Head},
         {"the middle", longTitle, 83, Mode::TruncatingMiddle, false, Qt::PlainText, Case::Shown::Middle},
         {"clipping keeps the whole", longTitle, 83, Mode::Clipping, false, Qt::PlainText, Case::Shown::Whole},
-        {"a wrapping label wraps", longTitle, 83, Mode::TruncatingTail, true, Qt::PlainText, Case::Shown::Whole},
+        {"a wrapping label wraps", longTitle, 83, Mode::TruncatingTail, true, Qt::PlainText, Case::Shown::Whole, 40},
+        {"a wrapping label one line high", longTitle, 83, Mode::TruncatingTail, true, Qt::PlainText, Case::Shown::Tail},
         {"lines of its own", QStringLiteral("商品详情页截图\n收藏"), 83, Mode::TruncatingTail, false, Qt::PlainText,
          Case::Shown::Whole},
         {"rich text", QStringLiteral("<b>商品详情页截图</b>"), 83, Mode::TruncatingTail, false, Qt::RichText,
@@ -50,7 +52,7 @@ TEST(LabelTest, ALineThatDoesNotFitIsShortenedByItsMode)
         label.setWordWrap(c.wordWrap);
         label.setLineBreakMode(c.mode);
         label.setText(c.text);
-        label.resize(c.width, 20);
+        label.resize(c.width, c.height);
         EXPECT_EQ(label.text(), c.text) << "the text itself is kept whole";
         const QString shown = label.displayedText();
         switch (c.shown) {
@@ -76,6 +78,53 @@ TEST(LabelTest, ALineThatDoesNotFitIsShortenedByItsMode)
         }
         EXPECT_LT(shown.size(), c.text.size());
         EXPECT_LE(QFontMetricsF(label.font()).horizontalAdvance(shown), c.width);
+    }
+}
+
+// A wrapping text taller than its label shows the lines that fit whole, the last ending in "…",
+// where QLabel would show the middle lines cut at the top and bottom; one that fits wraps as
+// QLabel wraps it.
+TEST(LabelTest, AWrappedTextTallerThanItsFrameShowsTheLinesThatFit)
+{
+    const QString text = QStringLiteral("中国工商银行杭州西湖支行").repeated(20);
+    struct Case
+    {
+        const char *name;
+        int height;
+        int lines; // 0: the whole text, as QLabel draws it
+    };
+    const Case cases[] = {{"two lines high", 44, 2}, {"one line high", 22, 1}, {"high enough", 1000, 0}};
+    QWidget window;
+    window.resize(375, 100);
+    window.setStyleSheet(QStringLiteral("background: white;"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *label = new Label(text, &window);
+        label->setFont(systemFontOfSize(15));
+        label->setWordWrap(true);
+        label->setGeometry(90, 5, 255, c.height);
+        const QString shown = label->displayedText();
+        if (c.lines == 0) {
+            EXPECT_EQ(shown, text);
+            delete label;
+            continue;
+        }
+        const QStringList lines = shown.split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), c.lines) << shown.toStdString();
+        EXPECT_TRUE(lines.last().endsWith(kEllipsis));
+        EXPECT_TRUE(text.startsWith(lines.join(QString()).chopped(1))) << "the text's start, in order";
+        for (const QString &line : lines)
+            EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(line), label->width()) << line.toStdString();
+        if (c.lines == 2) {
+            auto *old = new QLabel(text, &window);
+            old->setFont(label->font());
+            old->setWordWrap(true);
+            old->setGeometry(90, 52, 255, c.height);
+            window.show();
+            saveGallery(&window, QStringLiteral("label_wrapped_truncation"));
+            delete old;
+        }
+        delete label;
     }
 }
 

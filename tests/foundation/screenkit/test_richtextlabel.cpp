@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -189,6 +190,67 @@ TEST(RichTextLabelTest, AFaceCannotAddAttributes)
                   QStringLiteral("<span style=\"font-size:16px; color:#ff0000\">t</span>"))
             << "the face is dropped as a whole";
     }
+}
+
+// A single line too wide for the label ends in "…" inside it, drawn in the run where it is cut;
+// a line that fits, a wrapping label and lines of its own are drawn as QLabel draws them.
+TEST(RichTextLabelTest, ALineTooWideEndsInAnEllipsisInside)
+{
+    const QString caption = QStringLiteral("本月分成：");
+    const QString digits(60, QLatin1Char('9'));
+    const QString longLine = RichTextLabel::fontRun(caption, kFace, 14, 0x51473e)
+                             + RichTextLabel::fontRun(digits, kFace, 14, 0xff0000)
+                             + RichTextLabel::fontRun(QStringLiteral("金币"), kFace, 14, 0x51473e);
+    const QString whole = caption + digits + QStringLiteral("金币");
+    struct Case
+    {
+        const char *name;
+        QString markup;
+        int width;
+        bool wordWrap;
+        bool shortened;
+    };
+    const Case cases[] = {
+        {"fits", longLine, 800, false, false},
+        {"too wide", longLine, 160, false, true},
+        {"a wrapping label wraps", longLine, 160, true, false},
+        {"lines of its own", longLine + QStringLiteral("<br>") + longLine, 160, false, false},
+    };
+    PhoneWindow window;
+    window.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *label = new RichTextLabel(&window);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setWordWrap(c.wordWrap);
+        label->setMarkup(c.markup);
+        label->setGeometry(5, 20, c.width, 20);
+        label->show();
+        const QString shown = label->displayedText();
+        if (!c.shortened) {
+            EXPECT_EQ(shown, plainOf(c.markup));
+            delete label;
+            continue;
+        }
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+        EXPECT_EQ(label->markup(), c.markup) << "the label keeps the whole markup";
+        // Right-aligned, the line ends inside the label: its last column stays blank where a cut
+        // line would run on through it.
+        const QImage pixels = label->grab().toImage();
+        const QColor background = pixels.pixelColor(0, 0);
+        for (int y = 0; y < pixels.height(); ++y)
+            EXPECT_EQ(pixels.pixelColor(pixels.width() - 1, y), background) << y;
+        delete label;
+    }
+    auto *shortened = new RichTextLabel(&window);
+    shortened->setMarkup(longLine);
+    shortened->setGeometry(10, 60, 200, 20);
+    shortened->show();
+    auto *cut = new QLabel(RichTextLabel::translateFontMarkup(longLine), &window);
+    cut->setGeometry(10, 90, 200, 20);
+    cut->show();
+    saveGallery(&window, QStringLiteral("rich_text_label_tail_truncation"));
 }
 
 TEST(RichTextLabelTest, LabelShowsTheBalanceLine)
