@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -18,8 +19,19 @@
 #include <QStringDecoder>
 #include <QSysInfo>
 #include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
+#include <utility>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -169,28 +181,93 @@ bool neverReachedTheService(QNetworkReply::NetworkError error)
     }
 }
 
+// Qt opens this many connections to one host (HTTP/1.1) and queues the requests it cannot send
+// at once. A request in that queue is failed with the one whose connection failed, although it
+// never left: the client keeps its own queue instead and hands Qt no more than this.
+constexpr int kConnectionsPerHost = 6;
+
+// The pool threads run a little below the main thread, as the global queue's do (see
+// dispatchGlobal): the main thread waking for its event loop takes a core from a decoding thread
+// at once.
+constexpr int kDecodingNice = 5;
+
+// Replies are decoded on a pool of their own. On the global queue, where requests are built, a
+// request asked while large replies decoded waited for all of them first (first in, first out).
+QThreadPool &decodingPool()
+{
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        pool.setObjectName(QStringLiteral("twk-decoding"));
+        return true;
+    }();
+    Q_UNUSED(sized)
+    return pool;
+}
+
+void decodeLater(std::function<void()> work)
+{
+    decodingPool().start([work = std::move(work)] {
+#ifdef Q_OS_LINUX
+        thread_local const bool lowered = (setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kDecodingNice), true);
+        Q_UNUSED(lowered)
+#endif
+        work();
+    });
+}
+
+bool isWrite(const BuiltRequest &built)
+{
+    return built.method == QLatin1String("POST");
+}
+
 } // namespace
 
-// Lives on the client's network thread with the network manager it makes there: every reply
-// is read on that thread, decoded on the global queue, and only the decoded value goes to the
-// main thread. The thread keeps the normal priority (unlike the global queue's): it mostly waits
-// for its sockets, takes little from the main thread, and one below the other processes' would
-// leave transfers waiting, and timing out, on a busy machine.
+// Lives on the client's network thread with the network managers it makes there: every reply
+// is read on that thread, decoded on the decoding pool, and only the decoded value goes to the
+// main thread. The thread keeps the normal priority (unlike the pools'): it mostly waits for its
+// sockets, takes little from the main thread, and one below the other processes' would leave
+// transfers waiting, and timing out, on a busy machine.
 class NetServiceEngine::Transfers final : public QObject
 {
 public:
     explicit Transfers(NetServiceEngine *engine) : m_engine(engine) {}
 
     void start(BuiltRequest built, ServiceSuccess success, ServiceFailure failure);
-    // As the application goes: the running transfers end without calling back.
+    // As the application goes: the running and waiting transfers end without calling back.
     void shutDown();
 
 private:
+    struct Waiting
+    {
+        quint64 id = 0;
+        BuiltRequest built;
+        ServiceSuccess success;
+        ServiceFailure failure;
+    };
+    // The requests to one host on one manager: those handed to Qt and those still waiting.
+    struct Lane
+    {
+        int running = 0;
+        std::deque<Waiting> waiting;
+    };
+
+    static QString laneOf(const BuiltRequest &built);
+    // A failure as the caller hears it, on the main thread.
+    void report(const ServiceOperation &operation, const ServiceError &error, ServiceFailure failure);
+    void startWaiting(const QString &lane);
+    void expire(const QString &lane, quint64 id);
+    void send(const QString &lane, BuiltRequest built, ServiceSuccess success, ServiceFailure failure);
     void finished(QNetworkReply *reply, const ServiceOperation &operation, const QByteArray &body,
                   ServiceSuccess success, ServiceFailure failure);
 
     NetServiceEngine *m_engine;
-    QNetworkAccessManager *m_manager = nullptr;
+    // Reads reuse their connections. Writes go on a manager of their own, each on a connection
+    // that closes after its answer, so that none ever finds one a server closed while idle.
+    QNetworkAccessManager *m_reads = nullptr;
+    QNetworkAccessManager *m_writes = nullptr;
+    QHash<QString, Lane> m_lanes;
+    quint64 m_lastId = 0;
     bool m_closed = false;
 };
 
@@ -217,11 +294,52 @@ NetServiceEngine *NetServiceEngine::sharedInstance()
     // where its signal of the running requests is told, whatever thread asked first.
     static NetServiceEngine *engine = [] {
         auto *e = new NetServiceEngine;
-        if (auto *app = QCoreApplication::instance())
+        if (auto *app = QCoreApplication::instance()) {
             e->moveToThread(app->thread());
+            if (isMainThread())
+                e->watchScreen();
+            else
+                QMetaObject::invokeMethod(
+                    e, [e] { e->watchScreen(); }, Qt::QueuedConnection);
+        }
+        // The network thread must be gone before the application object is; once this has run,
+        // no request is sent any more.
+        qAddPostRoutine(&NetServiceEngine::stopNetworkThread);
         return e;
     }();
     return engine;
+}
+
+void NetServiceEngine::watchScreen()
+{
+    auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!gui)
+        return;
+    auto follow = [this](QScreen *screen) {
+        if (!screen)
+            return;
+        connect(screen, &QScreen::geometryChanged, this, &NetServiceEngine::readScreenScale);
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this, &NetServiceEngine::readScreenScale);
+        connect(screen, &QScreen::physicalDotsPerInchChanged, this, &NetServiceEngine::readScreenScale);
+    };
+    follow(gui->primaryScreen());
+    connect(gui, &QGuiApplication::primaryScreenChanged, this, [this, follow](QScreen *screen) {
+        follow(screen);
+        readScreenScale();
+    });
+    readScreenScale();
+}
+
+void NetServiceEngine::readScreenScale()
+{
+    Q_ASSERT(isMainThread());
+    double scale = 1.0;
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        if (QScreen *screen = gui->primaryScreen())
+            scale = screen->devicePixelRatio();
+    }
+    QMutexLocker lock(&m_mutex);
+    m_screenScale = scale;
 }
 
 NetServiceEngine::NetServiceEngine(QObject *parent) : QObject(parent) {}
@@ -353,9 +471,9 @@ QByteArray NetServiceEngine::defaultUserAgent() const
     if (name.isEmpty())
         name = QStringLiteral("twk-client");
     double scale = 1.0;
-    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        if (QScreen *screen = gui->primaryScreen())
-            scale = screen->devicePixelRatio();
+    {
+        QMutexLocker lock(&m_mutex);
+        scale = m_screenScale;
     }
     return QStringLiteral("%1/%2 (%3; iOS %4; Scale/%5)")
         .arg(name, QCoreApplication::applicationVersion(), Config::instance().deviceMachine(),
@@ -437,13 +555,12 @@ void NetServiceEngine::buildAndStart(const QString &method, const QString &path,
     // Built and logged on the calling thread; sent from the network thread.
     BuiltRequest built = requestWithMethod(method, path, prepared);
     qCInfo(lcService).noquote() << built.logLine;
-    Transfers *network = transfers();
-    QMetaObject::invokeMethod(
-        network,
-        [network, built = std::move(built), success = std::move(success), failure = std::move(failure)]() mutable {
-            network->start(std::move(built), std::move(success), std::move(failure));
-        },
-        Qt::QueuedConnection);
+    if (!handToNetwork(built, success, failure)) {
+        // No callback: callbacks run on the main thread, whose event loop has ended for good,
+        // and nothing left the process, so there is no outcome to tell.
+        qCInfo(lcService).noquote() << "not sent, the application is ending:" << path;
+        requestDropped();
+    }
 }
 
 void NetServiceEngine::sendBound(const QString &method, const QObject *context, const QString &path,
@@ -470,78 +587,191 @@ void NetServiceEngine::requestAsked()
 {
     m_activeRequests.ref();
     // Told on the main thread, with the count as it stands then.
-    dispatchMain([this] { Q_EMIT activeRequestCountChanged(m_activeRequests.loadAcquire()); });
+    if (QCoreApplication::instance())
+        dispatchMain([this] { tellActiveRequestCount(); });
 }
 
 void NetServiceEngine::requestAnswered()
 {
     m_activeRequests.deref();
-    Q_EMIT activeRequestCountChanged(m_activeRequests.loadAcquire());
+    tellActiveRequestCount();
 }
 
-NetServiceEngine::Transfers *NetServiceEngine::transfers()
+void NetServiceEngine::requestDropped()
+{
+    m_activeRequests.deref();
+    if (QCoreApplication::instance())
+        dispatchMain([this] { tellActiveRequestCount(); });
+}
+
+void NetServiceEngine::tellActiveRequestCount()
+{
+    // Only changes are told: a callback that asks for the next request leaves the count where it
+    // was, and an indicator bound to it stays on.
+    const int count = m_activeRequests.loadAcquire();
+    if (count == m_toldActiveRequests)
+        return;
+    m_toldActiveRequests = count;
+    Q_EMIT activeRequestCountChanged(count);
+}
+
+bool NetServiceEngine::handToNetwork(BuiltRequest &built, ServiceSuccess &success, ServiceFailure &failure)
 {
     QMutexLocker lock(&m_transfersMutex);
+    // After the application object (the global queue drains after it is gone) nothing may start
+    // the network thread again.
+    if (m_ending || !QCoreApplication::instance())
+        return false;
     if (!m_transfers) {
         m_networkThread = new QThread;
         m_networkThread->setObjectName(QStringLiteral("twk-network"));
         // Asked first from a thread of the global queue, which may end long before the thread
         // object does.
-        if (auto *app = QCoreApplication::instance())
-            m_networkThread->moveToThread(app->thread());
+        m_networkThread->moveToThread(QCoreApplication::instance()->thread());
         m_transfers = new Transfers(this);
         m_transfers->moveToThread(m_networkThread);
         connect(m_networkThread, &QThread::finished, m_transfers, &QObject::deleteLater);
         m_networkThread->start();
-        // The thread must be gone before the application object is.
-        qAddPostRoutine(&NetServiceEngine::stopNetworkThread);
     }
-    return m_transfers;
+    // Posted while the lock is held: the stop takes the transfers object away under the same
+    // lock before it destroys it, so it is alive here.
+    Transfers *network = m_transfers;
+    QMetaObject::invokeMethod(
+        network,
+        [network, built = std::move(built), success = std::move(success), failure = std::move(failure)]() mutable {
+            network->start(std::move(built), std::move(success), std::move(failure));
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 void NetServiceEngine::stopNetworkThread()
 {
     NetServiceEngine *engine = sharedInstance();
-    QMutexLocker lock(&engine->m_transfersMutex);
-    if (!engine->m_transfers)
-        return;
-    Transfers *transfers = engine->m_transfers;
-    QMetaObject::invokeMethod(
-        transfers, [transfers] { transfers->shutDown(); }, Qt::BlockingQueuedConnection);
-    engine->m_networkThread->quit();
-    engine->m_networkThread->wait();
-    delete engine->m_networkThread;
-    engine->m_networkThread = nullptr;
-    engine->m_transfers = nullptr; // deleted as its thread finished
+    QThread *thread = nullptr;
+    Transfers *transfers = nullptr;
+    {
+        QMutexLocker lock(&engine->m_transfersMutex);
+        engine->m_ending = true;
+        thread = std::exchange(engine->m_networkThread, nullptr);
+        transfers = std::exchange(engine->m_transfers, nullptr);
+    }
+    // Waited for without the lock: a request being built meanwhile finds the client ending and
+    // leaves without waiting here.
+    if (transfers) {
+        QMetaObject::invokeMethod(
+            transfers, [transfers] { transfers->shutDown(); }, Qt::BlockingQueuedConnection);
+        thread->quit();
+        thread->wait();
+        delete thread; // the transfers object was deleted as its thread finished
+    }
+    decodingPool().clear();
+    decodingPool().waitForDone();
 }
 
 void NetServiceEngine::Transfers::shutDown()
 {
     m_closed = true;
-    delete m_manager; // and its replies, whose handlers now return at once
-    m_manager = nullptr;
+    m_lanes.clear(); // the waiting requests were never sent; nobody hears of them
+    delete m_reads;  // and their replies, whose handlers now return at once
+    m_reads = nullptr;
+    delete m_writes;
+    m_writes = nullptr;
+}
+
+QString NetServiceEngine::Transfers::laneOf(const BuiltRequest &built)
+{
+    const QUrl url = built.request.url();
+    const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
+    return QStringLiteral("%1 %2://%3:%4")
+        .arg(isWrite(built) ? QLatin1String("write") : QLatin1String("read"), url.scheme(), url.host())
+        .arg(url.port(defaultPort));
+}
+
+void NetServiceEngine::Transfers::report(const ServiceOperation &operation, const ServiceError &error,
+                                         ServiceFailure failure)
+{
+    NetServiceEngine *engine = m_engine;
+    dispatchMain([engine, operation, error, failure = std::move(failure)] {
+        if (failure)
+            failure(operation, error);
+        engine->requestAnswered();
+    });
 }
 
 void NetServiceEngine::Transfers::start(BuiltRequest built, ServiceSuccess success, ServiceFailure failure)
 {
     if (m_closed)
         return;
-    if (!m_manager)
-        m_manager = new QNetworkAccessManager(this);
+    const QString name = laneOf(built);
+    Lane &lane = m_lanes[name];
+    if (lane.running < kConnectionsPerHost && lane.waiting.empty()) {
+        send(name, std::move(built), std::move(success), std::move(failure));
+        return;
+    }
+    // Waits no longer than it may run: Qt, too, counted the time in its queue.
+    const quint64 id = ++m_lastId;
+    const int timeout = built.request.transferTimeout();
+    lane.waiting.push_back(Waiting{id, std::move(built), std::move(success), std::move(failure)});
+    if (timeout > 0)
+        QTimer::singleShot(timeout, this, [this, name, id] { expire(name, id); });
+}
 
+void NetServiceEngine::Transfers::startWaiting(const QString &name)
+{
+    for (;;) {
+        Lane &lane = m_lanes[name];
+        if (lane.running >= kConnectionsPerHost || lane.waiting.empty())
+            return;
+        Waiting next = std::move(lane.waiting.front());
+        lane.waiting.pop_front();
+        send(name, std::move(next.built), std::move(next.success), std::move(next.failure));
+    }
+}
+
+void NetServiceEngine::Transfers::expire(const QString &name, quint64 id)
+{
+    if (m_closed)
+        return;
+    std::deque<Waiting> &waiting = m_lanes[name].waiting;
+    const auto it = std::find_if(waiting.begin(), waiting.end(), [id](const Waiting &w) { return w.id == id; });
+    if (it == waiting.end())
+        return; // sent meanwhile
+    Waiting expired = std::move(*it);
+    waiting.erase(it);
+    ServiceError error{ServiceError::Kind::Timeout, 0,
+                       QStringLiteral("no connection to the service became free; the request was not sent")};
+    error.mayHaveReachedService = false;
+    report(ServiceOperation{expired.built.method, expired.built.request.url(), 0, {}}, error,
+           std::move(expired.failure));
+}
+
+void NetServiceEngine::Transfers::send(const QString &name, BuiltRequest built, ServiceSuccess success,
+                                       ServiceFailure failure)
+{
+    ++m_lanes[name].running;
     ServiceOperation operation{built.method, built.request.url(), 0, {}};
     QNetworkReply *reply = nullptr;
-    if (built.method == QLatin1String("POST")) {
+    if (isWrite(built)) {
+        if (!m_writes)
+            m_writes = new QNetworkAccessManager(this);
+        // A connection of its own, closed after the answer: see m_writes. The server closes it
+        // as asked; should it answer without saying so, Qt still drops the connection as soon as
+        // no write uses it rather than keep it for the next.
+        built.request.setRawHeader("Connection", "close");
+        built.request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, 0);
         // Streamed from a body that cannot rewind: see SendOnceBody. The network layer needs the
         // length up front for a body it does not buffer.
         built.request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         built.request.setHeader(QNetworkRequest::ContentLengthHeader, built.body.size());
         auto *body = new SendOnceBody(built.body, nullptr);
-        reply = m_manager->post(built.request, body);
+        reply = m_writes->post(built.request, body);
         body->setParent(reply);
     } else {
+        if (!m_reads)
+            m_reads = new QNetworkAccessManager(this);
         // A GET changes nothing at the service: Qt may send it again after a dropped connection.
-        reply = m_manager->sendCustomRequest(built.request, built.method.toLatin1(), built.body);
+        reply = m_reads->sendCustomRequest(built.request, built.method.toLatin1(), built.body);
     }
     // The body is taken piece by piece as it arrives rather than copied out in one piece at the
     // end: a 1 MB copy into fresh memory is long even for this thread.
@@ -560,12 +790,14 @@ void NetServiceEngine::Transfers::start(BuiltRequest built, ServiceSuccess succe
         received->resize(start + std::max<qint64>(read, 0));
     });
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, operation, received, success = std::move(success), failure = std::move(failure)] {
+            [this, name, reply, operation, received, success = std::move(success), failure = std::move(failure)] {
                 if (m_closed)
                     return;
                 if (reply->isOpen()) // an aborted transfer has nothing more to read
                     *received += reply->readAll();
+                --m_lanes[name].running;
                 finished(reply, operation, *received, success, failure);
+                startWaiting(name);
             });
 }
 
@@ -583,11 +815,7 @@ void NetServiceEngine::Transfers::finished(QNetworkReply *reply, const ServiceOp
     auto fail = [&](ServiceError::Kind kind, const QString &message) {
         ServiceError error{kind, operation.statusCode, message};
         error.mayHaveReachedService = !neverReachedTheService(reply->error());
-        dispatchMain([engine, operation, error, failure = std::move(failure)] {
-            engine->requestAnswered();
-            if (failure)
-                failure(operation, error);
-        });
+        report(operation, error, std::move(failure));
     };
 
     if (!status.isValid()) {
@@ -619,22 +847,23 @@ void NetServiceEngine::Transfers::finished(QNetworkReply *reply, const ServiceOp
         return;
     }
 
-    dispatchGlobal([engine, body, contentType, operation, success = std::move(success), failure = std::move(failure)] {
+    decodeLater([engine, body, contentType, operation, success = std::move(success), failure = std::move(failure)] {
         JsonDecodeResult decoded = decodeReplyBody(body, contentType);
         dispatchMain([engine, decoded = std::move(decoded), operation, success, failure]() mutable {
-            engine->requestAnswered();
             if (!decoded.ok()) {
                 ServiceError error{ServiceError::Kind::Parse, operation.statusCode,
                                    QStringLiteral("%1 at %2").arg(decoded.error).arg(decoded.errorOffset)};
                 if (failure)
                     failure(operation, error);
-                return;
+            } else {
+                engine->handOver(operation, decoded.value, success);
             }
-            engine->handOver(operation, decoded.value, success);
+            // The request counts as running until its callback has run (or was dropped).
+            engine->requestAnswered();
             // A large reply is thousands of small allocations; freeing them here would stall the
             // main thread as long as a frame or more. A caller that kept the value holds its own
             // reference, so this only frees what nobody uses any more.
-            dispatchGlobal([value = std::move(decoded.value)] {});
+            decodeLater([value = std::move(decoded.value)] {});
         });
     });
 }

@@ -33,8 +33,9 @@ struct ServiceError
     Kind kind = Kind::Transport;
     int statusCode = 0;
     QString message;
-    // False only when the request certainly never reached the service (no connection could be
-    // made). Otherwise the outcome is unknown: a write may have taken effect although its answer
+    // False only when the request certainly never reached the service: no connection could be
+    // made, or it was never handed to the network (it waited for a free connection too long, or
+    // the application was ending). Otherwise the outcome is unknown: a write may have taken effect although its answer
     // was lost, so a screen loads again what the write may have changed.
     bool mayHaveReachedService = true;
 
@@ -60,14 +61,22 @@ struct BuiltRequest
 // The service's HTTP client: form-encoded requests against the root of the API host, replies
 // accepted by status and content type, decoded leniently off the main thread, callbacks on the
 // main thread. Requests may be started from any thread (they are built there); the network
-// manager and its replies live on a network thread of the client's own, where the bodies are
+// managers and their replies live on a network thread of the client's own, where the bodies are
 // read, so only the decoded reply reaches the main thread and a burst of large replies never
-// holds it.
+// holds it. Replies are decoded on a pool of their own, so building and sending a request never
+// waits behind the decoding of others.
 //
 // A POST goes out at most once per call: when its connection drops after it was sent, the
 // request fails as a transport failure (its outcome unknown) instead of being sent again, so a
 // withdrawal, a binding or a password change never reaches the service twice for one tap. A
-// second request only ever comes from the caller asking again.
+// second request only ever comes from the caller asking again. Writes never ride on a connection
+// left open by an earlier answer (a server may close it for being idle just as the write goes
+// out): each goes on a connection of its own, closed after its answer. Reads keep reusing
+// connections, and Qt sends a read again when its connection closed under it.
+//
+// Qt is handed at most as many requests per host as it opens connections to it; the rest wait
+// in the client's own queue. A connection that fails then fails only the request it carried,
+// and a request that was never handed over is never reported as possibly sent.
 class NetServiceEngine final : public QObject
 {
     Q_OBJECT
@@ -117,6 +126,9 @@ public:
     static QByteArray queryStringFromParameters(const QVariantMap &parameters);
     static QString maskedQueryString(const QVariantMap &parameters);
     QUrl baseUrl() const;
+    // Names the application, the device and the primary screen's scale. The scale is read on the
+    // main thread, when the client is made and again when the primary screen or its geometry
+    // changes; building a request only reads the value kept.
     QByteArray defaultUserAgent() const;
     QByteArray defaultAcceptLanguage() const;
 
@@ -144,17 +156,26 @@ private:
     void handOver(const ServiceOperation &operation, const QVariant &decoded, const ServiceSuccess &success);
     void requestAsked();
     void requestAnswered();
+    void requestDropped();
+    void tellActiveRequestCount();
+    void watchScreen();
+    void readScreenScale();
 
-    // The network thread's side: the network manager and the replies.
+    // The network thread's side: the network managers and the replies.
     class Transfers;
-    Transfers *transfers();
+    // Hands a built request to the network thread, which is started on first use. False once
+    // the application has begun to end: the request is then not sent.
+    bool handToNetwork(BuiltRequest &built, ServiceSuccess &success, ServiceFailure &failure);
     static void stopNetworkThread();
 
-    QMutex m_transfersMutex;
+    QMutex m_transfersMutex; // the network thread, its transfers object and whether it may start
     QThread *m_networkThread = nullptr;
     Transfers *m_transfers = nullptr;
+    bool m_ending = false;
     mutable QMutex m_mutex;
     QString m_sessionKey;
     QString m_sessionid;
+    double m_screenScale = 1.0;
     QAtomicInt m_activeRequests = 0;
+    int m_toldActiveRequests = 0; // main thread only
 };

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <chrono>
+
 namespace {
 
 QByteArray reasonPhrase(int status)
@@ -311,6 +313,11 @@ void StubService::record(const StubRequest &request)
         {QStringLiteral("body"), QString::fromLatin1(request.body.toBase64())},
         {QStringLiteral("headers"), headers},
         {QStringLiteral("params"), params},
+        // The machine's monotonic clock (as steady_clock reads it in any process), for timing
+        // a request from the client's side to its arrival here.
+        {QStringLiteral("receivedUs"), double(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                  std::chrono::steady_clock::now().time_since_epoch())
+                                                  .count())},
     });
     while (m_requests.size() > 2000)
         m_requests.removeFirst();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -348,6 +349,48 @@ TEST_F(NetServiceEngineTest, TheActiveRequestCountIsToldOnTheMainThread)
     EXPECT_FALSE(toldOnMainThread.contains(false)) << "a change was told on another thread";
 }
 
+// Inside its callback a request still counts as running: a callback that asks for the next
+// request keeps the count above zero all along, so an indicator bound to it never flickers off
+// between the two. Only changes of the count are told.
+TEST_F(NetServiceEngineTest, TheActiveRequestCountLastsUntilTheCallbackHasRun)
+{
+    struct Case
+    {
+        const char *name;
+        QJsonObject fault; // empty: the ordinary answer
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"success", {}, true},
+        {"status failure", {{"status", 500}, {"times", 1}}, false},
+        {"unreadable reply", {{"body", "not json"}, {"times", 1}}, false},
+    };
+    NetServiceEngine *engine = NetServiceEngine::sharedInstance();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(waitForNoRequestRunning());
+        if (!c.fault.isEmpty())
+            ASSERT_TRUE(stub().setFault("__echo", c.fault));
+        QList<int> told;
+        QObject receiver;
+        QObject::connect(engine, &NetServiceEngine::activeRequestCountChanged, &receiver,
+                         [&](int count) { told.append(count); });
+        int countInCallback = -1;
+        std::shared_ptr<ServiceOutcome> followUp;
+        auto next = [&] {
+            countInCallback = engine->activeRequestCount();
+            followUp = startRequest("POST", "__echo", {{"follow", "up"}});
+        };
+        engine->postPath(
+            "__echo", {}, [&](const ServiceOperation &, const QVariant &) { next(); },
+            [&](const ServiceOperation &, const ServiceError &) { next(); });
+        ASSERT_TRUE(waitUntil([&] { return followUp && followUp->done && engine->activeRequestCount() == 0; }));
+        EXPECT_TRUE(followUp->succeeded);
+        EXPECT_EQ(countInCallback, 1) << "the request whose callback runs";
+        EXPECT_EQ(told, QList<int>({1, 0}));
+    }
+}
+
 TEST_F(NetServiceEngineTest, LargeReplyDecodes)
 {
     ASSERT_TRUE(stub().setFault("__echo", {{"bodySize", 1024 * 1024}}));
@@ -426,6 +469,22 @@ TEST_F(NetServiceEngineTest, BoundCallbacksAreDroppedOnceTheContextIsGone)
     }
 }
 
+// Whether a thread named twk-network is still running, printed as the process ends.
+void reportTheNetworkThreadAtExit()
+{
+    std::atexit([] {
+        bool running = false;
+        const QStringList threads =
+            QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &thread : threads) {
+            QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(thread));
+            running = running || (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "twk-network");
+        }
+        std::printf("network thread at exit: %s\n", running ? "running" : "gone");
+        std::fflush(stdout);
+    });
+}
+
 // The application ends while requests are held by the service and large replies are being read
 // and decoded: the network thread stops with it, no callback runs, and the process exits cleanly.
 TEST_F(NetServiceEngineTest, TheApplicationEndsWhileRequestsRun)
@@ -450,17 +509,46 @@ TEST_F(NetServiceEngineEnd, DISABLED_RequestsStillRunning)
     ASSERT_TRUE(
         waitUntil([&] { return stub().requests("__echo").size() == 3 && !stub().requests("__large").isEmpty(); }));
     EXPECT_GE(NetServiceEngine::sharedInstance()->activeRequestCount(), 3);
-    // Runs once main has returned and the application object is gone.
-    std::atexit([] {
-        bool running = false;
-        const QStringList threads =
-            QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        for (const QString &thread : threads) {
-            QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(thread));
-            running = running || (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "twk-network");
-        }
-        std::printf("network thread at exit: %s\n", running ? "running" : "gone");
-        std::fflush(stdout);
+    reportTheNetworkThreadAtExit();
+}
+
+// A member-bound write asked as the application ends (the member state's timers do), built on
+// the global queue after the network thread has stopped: nothing starts that thread again, no
+// callback runs, and the process ends cleanly.
+TEST_F(NetServiceEngineTest, ARequestAskedAsTheApplicationEndsIsNotSent)
+{
+    QByteArray output;
+    runChildTests(QStringLiteral("NetServiceEngineLateEnd.DISABLED_*"), QProcessEnvironment::systemEnvironment(),
+                  &output);
+    EXPECT_TRUE(output.contains("network thread at exit: gone")) << output.toStdString();
+    EXPECT_TRUE(output.contains("late write asked")) << output.toStdString();
+    EXPECT_FALSE(output.contains("late write heard")) << output.toStdString();
+    EXPECT_FALSE(output.contains("QEventLoop")) << output.toStdString();
+    EXPECT_FALSE(output.contains("QThread")) << output.toStdString();
+}
+
+using NetServiceEngineLateEnd = NetServiceEngineTest;
+
+// Runs only in the child of the test above; the process ends right after it.
+TEST_F(NetServiceEngineLateEnd, DISABLED_AWriteAskedAfterTheNetworkThreadStopped)
+{
+    ASSERT_TRUE(requestAndWait("POST", "__echo")->succeeded) << "the network thread runs";
+    reportTheNetworkThreadAtExit();
+    // Post routines run last added first: this one before the client's own stop, which it
+    // leaves to run before the write is built.
+    qAddPostRoutine([] {
+        dispatchGlobal([] {
+            // The application object goes after every post routine has run.
+            for (int i = 0; i < 20000 && QCoreApplication::instance(); ++i)
+                QThread::msleep(1);
+            auto *context = new QObject; // lives to the end of the process
+            NetServiceEngine::sharedInstance()->postPath(
+                context, QStringLiteral("__echo"), {{"late", "1"}},
+                [](const ServiceEnvelope &) { std::printf("late write heard: success\n"); },
+                [](const ServiceError &) { std::printf("late write heard: failure\n"); });
+            std::printf("late write asked\n");
+            std::fflush(stdout);
+        });
     });
 }
 
