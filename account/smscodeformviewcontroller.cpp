@@ -199,6 +199,8 @@ void SmsCodeFormViewController::showPasswordMismatch() const
 
 void SmsCodeFormViewController::requestVerifyCode()
 {
+    if (m_codeWrite.isHeld())
+        return;
     const QString phone = m_accountTextFD->text();
     const OperatorCenter *center = OperatorCenter::shareInstance();
     if (!center->isCurrentStringAvailable(phone)) {
@@ -215,7 +217,7 @@ void SmsCodeFormViewController::requestVerifyCode()
     willRequestVerifyCode();
     StatusOverlay::show();
     QVariantMap parameters{{QStringLiteral("mobile"), phone}, {QStringLiteral("operate_type"), m_operateType}};
-    NetServiceEngine::sharedInstance()->postPath(
+    m_codeWrite.postPath(
         this, QStringLiteral("/message/sendMessage"), md5(parameters),
         [this](const ServiceEnvelope &reply) {
             // Nothing or a list: no message to show, the same as no answer.

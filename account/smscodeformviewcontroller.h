@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/writeguard.h"
 #include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/formtextfield.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
@@ -96,6 +97,10 @@ protected:
     void showPasswordMismatch() const;
 
     void mousePressEvent(QMouseEvent *event) override;
+
+    // The code request and the screen's main request (the registration, the recovery).
+    WriteGuard m_codeWrite;
+    WriteGuard m_mainWrite;
 
     FormTextField *m_accountTextFD = nullptr;
     FormTextField *m_verifyTextFD = nullptr;

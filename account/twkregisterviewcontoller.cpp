@@ -117,6 +117,8 @@ void TWKRegisterViewContoller::willRequestVerifyCode()
 
 void TWKRegisterViewContoller::registerBtCliced()
 {
+    if (m_mainWrite.isHeld())
+        return;
     m_accountTextFD->resignFirstResponder();
     m_pwdTextFD->resignFirstResponder();
     const QString phone = m_accountTextFD->text();
@@ -140,7 +142,7 @@ void TWKRegisterViewContoller::registerBtCliced()
         {QStringLiteral("check_code"), m_verifyTextFD->text()},
     };
     StatusOverlay::show();
-    NetServiceEngine::sharedInstance()->postPath(
+    m_mainWrite.postPath(
         this, QStringLiteral("/userreg/register"), md5(parameters),
         [this, phone, password](const ServiceEnvelope &reply) { registerReplied(reply, phone, password); },
         [](const ServiceError &error) {

@@ -114,6 +114,8 @@ void TWKResetPassWordViewController::endEditing()
 
 void TWKResetPassWordViewController::doneAction()
 {
+    if (m_changeWrite.isHeld())
+        return;
     endEditing();
     const QString oldPassword = m_oldPwdFD->text();
     const QString newPassword = m_nowPwdFD->text();
@@ -162,7 +164,7 @@ void TWKResetPassWordViewController::sendChange(const QString &oldPassword, cons
     // Bound to the member state: a password the service has taken is kept even when this screen
     // has gone meanwhile, or the next start would log in with the old one.
     postPathForMember(
-        this, QStringLiteral("user/reset_passwd"), md5(parameters),
+        this, m_changeWrite, QStringLiteral("user/reset_passwd"), md5(parameters),
         [confirmation](TWKResetPassWordViewController *screen, const ServiceEnvelope &reply) {
             if (reply.kind() == ServiceEnvelope::Kind::NoObject) {
                 StatusOverlay::dismissWithError(kServerDownText, 0.5);

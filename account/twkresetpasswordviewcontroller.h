@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/writeguard.h"
 #include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/formtextfield.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
@@ -50,6 +51,7 @@ private:
     FormTextField *m_nowPwdFD = nullptr;
     FormTextField *m_repeatPwdFD = nullptr;
     StateButton *m_sendBt = nullptr;
+    WriteGuard m_changeWrite;
     bool m_isChange_y = false;
     QPointer<QPropertyAnimation> m_move;
 };

@@ -37,6 +37,8 @@ void TWKResetPwdStep1ViewController::getVerifyCodeBtnTouchAction()
 
 void TWKResetPwdStep1ViewController::doneAction()
 {
+    if (m_mainWrite.isHeld())
+        return;
     endEditing();
     if (!passwordsMatch()) {
         showPasswordMismatch();
@@ -47,7 +49,7 @@ void TWKResetPwdStep1ViewController::doneAction()
         {QStringLiteral("check_code"), m_verifyTextFD->text()},
         {QStringLiteral("new_pwd"), m_pwdTextFD->text()},
     };
-    NetServiceEngine::sharedInstance()->postPath(
+    m_mainWrite.postPath(
         this, QStringLiteral("/user/find_passwd"), md5(parameters),
         [this](const ServiceEnvelope &reply) { recoveryReplied(reply); },
         [](const ServiceError &error) {

@@ -27,9 +27,18 @@ void post(QLatin1String name)
     NotificationCenter::defaultCenter().postNotificationName(name);
 }
 
-void postLater(QLatin1String name)
+void runAnswered(const std::function<void()> &answered)
 {
-    dispatchMain([name] { post(name); });
+    if (answered)
+        answered();
+}
+
+void postLater(QLatin1String name, std::function<void()> answered = {})
+{
+    dispatchMain([name, answered = std::move(answered)] {
+        post(name);
+        runAnswered(answered);
+    });
 }
 
 void showError(const QString &text)
@@ -77,21 +86,32 @@ UserInfo::UserInfo()
 
 void UserInfo::getData()
 {
+    getData({});
+}
+
+void UserInfo::getData(std::function<void()> answered)
+{
     if (!operatorCenter().isCurrentNetWorkAvailable()) {
         showError(FailureTexts::NoNetwork);
-        postLater(kUserinfoRefreshFailedNotification);
+        postLater(kUserinfoRefreshFailedNotification, std::move(answered));
         return;
     }
     // A blank id is sent; only none and "0" mean nobody is logged in.
     if (m_userId.isNull() || operatorCenter().isCurrentStringA(m_userId, QStringLiteral("0"))) {
-        postLater(kUserinfoRefreshFailedNotification);
+        postLater(kUserinfoRefreshFailedNotification, std::move(answered));
         return;
     }
     QVariantMap parameters{{QStringLiteral("userid"), m_userId}, {QStringLiteral("phone_id"), operatorCenter().udid()}};
     NetServiceEngine::sharedInstance()->postPath(
         this, QStringLiteral("user/load_home"), md5(parameters),
-        [this](const ServiceEnvelope &reply) { homeReplied(reply); },
-        [this](const ServiceError &error) { homeFailed(error); });
+        [this, answered](const ServiceEnvelope &reply) {
+            homeReplied(reply);
+            runAnswered(answered);
+        },
+        [this, answered](const ServiceError &error) {
+            homeFailed(error);
+            runAnswered(answered);
+        });
 }
 
 void UserInfo::homeReplied(const ServiceEnvelope &reply)
@@ -147,19 +167,28 @@ void UserInfo::homeFailed(const ServiceError &error)
 
 void UserInfo::getTastData()
 {
+    getTastData({});
+}
+
+void UserInfo::getTastData(std::function<void()> answered)
+{
     if (!operatorCenter().isCurrentNetWorkAvailable()) {
         showError(FailureTexts::NoNetwork);
-        postLater(kTaskinfoRefreshFailedNotification);
+        postLater(kTaskinfoRefreshFailedNotification, std::move(answered));
         return;
     }
     QVariantMap parameters = memberParameters(m_userId);
     parameters.insert(QStringLiteral("phone_id"), operatorCenter().udid());
     NetServiceEngine::sharedInstance()->postPath(
         this, QStringLiteral("/task/task_manage"), md5(parameters),
-        [this](const ServiceEnvelope &reply) { tasksReplied(reply); },
-        [](const ServiceError &error) {
+        [this, answered](const ServiceEnvelope &reply) {
+            tasksReplied(reply);
+            runAnswered(answered);
+        },
+        [answered](const ServiceError &error) {
             qCWarning(lcMember) << "task progress:" << error.toString();
             post(kTaskinfoRefreshFailedNotification);
+            runAnswered(answered);
         });
 }
 

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class ServiceEnvelope;
@@ -126,8 +127,12 @@ public:
     void setMessageCount(int v) { m_messageCount = v; }
 
     // Loaders: each a signed request; effects and notifications follow on the main thread.
-    void getData();         // home data, "user/load_home"
-    void getTastData();     // task progress, "/task/task_manage"
+    void getData();     // home data, "user/load_home"
+    void getTastData(); // task progress, "/task/task_manage"
+    // The same, with answered run on the main thread once the load has ended, whatever its
+    // outcome (after its effects and notifications, or when it could not be sent).
+    void getData(std::function<void()> answered);
+    void getTastData(std::function<void()> answered);
     void getMessageCount(); // unread messages, "/message/query_noread_message"
     void getUserAgent();    // web authentication key, "/userreg/get_auth_code"
 

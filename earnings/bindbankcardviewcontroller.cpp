@@ -524,8 +524,9 @@ bool BindBankCardViewController::formPassesChecks()
 
 void BindBankCardViewController::saveAction()
 {
-    // One binding at a time: a second tap while the first is on its way sends nothing.
-    if (m_saving || !formPassesChecks())
+    // One binding at a time: a second tap while the first is on its way, or while a lost answer
+    // is being settled, sends nothing.
+    if (m_bindWrite.isHeld() || !formPassesChecks())
         return;
     OperatorCenter &center = operatorCenter();
     const std::optional<bankCardModel> rejected = rejectedCard();
@@ -548,17 +549,18 @@ void BindBankCardViewController::saveAction()
     // The binding it replaces travels outside the signature.
     if (rejected)
         parameters.insert(QStringLiteral("bind_id"), text(rejected->bind_id));
-    m_saving = true;
     // Bound to the member state: the refresh after a binding and a forced logout happen even
     // when the member has left this screen meanwhile.
     postPathForMember(
-        this, QStringLiteral("user/bind_bank"), parameters,
+        this, m_bindWrite, QStringLiteral("user/bind_bank"), parameters,
         [](BindBankCardViewController *screen, const ServiceEnvelope &reply) {
             if (reply.isSuccess(ServiceEnvelope::Match::Exact)) {
                 UserInfo::shareInstance()->getData();
                 StatusOverlay::dismissWithSuccess(QStringLiteral("绑定成功"), 1.2);
                 if (!screen)
                     return;
+                // The screen leaves: no tap binds again on the way out.
+                screen->m_bindWrite.keepHeld();
                 // The completion may close the screen.
                 const QPointer<BindBankCardViewController> alive(screen);
                 if (screen->m_stateBlock)
@@ -567,22 +569,15 @@ void BindBankCardViewController::saveAction()
                     alive->leave();
                 return;
             }
-            if (screen)
-                screen->m_saving = false;
             if (runForcedLogoutIfNeeded(reply))
                 return;
             qCInfo(lcBankCard).noquote() << "the binding was refused:" << reply.code();
             StatusOverlay::dismissWithError(reply.hasMessage() ? reply.message() : FailureTexts::PoorNetwork, 1.4);
         },
-        [](BindBankCardViewController *screen, const ServiceError &error) {
+        [](BindBankCardViewController *, const ServiceError &error) {
             qCWarning(lcBankCard).noquote() << "bind_bank:" << error.toString();
-            if (screen)
-                screen->m_saving = false;
             // A binding that did not go through says so: the member would otherwise take it for done.
             StatusOverlay::dismissWithError(FailureTexts::PoorNetwork, 1.4);
-            // The card may be bound all the same (the answer was lost, not the request).
-            if (error.mayHaveReachedService)
-                UserInfo::shareInstance()->getData();
         });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/writeguard.h"
 #include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/formtextfield.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
@@ -61,7 +62,7 @@ public:
     BankNameViewController *bank() const;
     AreaViewController *area() const;
     // True from a sent binding until its reply has been handled.
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const { return m_bindWrite.isRunning(); }
 
     void viewDidLoad() override;
 
@@ -99,7 +100,8 @@ private:
 
     bool m_stateResult = false;
     StateBlock m_stateBlock;
-    bool m_saving = false;
+    // The binding; after a lost answer the member state is loaded again, the card perhaps bound.
+    WriteGuard m_bindWrite{WriteGuard::Reload::MemberHome};
     QVNavigationBar *m_navigationBar = nullptr;
     QPointer<QVTouchScrollview> m_scrollView;
     QPointer<QLabel> m_bankName;

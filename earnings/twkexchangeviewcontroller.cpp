@@ -250,9 +250,9 @@ void TWKExchangeViewController::exchangeBtClicked()
 
 void TWKExchangeViewController::exchangeNow()
 {
-    // One request per withdrawal: a second tap while the first is on its way would take the
-    // amount twice.
-    if (m_sending)
+    // One request per withdrawal: a second tap while the first is on its way, or while a lost
+    // answer is being settled, would take the amount twice.
+    if (m_exchangeWrite.isHeld())
         return;
     OperatorCenter &center = formOperator();
     const QStringList offered = amounts();
@@ -277,7 +277,6 @@ void TWKExchangeViewController::exchangeNow()
         parameters.insert(QStringLiteral("bind_bank_id"), card ? card->bind_id.value_or(QString()) : QString());
     }
     md5(parameters);
-    m_sending = true;
     const QString path =
         QStringLiteral("/finance/%1").arg(bank ? QStringLiteral("bank_recharge") : QStringLiteral("mobile_recharge"));
     const int type = m_exchangeType;
@@ -285,33 +284,29 @@ void TWKExchangeViewController::exchangeNow()
     // Bound to the member state: the balance falls and a forced logout happens even when the
     // member has left the form meanwhile.
     postPathForMember(
-        this, path, parameters,
+        this, m_exchangeWrite, path, parameters,
         [sentMoney = sent, exchangeType = type, exchangeMoney](TWKExchangeViewController *screen,
                                                                const ServiceEnvelope &reply) {
             if (reply.isSuccess()) {
                 StatusOverlay::dismiss();
-                dispatchMain([screen = QPointer<TWKExchangeViewController>(screen), sentMoney, exchangeType,
-                              exchangeMoney] {
-                    UserInfo *member = UserInfo::shareInstance();
-                    member->setMoney(member->money() - double(replyFloat(sentMoney)));
-                    if (screen && screen->usuaBlock())
-                        screen->usuaBlock()();
-                    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("NewTradeNotification"));
-                    if (!screen)
-                        return;
-                    screen->m_sending = false;
-                    NavigationController *navigation = screen->navigationController();
-                    if (!navigation)
-                        return;
-                    auto *result = new TWKExchangeDetailViewController;
-                    result->setExchangeType(exchangeType);
-                    result->setExchangeMoney(exchangeMoney);
-                    navigation->pushViewController(result, true);
-                });
+                // Here, not later: the form takes taps again once this handler has run, and by then
+                // the result page is on its way.
+                UserInfo *member = UserInfo::shareInstance();
+                member->setMoney(member->money() - double(replyFloat(sentMoney)));
+                // The presenter's callback may close the form.
+                const QPointer<TWKExchangeViewController> alive(screen);
+                if (screen && screen->usuaBlock())
+                    screen->usuaBlock()();
+                NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("NewTradeNotification"));
+                NavigationController *navigation = alive ? alive->navigationController() : nullptr;
+                if (!navigation)
+                    return;
+                auto *result = new TWKExchangeDetailViewController;
+                result->setExchangeType(exchangeType);
+                result->setExchangeMoney(exchangeMoney);
+                navigation->pushViewController(result, true);
                 return;
             }
-            if (screen)
-                screen->m_sending = false;
             if (runForcedLogoutIfNeeded(reply))
                 return;
             StatusOverlay::dismiss();
@@ -323,14 +318,8 @@ void TWKExchangeViewController::exchangeNow()
             }
             StatusOverlay::showErrorWithStatus(FailureTexts::ServiceFailed, 1.0);
         },
-        [](TWKExchangeViewController *screen, const ServiceError &error) {
+        [](TWKExchangeViewController *, const ServiceError &error) {
             qCWarning(lcExchange).noquote() << "recharge:" << error.toString();
-            if (screen)
-                screen->m_sending = false;
             StatusOverlay::dismissWithError(FailureTexts::PoorNetwork, StatusOverlay::kDefaultDelay);
-            // The service may have taken the request although its answer was lost: the balance is
-            // loaded again rather than guessed.
-            if (error.mayHaveReachedService)
-                UserInfo::shareInstance()->getData();
         });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/writeguard.h"
 #include "earnings/exchangetexts.h"
 #include "foundation/screenkit/customviewcontroller.h"
 
@@ -54,7 +55,7 @@ public:
     int selectedTag() const { return m_selectedTag; }
     QList<StateButton *> aryMoneyBts() const;
     // True from a sent request until its reply has been handled.
-    bool isSending() const { return m_sending; }
+    bool isSending() const { return m_exchangeWrite.isRunning(); }
 
     void viewDidLoad() override;
 
@@ -79,7 +80,8 @@ private:
 
     int m_selectedTag = 0;
     int m_buttonIsSelected = 1;
-    bool m_sending = false;
+    // The withdrawal; after a lost answer the balance is loaded again, as the service has it.
+    WriteGuard m_exchangeWrite{WriteGuard::Reload::MemberHome};
     QList<QPointer<StateButton>> m_aryMoneyBts;
     QPointer<RichTextLabel> m_trueMoney;
     QPointer<StateButton> m_sendBtn;

@@ -246,8 +246,9 @@ void FeedBackViewController::showPreview(int index)
 
 void FeedBackViewController::uploadQuetions()
 {
-    // One feedback at a time: a second tap while the first is on its way sends nothing.
-    if (m_sending)
+    // One feedback at a time: a second tap while the first is on its way, or while a lost answer
+    // is being settled, sends nothing.
+    if (m_feedbackWrite.isHeld())
         return;
     StatusOverlay::show();
     const QString content = m_quetionsView->text();
@@ -274,13 +275,10 @@ void FeedBackViewController::uploadQuetions()
         if (!m_images.at(i).isNull())
             parameters.insert(QStringLiteral("pic%1").arg(i + 1), center->image2String(m_images.at(i), false));
     }
-    m_sending = true;
     // Bound to the member state: a forced logout happens even when the member has left the form.
     postPathForMember(
-        this, QStringLiteral("/user/user_feedback"), parameters,
+        this, m_feedbackWrite, QStringLiteral("/user/user_feedback"), parameters,
         [](FeedBackViewController *screen, const ServiceEnvelope &reply) {
-            if (screen)
-                screen->m_sending = false;
             if (reply.isSuccess(ServiceEnvelope::Match::Exact)) {
                 StatusOverlay::dismissWithSuccess(QStringLiteral("问题已提交！"), 1.2);
                 if (screen)
@@ -294,10 +292,8 @@ void FeedBackViewController::uploadQuetions()
             // that says nothing reads as a request that failed.
             StatusOverlay::dismissWithError(reply.hasMessage() ? reply.message() : kFeedbackFailed, 1.2);
         },
-        [](FeedBackViewController *screen, const ServiceError &error) {
+        [](FeedBackViewController *, const ServiceError &error) {
             qCWarning(lcFeedback).noquote() << "user_feedback:" << error.toString();
-            if (screen)
-                screen->m_sending = false;
             StatusOverlay::dismissWithError(kFeedbackFailed, 1.0);
         });
 }

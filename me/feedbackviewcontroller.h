@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/writeguard.h"
 #include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/mvalbumpickercontroller.h"
 #include "platform/photolibrary.h"
@@ -48,7 +49,7 @@ public:
     qint64 touchID() const { return m_touchID; }
     MVAlbumPickerController *albumPhotoPicker() const { return m_albumPhotoPicker.data(); }
     // True from a sent feedback until its reply has been handled.
-    bool isSending() const { return m_sending; }
+    bool isSending() const { return m_feedbackWrite.isRunning(); }
 
     // The text view's change: the hint shows only while the text is empty, and a longer text is
     // cut to the maximum.
@@ -80,5 +81,5 @@ private:
     qint64 m_touchID = 0;
     QPointer<MVAlbumPickerController> m_albumPhotoPicker;
     StateButton *m_upload_Btn = nullptr;
-    bool m_sending = false;
+    WriteGuard m_feedbackWrite;
 };

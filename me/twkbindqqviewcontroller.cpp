@@ -237,8 +237,9 @@ void TWKBindQQViewController::doneAction()
         initMainScrol();
         return;
     }
-    // One binding at a time: a second tap while the first is on its way sends nothing.
-    if (m_sending || !m_qqNumberFD)
+    // One binding at a time: a second tap while the first is on its way, or while a lost answer
+    // is being settled, sends nothing.
+    if (m_bindWrite.isHeld() || !m_qqNumberFD)
         return;
     m_qqNumberFD->resignFirstResponder();
     const QString qq = m_qqNumberFD->text();
@@ -267,14 +268,11 @@ void TWKBindQQViewController::sendBinding(const QString &qq)
     };
     md5(parameters);
     StatusOverlay::show();
-    m_sending = true;
     // Bound to the member state: a binding the service has taken is kept even when the member
     // has left the screen meanwhile.
     postPathForMember(
-        this, kBindQQPath, parameters,
+        this, m_bindWrite, kBindQQPath, parameters,
         [sentQQ = qq, completion = usuaBlock()](TWKBindQQViewController *screen, const ServiceEnvelope &reply) {
-            if (screen)
-                screen->m_sending = false;
             if (reply.isSuccess()) {
                 StatusOverlay::dismissWithSuccess(QStringLiteral("绑定成功"), 0.5);
                 // A success without the record still bound the number: the member holds it as sent, under
@@ -300,14 +298,9 @@ void TWKBindQQViewController::sendBinding(const QString &qq)
             else
                 StatusOverlay::dismissWithError(kBindQQServerDown, 0.5);
         },
-        [](TWKBindQQViewController *screen, const ServiceError &error) {
+        [](TWKBindQQViewController *, const ServiceError &error) {
             qCWarning(lcQQBinding).noquote() << "bind_qq:" << error.toString();
-            if (screen)
-                screen->m_sending = false;
             // A request that failed is no binding: it shows as an error.
             StatusOverlay::dismissWithError(kBindQQServerDown, 0.5);
-            // The number may be bound all the same (the answer was lost, not the request).
-            if (error.mayHaveReachedService)
-                UserInfo::shareInstance()->getData();
         });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/memberrecords.h"
+#include "account/writeguard.h"
 #include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/formtextfield.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
@@ -55,7 +56,7 @@ public:
     StateButton *sendBt() const { return m_sendBt.data(); }
     QVTouchScrollview *scrollView() const { return m_scrollView.data(); }
     // True from a sent binding until its reply has been handled.
-    bool isSending() const { return m_sending; }
+    bool isSending() const { return m_bindWrite.isRunning(); }
 
     void doneAction();
 
@@ -79,5 +80,6 @@ private:
     std::optional<qqInfoModel> m_qqInfoModel;
     View m_view = View::Form;
     bool m_resetFlag = false;
-    bool m_sending = false;
+    // The binding; after a lost answer the member state is loaded again, the number perhaps bound.
+    WriteGuard m_bindWrite{WriteGuard::Reload::MemberHome};
 };

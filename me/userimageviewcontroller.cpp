@@ -180,7 +180,7 @@ void UserImageViewController::showAreaPicker()
         m_cityPicker->loadViewIfNeeded();
         QPointer<UserImageViewController> guard(this);
         m_cityPicker->handlecitySlectedBlock([guard](const QString &region) {
-            if (!guard)
+            if (!guard || guard->m_areaWrite.isHeld())
                 return;
             guard->m_areaLbl->setText(region);
             guard->updateWithArea();
@@ -217,7 +217,7 @@ void UserImageViewController::showSexSelectView()
         m_selectSexView->loadViewIfNeeded();
         QPointer<UserImageViewController> guard(this);
         m_selectSexView->handleAUsuaBlock([guard] {
-            if (!guard)
+            if (!guard || guard->m_sexWrite.isHeld())
                 return;
             guard->m_sexLbl->setText(guard->m_selectSexView->sex());
             guard->m_selectSexView->hide();
@@ -249,6 +249,8 @@ void UserImageViewController::reStartAlbumPhotoPickerView()
 
 void UserImageViewController::dealWithAlbumSelectAssets(const QList<PhotoAsset> &assets)
 {
+    if (m_avatarWrite.isHeld())
+        return;
     const QImage picture = MVAlbumPickerController::lastUprightImage(assets);
     if (picture.isNull())
         return;
@@ -259,7 +261,7 @@ void UserImageViewController::dealWithAlbumSelectAssets(const QList<PhotoAsset> 
 
 void UserImageViewController::updateUserImage()
 {
-    if (m_pickedImage.isNull())
+    if (m_pickedImage.isNull() || m_avatarWrite.isHeld())
         return;
     StatusOverlay::showWithStatus(QStringLiteral("头像上传中..."));
     QVariantMap parameters = signedProfileParameters();
@@ -268,7 +270,7 @@ void UserImageViewController::updateUserImage()
     // Bound to the member state: a save the service has taken counts even when the member has
     // left the screen meanwhile.
     postPathForMember(
-        kUpdateUserInfoPath, parameters,
+        m_avatarWrite, kUpdateUserInfoPath, parameters,
         [failure](const ServiceEnvelope &reply) {
             if (reply.isSuccess(ServiceEnvelope::Match::Exact)) {
                 const std::optional<QString> address = readNewHeadPic(reply);
@@ -293,17 +295,19 @@ void UserImageViewController::updateUserImage()
 
 void UserImageViewController::updateWithArea()
 {
-    saveField(QStringLiteral("address"), m_areaLbl->text(), &UserInfo::setAddress);
+    saveField(m_areaWrite, QStringLiteral("address"), m_areaLbl->text(), &UserInfo::setAddress);
 }
 
 void UserImageViewController::updateWithSexSelected()
 {
-    saveField(QStringLiteral("sex"), m_sexLbl->text(), &UserInfo::setSex);
+    saveField(m_sexWrite, QStringLiteral("sex"), m_sexLbl->text(), &UserInfo::setSex);
 }
 
-void UserImageViewController::saveField(const QString &key, const QString &value,
+void UserImageViewController::saveField(WriteGuard &write, const QString &key, const QString &value,
                                         void (UserInfo::*setter)(const QString &))
 {
+    if (write.isHeld())
+        return;
     StatusOverlay::show();
     QVariantMap parameters = signedProfileParameters();
     parameters.insert(key, value);
@@ -311,7 +315,7 @@ void UserImageViewController::saveField(const QString &key, const QString &value
     // Bound to the member state: a save the service has taken counts even when the member has
     // left the screen meanwhile.
     postPathForMember(
-        kUpdateUserInfoPath, parameters,
+        write, kUpdateUserInfoPath, parameters,
         [key, value, setter, failure](const ServiceEnvelope &reply) {
             if (reply.isSuccess(ServiceEnvelope::Match::Exact)) {
                 StatusOverlay::dismissWithSuccess(kProfileSaved, 0.5);

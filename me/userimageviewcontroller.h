@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/writeguard.h"
 #include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/mvalbumpickercontroller.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
@@ -84,7 +85,8 @@ private:
     void reStartAlbumPhotoPickerView();
     // A region or sex save: the field travels outside the signature; on success the member
     // takes the value sent.
-    void saveField(const QString &key, const QString &value, void (UserInfo::*setter)(const QString &));
+    void saveField(WriteGuard &write, const QString &key, const QString &value,
+                   void (UserInfo::*setter)(const QString &));
 
     QVNavigationBar *m_navigationBar = nullptr;
     QVTouchScrollview *m_mainScroll = nullptr;
@@ -97,4 +99,8 @@ private:
     QPointer<MVAlbumPickerController> m_albumPhotoPicker;
     SelectSexViewController *m_selectSexView = nullptr;
     QImage m_pickedImage;
+    // The three saves, each held on its own.
+    WriteGuard m_avatarWrite;
+    WriteGuard m_areaWrite;
+    WriteGuard m_sexWrite;
 };

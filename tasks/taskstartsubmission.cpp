@@ -111,8 +111,9 @@ QString TaskStartViewController::warningForTaskType(const QString &taskType)
 
 void TaskStartViewController::updateTaskInfo()
 {
-    // One submission at a time: the overlay does not hold back a second tap.
-    if (m_submitting)
+    // One submission at a time, also while a lost answer is being settled: the overlay does not
+    // hold back a second tap.
+    if (m_submitWrite.isHeld())
         return;
     OperatorCenter *center = OperatorCenter::shareInstance();
     if (!center->isCurrentNetWorkAvailable()) {
@@ -142,14 +143,11 @@ void TaskStartViewController::updateTaskInfo()
     // The overlay is this request's now: the detail page's load ending must not close it.
     m_showsLoadingOverlay = false;
     StatusOverlay::show();
-    m_submitting = true;
     // Bound to the member state, so that the outcome is shown (and a forced logout runs) even
     // when the member has left the page meanwhile.
     postPathForMember(
-        this, QStringLiteral("/task/submit_task"), parameters,
+        this, m_submitWrite, QStringLiteral("/task/submit_task"), parameters,
         [](TaskStartViewController *page, const ServiceEnvelope &reply) {
-            if (page)
-                page->m_submitting = false;
             if (reply.kind() == ServiceEnvelope::Kind::NoObject) {
                 // Nothing readable came back: the member cannot tell whether the task went in.
                 qCWarning(lcTaskPage) << "submit_task: the reply is no envelope";
@@ -185,14 +183,9 @@ void TaskStartViewController::updateTaskInfo()
             StatusOverlay::showErrorWithStatus(reply.hasMessage() ? reply.message() : submitFailedMessage(),
                                                kRefusedSeconds);
         },
-        [](TaskStartViewController *page, const ServiceError &error) {
+        [](TaskStartViewController *, const ServiceError &error) {
             qCWarning(lcTaskPage) << "submit_task:" << error.toString();
-            if (page)
-                page->m_submitting = false;
             StatusOverlay::showErrorWithStatus(submitFailedMessage(), kSubmitFailedSeconds);
-            // The task may be submitted all the same (the answer was lost, not the request).
-            if (error.mayHaveReachedService)
-                UserInfo::shareInstance()->getTastData();
         });
 }
 
@@ -272,7 +265,7 @@ void TaskStartViewController::popAction()
 
 void TaskStartViewController::givUpTask()
 {
-    if (m_givingUp)
+    if (m_giveUpWrite.isHeld())
         return;
     OperatorCenter *center = OperatorCenter::shareInstance();
     QVariantMap parameters{
@@ -284,15 +277,12 @@ void TaskStartViewController::givUpTask()
     parameters.insert(QStringLiteral("platform"), QStringLiteral("ios"));
     m_showsLoadingOverlay = false;
     StatusOverlay::show();
-    m_givingUp = true;
     const QString taskId = m_taskId;
     // Bound to the member state: a reply after the page has closed still closes the overlay and
     // keeps the member's task list true to what the service did.
     postPathForMember(
-        this, QStringLiteral("task/giveup_task"), parameters,
+        this, m_giveUpWrite, QStringLiteral("task/giveup_task"), parameters,
         [taskId](TaskStartViewController *page, const ServiceEnvelope &reply) {
-            if (page)
-                page->m_givingUp = false;
             if (reply.kind() == ServiceEnvelope::Kind::NoObject) {
                 // Unreadable: whether the task was given up is unknown, so the page stays.
                 qCWarning(lcTaskPage) << "giveup_task: the reply is no envelope";
@@ -326,14 +316,9 @@ void TaskStartViewController::givUpTask()
                     navigation->popToViewController(stack.at(index - 1), true);
             });
         },
-        [](TaskStartViewController *page, const ServiceError &error) {
+        [](TaskStartViewController *, const ServiceError &error) {
             qCWarning(lcTaskPage) << "giveup_task:" << error.toString();
-            if (page)
-                page->m_givingUp = false;
             StatusOverlay::showErrorWithStatus(FailureTexts::UnstableNetwork, kGiveUpErrorSeconds);
-            // The task may be given up all the same (the answer was lost, not the request).
-            if (error.mayHaveReachedService)
-                UserInfo::shareInstance()->getTastData();
         });
 }
 

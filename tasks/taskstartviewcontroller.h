@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/memberrecords.h"
+#include "account/writeguard.h"
 #include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/mvalbumpickercontroller.h"
 #include "foundation/screenkit/qvnavigationbar.h"
@@ -150,6 +151,7 @@ private:
     QPointer<MVAlbumPickerController> m_albumPhotoPicker;
     // The summary has replaced the page, the slots and the button.
     bool m_showsSummary = false;
-    bool m_submitting = false;
-    bool m_givingUp = false;
+    // The submission and the give-up; after a lost answer the task progress is loaded again.
+    WriteGuard m_submitWrite{WriteGuard::Reload::TaskProgress};
+    WriteGuard m_giveUpWrite{WriteGuard::Reload::TaskProgress};
 };

@@ -318,8 +318,9 @@ void TWKBindTaoViewControllerViewController::showCheckAlert(const QString &messa
 
 void TWKBindTaoViewControllerViewController::updateWithData()
 {
-    // One binding at a time: a second tap while the first is on its way sends nothing.
-    if (m_sending || !m_accountTFD)
+    // One binding at a time: a second tap while the first is on its way, or while a lost answer
+    // is being settled, sends nothing.
+    if (m_bindWrite.isHeld() || !m_accountTFD)
         return;
     m_accountTFD->resignFirstResponder();
     if (!bindingCenter().isCurrentNetWorkAvailable()) {
@@ -355,14 +356,11 @@ void TWKBindTaoViewControllerViewController::updateWithData()
     parameters.insert(QStringLiteral("taobao_account"), account);
     parameters.insert(QStringLiteral("lev_pic"), bindingCenter().image2String(m_RZImageV1->image().toImage(), false));
     StatusOverlay::show();
-    m_sending = true;
     // Bound to the member state: the binding's effects on it and a forced logout happen even
     // when the member has left this screen meanwhile.
     postPathForMember(
-        this, QStringLiteral("/user/bind_taobao"), parameters,
+        this, m_bindWrite, QStringLiteral("/user/bind_taobao"), parameters,
         [](TWKBindTaoViewControllerViewController *screen, const ServiceEnvelope &reply) {
-            if (screen)
-                screen->m_sending = false;
             if (reply.isSuccess()) {
                 if (reply.hasMessage())
                     StatusOverlay::dismissWithSuccess(reply.message(), 0.5);
@@ -401,14 +399,9 @@ void TWKBindTaoViewControllerViewController::updateWithData()
             qCInfo(lcTaobaoAccounts).noquote() << "the binding was refused:" << reply.code();
             StatusOverlay::dismissWithError(reply.hasMessage() ? reply.message() : kBindFailed, 2.0);
         },
-        [](TWKBindTaoViewControllerViewController *screen, const ServiceError &error) {
+        [](TWKBindTaoViewControllerViewController *, const ServiceError &error) {
             qCWarning(lcTaobaoAccounts).noquote() << "bind_taobao:" << error.toString();
-            if (screen)
-                screen->m_sending = false;
             StatusOverlay::dismissWithError(kBindFailed, 0.9);
-            // The account may be bound all the same (the answer was lost, not the request).
-            if (error.mayHaveReachedService)
-                UserInfo::shareInstance()->getData();
         });
 }
 

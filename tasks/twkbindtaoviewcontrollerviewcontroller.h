@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/writeguard.h"
 #include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/formtextfield.h"
 #include "foundation/screenkit/qvtouchscrollview.h"
@@ -49,7 +50,7 @@ public:
     bool img1() const { return m_img1; }
     int touchLogo() const { return m_touchLogo; }
     // True from a sent binding until its reply has been handled.
-    bool isSending() const { return m_sending; }
+    bool isSending() const { return m_bindWrite.isRunning(); }
 
     void viewDidLoad() override;
     void initializedNavigationBar();
@@ -87,5 +88,6 @@ private:
     bool m_img1 = false;
     int m_touchLogo = 0;
     bool m_isChange_y = false;
-    bool m_sending = false;
+    // The binding; after a lost answer the member state is loaded again, the account perhaps bound.
+    WriteGuard m_bindWrite{WriteGuard::Reload::MemberHome};
 };

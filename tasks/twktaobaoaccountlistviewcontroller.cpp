@@ -308,8 +308,9 @@ TableViewCell *TWKTaobaoAccountListViewController::cellForRowAtIndexPath(TableVi
 void TWKTaobaoAccountListViewController::deleteAccount(int row)
 {
     const QList<TaobaoInfoModel> accounts = aryTaobaoList();
-    // One delete at a time; a row the list no longer has does nothing.
-    if (m_deleting || row < 0 || row >= accounts.size())
+    // One delete at a time (also while a lost answer is being settled); a row the list no longer
+    // has does nothing.
+    if (m_deleteWrite.isHeld() || row < 0 || row >= accounts.size())
         return;
     const TaobaoInfoModel account = accounts.at(row);
     QVariantMap parameters{
@@ -322,14 +323,11 @@ void TWKTaobaoAccountListViewController::deleteAccount(int row)
     // The account travels outside the signature.
     parameters.insert(QStringLiteral("taobao_id"), account.taobao_id.value_or(QString()));
     StatusOverlay::show();
-    m_deleting = true;
     // Bound to the member state: the delete's effects on it happen even when the member has
     // left this screen meanwhile.
     postPathForMember(
-        this, QStringLiteral("/user/bind_taobao"), parameters,
+        this, m_deleteWrite, QStringLiteral("/user/bind_taobao"), parameters,
         [account](TWKTaobaoAccountListViewController *screen, const ServiceEnvelope &reply) {
-            if (screen)
-                screen->m_deleting = false;
             if (!reply.isSuccess()) {
                 qCInfo(lcTaobaoAccounts).noquote() << "the delete was refused:" << reply.code();
                 StatusOverlay::dismissWithError(reply.hasMessage() ? reply.message() : kDeleteFailed, 0.5);
@@ -365,14 +363,9 @@ void TWKTaobaoAccountListViewController::deleteAccount(int row)
             else
                 screen->initMytable();
         },
-        [](TWKTaobaoAccountListViewController *screen, const ServiceError &error) {
+        [](TWKTaobaoAccountListViewController *, const ServiceError &error) {
             qCWarning(lcTaobaoAccounts).noquote() << "bind_taobao (delete):" << error.toString();
-            if (screen)
-                screen->m_deleting = false;
             StatusOverlay::dismissWithError(kDeleteFailed, 1.5);
-            // The account may be gone all the same (the answer was lost, not the request).
-            if (error.mayHaveReachedService)
-                UserInfo::shareInstance()->getData();
         });
 }
 

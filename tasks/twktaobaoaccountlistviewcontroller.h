@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/memberrecords.h"
+#include "account/writeguard.h"
 #include "foundation/screenkit/badgeview.h" // the bar keeps its badges in QPointers
 #include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/qvnavigationbar.h"
@@ -56,7 +57,7 @@ public:
     QVRefreshHeader *refreshHeaderView() const { return m_refreshHeaderView; }
     QDateTime lastReFreshDate() const { return m_lastReFreshDate; }
     // True from a sent delete until its reply has been handled.
-    bool isDeleting() const { return m_deleting; }
+    bool isDeleting() const { return m_deleteWrite.isRunning(); }
 
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;
@@ -98,7 +99,8 @@ private:
     // Fresh binding until the first member-state refresh: the accounts just bound.
     std::optional<QList<TaobaoInfoModel>> m_freshList;
     bool m_reloading = false;
-    bool m_deleting = false;
+    // The delete; after a lost answer the member state is loaded again, the account perhaps gone.
+    WriteGuard m_deleteWrite{WriteGuard::Reload::MemberHome};
     QDateTime m_lastReFreshDate;
 
     QPointer<QVNavigationBar> m_navigationBar;

@@ -6,11 +6,14 @@
 #include "platform/dispatch.h"
 
 #include <QFontMetrics>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantAnimation>
+
+#include <utility>
 
 namespace {
 
@@ -54,6 +57,19 @@ public:
         hide();
     }
 
+    ~StatusOverlayView() override { textGone(); }
+
+    bool showsText() const { return m_showing && m_mode != StatusOverlay::Mode::Spinner; }
+
+    void whenTextGone(const QObject *context, std::function<void()> fn)
+    {
+        if (!showsText()) {
+            fn();
+            return;
+        }
+        m_whenTextGone.append({QPointer<const QObject>(context), std::move(fn)});
+    }
+
     void present(StatusOverlay::Mode mode, const QString &text, double closeAfterSeconds)
     {
         m_fade.stop();
@@ -71,6 +87,8 @@ public:
             m_closeTimer.stop();
         placeInWindow();
         update();
+        if (mode == StatusOverlay::Mode::Spinner)
+            textGone();
     }
 
     void close()
@@ -83,6 +101,7 @@ public:
             m_fade.start();
         else
             m_spin.stop();
+        textGone();
     }
 
     bool showing() const { return m_showing; }
@@ -134,6 +153,15 @@ protected:
     }
 
 private:
+    void textGone()
+    {
+        const auto waiting = std::exchange(m_whenTextGone, {});
+        for (const auto &[context, fn] : waiting) {
+            if (context)
+                fn();
+        }
+    }
+
     void placeInWindow()
     {
         QSize size(kMinSide, kMinSide);
@@ -165,6 +193,7 @@ private:
     QTimer m_spin;
     QTimer m_closeTimer;
     QVariantAnimation m_fade;
+    QList<std::pair<QPointer<const QObject>, std::function<void()>>> m_whenTextGone;
 };
 
 QPointer<StatusOverlayView> g_view;
@@ -236,6 +265,20 @@ void StatusOverlay::dismiss()
         return;
     if (g_view)
         g_view->close();
+}
+
+void StatusOverlay::whenTextGone(const QObject *context, std::function<void()> fn)
+{
+    const QPointer<const QObject> guard(context);
+    if (handedToMain([guard, fn] {
+            if (guard)
+                whenTextGone(guard, fn);
+        }))
+        return;
+    if (g_view)
+        g_view->whenTextGone(context, std::move(fn));
+    else
+        fn();
 }
 
 bool StatusOverlay::isShowing()

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class QObject;
 class QWidget;
 
 // The status overlay: a dark rounded box centred in the key window with a spinner, a tick or a
@@ -25,6 +28,11 @@ public:
     static void dismissWithSuccess(const QString &text, double afterSeconds = kDefaultDelay);
     static void dismissWithError(const QString &text, double afterSeconds = kDefaultDelay);
     static void dismiss();
+
+    // Runs fn on the main thread once no success or error text shows any more: at once when none
+    // shows, else when the text (or a text shown over it) closes, gives way to the spinner, or its
+    // window goes. Nothing runs once context has gone.
+    static void whenTextGone(const QObject *context, std::function<void()> fn);
 
     static bool isShowing();
     static Mode mode();

@@ -1,5 +1,8 @@
 #include "account/memberrequest.h"
+#include "foundation/screenkit/statusoverlay.h"
 #include "foundation/service/requestsigner.h"
+#include "platform/config.h"
+#include "platform/notificationcenter.h"
 #include "support/servicetesting.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +88,84 @@ TEST_F(MemberRequestTest, TheMembersPartRunsAlwaysTheScreensOnlyWhileItIsAlive)
         delete alive.data();
         ASSERT_TRUE(stub().clearFault(path));
     }
+}
+
+// A write is held while its request runs. An answer (a success or a refusal), or a failure where
+// nothing was sent, releases it while the failure text still shows; a failure whose outcome is
+// unknown holds it until that text has gone and the reload of what it may have changed has
+// answered.
+TEST_F(MemberRequestTest, AWriteIsHeldUntilAnUnknownOutcomeIsSettled)
+{
+    const QString path = QStringLiteral("/user/bind_qq");
+    const QString reloadPath = QStringLiteral("user/load_home");
+    struct Case
+    {
+        const char *name;
+        QJsonObject fault;
+        bool noConnection;
+        bool heldAfterwards;
+    };
+    const Case cases[] = {
+        {"a success", {{"body", R"({"code": "0000", "message": "ok"})"}}, false, false},
+        {"a refusal", {{"body", R"({"code": "1001", "message": "no"})"}}, false, false},
+        {"no connection", {}, true, false},
+        {"a dropped connection", {{"action", "reset"}}, false, true},
+    };
+    UserInfo *member = UserInfo::shareInstance();
+    const QString userIdBefore = member->userId();
+    member->setUserId(QStringLiteral("10086"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        useCleanStub();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(stub().setFault(path, c.fault));
+        // The reload answers late, so that the text goes first.
+        ASSERT_TRUE(stub().setFault(reloadPath, {{"delayMs", 2000}}));
+        if (c.noConnection)
+            Config::instance().setOverride(QLatin1String(Config::ApiBase), "http://127.0.0.1:1/");
+        QObject screen;
+        bool reloaded = false;
+        for (const QString &name : {QString(kUserinfoRefreshNotification), QString(kUserinfoRefreshFailedNotification)})
+            NotificationCenter::defaultCenter().addObserver(&screen, name,
+                                                            [&](const Notification &) { reloaded = true; });
+        WriteGuard write(WriteGuard::Reload::MemberHome);
+        int handled = 0;
+        // Each outcome shows a text that stays until the test ends it.
+        const auto send = [&] {
+            QVariantMap parameters{{QStringLiteral("userid"), QStringLiteral("10086")}};
+            return postPathForMember(
+                &screen, write, path, md5(parameters),
+                [&](QObject *, const ServiceEnvelope &) {
+                    ++handled;
+                    StatusOverlay::showErrorWithStatus(QStringLiteral("answered"), 60);
+                },
+                [&](QObject *, const ServiceError &) {
+                    ++handled;
+                    StatusOverlay::showErrorWithStatus(QStringLiteral("failed"), 60);
+                });
+        };
+        ASSERT_TRUE(send());
+        EXPECT_TRUE(write.isRunning());
+        EXPECT_FALSE(send()) << "a second tap while the request runs sends nothing";
+        ASSERT_TRUE(waitUntil([&] { return handled > 0; }));
+        if (c.heldAfterwards) {
+            EXPECT_TRUE(write.isHeld()) << "held while the failure text shows";
+            StatusOverlay::dismiss();
+            EXPECT_TRUE(reloaded || write.isHeld()) << "held until the reload has answered";
+            EXPECT_TRUE(waitUntil([&] { return !write.isHeld(); })) << "the hold ends";
+            EXPECT_TRUE(reloaded);
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return !write.isHeld(); }));
+            EXPECT_TRUE(StatusOverlay::isShowing()) << "released while the text still shows";
+            EXPECT_EQ(stub().requests(reloadPath).size(), 0) << "nothing to reload";
+        }
+        EXPECT_EQ(WriteGuard::heldCount(), 0);
+        EXPECT_EQ(handled, 1);
+        EXPECT_EQ(stub().requests(path).size(), c.noConnection ? 0 : 1);
+        StatusOverlay::dismiss();
+        ASSERT_TRUE(waitForNoRequestRunning());
+    }
+    member->setUserId(userIdBefore);
 }
 
 } // namespace

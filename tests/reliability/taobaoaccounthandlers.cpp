@@ -54,6 +54,12 @@ TaobaoInfoModel rejectedAccount()
     return account;
 }
 
+StateButton *firstDeleteButton(TWKTaobaoAccountListViewController *list)
+{
+    TableViewCell *cell = list->taobaoListTable()->cellForRowAtIndexPath({0, 0});
+    return cell ? cell->findChild<StateButton *>(QStringLiteral("deleteButton")) : nullptr;
+}
+
 } // namespace
 
 // The binding: a success goes on to the list a second later, and a "0000" whose data is no object
@@ -120,11 +126,14 @@ TWK_WRITE_HANDLER(TaobaoAccountDelete)
     };
     handler.trigger = [list] {
         ASSERT_TRUE(*list);
-        TableViewCell *cell = (*list)->taobaoListTable()->cellForRowAtIndexPath({0, 0});
-        ASSERT_TRUE(cell);
-        auto *remove = cell->findChild<StateButton *>(QStringLiteral("deleteButton"));
+        StateButton *remove = firstDeleteButton(*list);
         ASSERT_TRUE(remove);
         QTest::mouseClick(remove, Qt::LeftButton);
+    };
+    // Right after the failure the row is still listed, unless the refresh has taken it away.
+    handler.doubleTap = [list] {
+        if (StateButton *remove = *list ? firstDeleteButton(*list) : nullptr)
+            QTest::mouseClick(remove, Qt::LeftButton);
     };
     // The refresh after a lost answer shows the account gone where the service took the delete;
     // the member pulls the list down (the service has it again) and taps its delete once more.

@@ -1,5 +1,6 @@
 #include "support/malformedreplies.h"
 
+#include "account/writeguard.h"
 #include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/phonewindow.h"
 #include "foundation/screenkit/statebutton.h"
@@ -18,6 +19,8 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QVariantMap>
+
+#include <iostream>
 
 namespace {
 
@@ -312,6 +315,30 @@ int postsReceived(const QString &path)
     return posts;
 }
 
+namespace {
+
+bool showsText(const QString &text)
+{
+    return StatusOverlay::isShowing() && StatusOverlay::status() == text;
+}
+
+// The member taps the write's button again 150 ms after the failure, as in a double tap, while
+// the failure text still shows: the write is held, so nothing goes out. A machine so slow that
+// the text had gone before the tap cannot show this; the row then says so and goes on.
+void doubleTapWhileHeld(const ReplyHandlerCase &handler, const QString &failureText, const std::string &label)
+{
+    QTest::qWait(150);
+    if (!showsText(failureText)) {
+        std::cout << label << ": the failure text had gone before the double tap; it was not made\n";
+        return;
+    }
+    const std::function<void()> &tap =
+        handler.doubleTap ? handler.doubleTap : (handler.tapAgain ? handler.tapAgain : handler.trigger);
+    tap();
+}
+
+} // namespace
+
 void runWriteOnceCase(const ReplyHandlerCase &handler)
 {
     ASSERT_TRUE(handler.trigger && handler.expect && handler.written && !handler.path.isEmpty())
@@ -341,8 +368,15 @@ void runWriteOnceCase(const ReplyHandlerCase &handler)
         handler.trigger();
         if (::testing::Test::HasFatalFailure())
             return;
-        EXPECT_TRUE(waitUntil(finished, settleLimitMs)) << label << ": the tap never finished";
         const QString failureText = handler.expect(MalformedReply::ConnectionReset).text;
+        // The failure comes within moments of the drop; its text shows for well over 150 ms.
+        if (waitUntil([&] { return showsText(failureText); }, settleLimitMs)) {
+            EXPECT_GT(WriteGuard::heldCount(), 0) << label << ": the write is not held while its failure text shows";
+            doubleTapWhileHeld(handler, failureText, label);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+        EXPECT_TRUE(waitUntil(finished, settleLimitMs)) << label << ": the tap never finished";
         EXPECT_TRUE(waitUntil([&] { return recorder.texts().contains(failureText); }, 5000))
             << label << ": expected \"" << failureText.toStdString()
             << "\", shown: " << recorder.texts().join(QLatin1String(" | ")).toStdString();
@@ -355,6 +389,10 @@ void runWriteOnceCase(const ReplyHandlerCase &handler)
     }
     EXPECT_TRUE(waitUntil(finished, settleLimitMs)) << label << ": the refresh never finished";
     EXPECT_TRUE(waitUntil([] { return !StatusOverlay::isShowing(); }, 5000)) << label;
+    // The hold ends by itself once the text has gone and the refresh has answered.
+    EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }, settleLimitMs))
+        << label << ": the write is still held";
+    EXPECT_EQ(postsReceived(handler.path), 1) << label << ": a double tap, one request";
     closeLeftovers();
 
     // The member taps again, against the service as it was before the first tap: one more

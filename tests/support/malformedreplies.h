@@ -136,6 +136,9 @@ struct ReplyHandlerCase
     // Sends the write again from the screen the trigger left, as the member taps a second time.
     // Default: trigger.
     std::function<void()> tapAgain;
+    // Taps the write's button a second time right after a failure (a double tap), on the screen
+    // as the failure left it. Default: tapAgain, else trigger.
+    std::function<void()> doubleTap;
     // The path of the member state's load that the screen starts when the write's outcome is
     // unknown (it may have taken effect); empty for a screen that refreshes nothing.
     QString refreshedPath;
@@ -207,5 +210,6 @@ int postsReceived(const QString &path);
 
 // Runs a write's handler through a connection that drops after the service has read the
 // request: the write reaches the service once, the screen shows its failure text and refreshes
-// what the write may have changed; a second tap then sends it once more and succeeds.
+// what the write may have changed, and a double tap 150 ms after the drop sends nothing while
+// the write is held; once the hold has ended, a tap sends it once more and succeeds.
 void runWriteOnceCase(const ReplyHandlerCase &handler);
