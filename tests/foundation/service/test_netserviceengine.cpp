@@ -369,8 +369,9 @@ TEST_F(NetServiceEngineTest, TheActiveRequestCountLastsUntilTheCallbackHasRun)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(waitForNoRequestRunning());
-        if (!c.fault.isEmpty())
+        if (!c.fault.isEmpty()) {
             ASSERT_TRUE(stub().setFault("__echo", c.fault));
+        }
         QList<int> told;
         QObject receiver;
         QObject::connect(engine, &NetServiceEngine::activeRequestCountChanged, &receiver,
