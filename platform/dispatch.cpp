@@ -16,13 +16,18 @@
 
 namespace {
 
-// Replies are decoded on this pool. With a thread for every core the main thread waited for a
-// core while 50 large replies decoded and the window stuttered: one core stays the main thread's.
+// With a thread for every core the main thread waited for a core while 50 large replies decoded
+// and the window stuttered: one core stays the main thread's.
+void keepACoreFree(QThreadPool *pool)
+{
+    pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+}
+
 QThreadPool *globalPool()
 {
     static QThreadPool *const pool = [] {
         QThreadPool *global = QThreadPool::globalInstance();
-        global->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        keepACoreFree(global);
         return global;
     }();
     return pool;
@@ -42,6 +47,14 @@ void lowerThisThread()
     // Linux schedules threads, and setpriority takes a thread id.
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kGlobalQueueNice);
 #endif
+}
+
+// Runs fn on the calling pool thread, lowered once.
+void runLowered(const std::function<void()> &fn)
+{
+    thread_local const bool lowered = (lowerThisThread(), true);
+    Q_UNUSED(lowered)
+    fn();
 }
 
 int toMilliseconds(double seconds)
@@ -64,11 +77,24 @@ void dispatchMain(std::function<void()> fn)
 
 void dispatchGlobal(std::function<void()> fn)
 {
-    globalPool()->start([fn = std::move(fn)] {
-        thread_local const bool lowered = (lowerThisThread(), true);
-        Q_UNUSED(lowered)
-        fn();
-    });
+    globalPool()->start([fn = std::move(fn)] { runLowered(fn); });
+}
+
+BackgroundPool::BackgroundPool(const QString &name)
+{
+    keepACoreFree(&m_pool);
+    m_pool.setObjectName(name);
+}
+
+void BackgroundPool::async(std::function<void()> fn)
+{
+    m_pool.start([fn = std::move(fn)] { runLowered(fn); });
+}
+
+void BackgroundPool::drain()
+{
+    m_pool.clear();
+    m_pool.waitForDone();
 }
 
 void dispatchAfter(double seconds, std::function<void()> fn)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QThreadPool>
+
 #include <functional>
 
 class QObject;
@@ -19,6 +22,23 @@ void dispatchAfter(double seconds, std::function<void()> fn);
 
 // As above, but nothing runs when context is gone by then.
 void dispatchAfter(double seconds, const QObject *context, std::function<void()> fn);
+
+// A pool of the global queue's kind (as many threads, the same priority below the main thread)
+// for work that must not wait behind the global queue's: replies decode on one while requests are
+// built on the global queue.
+class BackgroundPool final
+{
+public:
+    explicit BackgroundPool(const QString &name);
+
+    // Runs fn on a thread of the pool.
+    void async(std::function<void()> fn);
+    // Drops the work not yet started and waits for the running work to end.
+    void drain();
+
+private:
+    QThreadPool m_pool;
+};
 
 // True on the thread of the application object.
 bool isMainThread();

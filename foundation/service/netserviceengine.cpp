@@ -19,19 +19,12 @@
 #include <QStringDecoder>
 #include <QSysInfo>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
 #include <utility>
-
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -186,34 +179,12 @@ bool neverReachedTheService(QNetworkReply::NetworkError error)
 // never left: the client keeps its own queue instead and hands Qt no more than this.
 constexpr int kConnectionsPerHost = 6;
 
-// The pool threads run a little below the main thread, as the global queue's do (see
-// dispatchGlobal): the main thread waking for its event loop takes a core from a decoding thread
-// at once.
-constexpr int kDecodingNice = 5;
-
 // Replies are decoded on a pool of their own. On the global queue, where requests are built, a
 // request asked while large replies decoded waited for all of them first (first in, first out).
-QThreadPool &decodingPool()
+BackgroundPool &decodingPool()
 {
-    static QThreadPool pool;
-    static const bool sized = [] {
-        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
-        pool.setObjectName(QStringLiteral("twk-decoding"));
-        return true;
-    }();
-    Q_UNUSED(sized)
+    static BackgroundPool pool(QStringLiteral("twk-decoding"));
     return pool;
-}
-
-void decodeLater(std::function<void()> work)
-{
-    decodingPool().start([work = std::move(work)] {
-#ifdef Q_OS_LINUX
-        thread_local const bool lowered = (setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kDecodingNice), true);
-        Q_UNUSED(lowered)
-#endif
-        work();
-    });
 }
 
 bool isWrite(const BuiltRequest &built)
@@ -665,8 +636,7 @@ void NetServiceEngine::stopNetworkThread()
         thread->wait();
         delete thread; // the transfers object was deleted as its thread finished
     }
-    decodingPool().clear();
-    decodingPool().waitForDone();
+    decodingPool().drain();
 }
 
 void NetServiceEngine::Transfers::shutDown()
@@ -847,25 +817,26 @@ void NetServiceEngine::Transfers::finished(QNetworkReply *reply, const ServiceOp
         return;
     }
 
-    decodeLater([engine, body, contentType, operation, success = std::move(success), failure = std::move(failure)] {
-        JsonDecodeResult decoded = decodeReplyBody(body, contentType);
-        dispatchMain([engine, decoded = std::move(decoded), operation, success, failure]() mutable {
-            if (!decoded.ok()) {
-                ServiceError error{ServiceError::Kind::Parse, operation.statusCode,
-                                   QStringLiteral("%1 at %2").arg(decoded.error).arg(decoded.errorOffset)};
-                if (failure)
-                    failure(operation, error);
-            } else {
-                engine->handOver(operation, decoded.value, success);
-            }
-            // The request counts as running until its callback has run (or was dropped).
-            engine->requestAnswered();
-            // A large reply is thousands of small allocations; freeing them here would stall the
-            // main thread as long as a frame or more. A caller that kept the value holds its own
-            // reference, so this only frees what nobody uses any more.
-            decodeLater([value = std::move(decoded.value)] {});
+    decodingPool().async(
+        [engine, body, contentType, operation, success = std::move(success), failure = std::move(failure)] {
+            JsonDecodeResult decoded = decodeReplyBody(body, contentType);
+            dispatchMain([engine, decoded = std::move(decoded), operation, success, failure]() mutable {
+                if (!decoded.ok()) {
+                    ServiceError error{ServiceError::Kind::Parse, operation.statusCode,
+                                       QStringLiteral("%1 at %2").arg(decoded.error).arg(decoded.errorOffset)};
+                    if (failure)
+                        failure(operation, error);
+                } else {
+                    engine->handOver(operation, decoded.value, success);
+                }
+                // The request counts as running until its callback has run (or was dropped).
+                engine->requestAnswered();
+                // A large reply is thousands of small allocations; freeing them here would stall the
+                // main thread as long as a frame or more. A caller that kept the value holds its own
+                // reference, so this only frees what nobody uses any more.
+                decodingPool().async([value = std::move(decoded.value)] {});
+            });
         });
-    });
 }
 
 void NetServiceEngine::handOver(const ServiceOperation &operation, const QVariant &decoded,
