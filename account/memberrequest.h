@@ -33,7 +33,8 @@
 // missing handler is skipped.
 //
 // A write (a request that changes the service's state) goes with the screen's WriteGuard for it,
-// which holds the write while its request runs and while an unknown outcome is settled.
+// which holds the write, application-wide, while its request runs and while an unknown outcome
+// is settled.
 
 template<typename Screen>
 using MemberReplyHandler = std::function<void(Screen *screen, const ServiceEnvelope &reply)>;
@@ -89,18 +90,12 @@ bool postPathForMember(Screen *screen, WriteGuard &write, const QString &path, c
                        std::type_identity_t<MemberReplyHandler<Screen>> success,
                        std::type_identity_t<MemberFailureHandler<Screen>> failure)
 {
-    if (write.isHeld())
-        return false;
     auto [replied, failed] = MemberRequest::boundToScreen<Screen>(screen, std::move(success), std::move(failure));
-    MemberRequest::send(path, parameters, write.start(std::move(replied), std::move(failed)));
-    return true;
+    return write.send(path, parameters, std::move(replied), std::move(failed));
 }
 
 inline bool postPathForMember(WriteGuard &write, const QString &path, const QVariantMap &parameters,
                               ReplyHandler success, FailureHandler failure)
 {
-    if (write.isHeld())
-        return false;
-    MemberRequest::send(path, parameters, write.start(std::move(success), std::move(failure)));
-    return true;
+    return write.send(path, parameters, std::move(success), std::move(failure));
 }

@@ -29,7 +29,9 @@ QString countdownTitle(qint64 seconds)
 } // namespace
 
 SmsCodeFormViewController::SmsCodeFormViewController(CountdownLook look, const QString &operateType, QWidget *parent)
-    : CustomViewController(parent), m_look(look), m_operateType(operateType)
+    : CustomViewController(parent),
+      m_codeWrite(QStringLiteral("/message/sendMessage"), WriteGuard::Reload::None, operateType), m_look(look),
+      m_operateType(operateType)
 {}
 
 SmsCodeFormViewController::~SmsCodeFormViewController() = default;
@@ -71,6 +73,7 @@ void SmsCodeFormViewController::buildVerifyCodeRow(const QString &phonePlacehold
     m_getVerifyBtn->setTitleColor(Qt::white);
     m_getVerifyBtn->setCornerRadius(4);
     setVerifyButtonEnabled(false);
+    m_codeWrite.showHeldOn(m_getVerifyBtn);
 
     AccountForm::addSeam(m_mainScrol->contentView(), buttonX, 70);
 }
@@ -91,6 +94,7 @@ StateButton *SmsCodeFormViewController::addMainButton(int y, const QString &obje
     m_mainButton->setTitleColor(Qt::white);
     m_mainButton->setCornerRadius(4);
     m_mainButton->setBackgroundColor(Palette::DisabledButton);
+    m_mainWrite.showHeldOn(m_mainButton);
     return m_mainButton;
 }
 

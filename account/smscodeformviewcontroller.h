@@ -98,9 +98,10 @@ protected:
 
     void mousePressEvent(QMouseEvent *event) override;
 
-    // The code request and the screen's main request (the registration, the recovery).
+    // The code request and the screen's main request (the registration, the recovery), whose
+    // path the subclass gives.
     WriteGuard m_codeWrite;
-    WriteGuard m_mainWrite;
+    WriteGuard m_mainWrite{QString()};
 
     FormTextField *m_accountTextFD = nullptr;
     FormTextField *m_verifyTextFD = nullptr;

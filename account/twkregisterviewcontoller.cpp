@@ -20,7 +20,9 @@
 
 TWKRegisterViewContoller::TWKRegisterViewContoller(QWidget *parent)
     : SmsCodeFormViewController(CountdownLook::Greyed, QStringLiteral("1"), parent)
-{}
+{
+    m_mainWrite.setPath(QStringLiteral("/userreg/register"));
+}
 
 TWKRegisterViewContoller::~TWKRegisterViewContoller() = default;
 

@@ -45,6 +45,7 @@ void TWKResetPassWordViewController::viewDidLoad()
     m_sendBt = addAccentButton(QStringLiteral("保存"), m_scrollView->contentView(), QRect(10, 177, w - 20, 50));
     m_sendBt->setObjectName(QStringLiteral("sendBt"));
     connect(m_sendBt, &StateButton::clicked, this, &TWKResetPassWordViewController::doneAction);
+    m_changeWrite.showHeldOn(m_sendBt);
 
     m_oldPwdFD->becomeFirstResponder();
 }

@@ -51,7 +51,7 @@ private:
     FormTextField *m_nowPwdFD = nullptr;
     FormTextField *m_repeatPwdFD = nullptr;
     StateButton *m_sendBt = nullptr;
-    WriteGuard m_changeWrite;
+    WriteGuard m_changeWrite{QStringLiteral("user/reset_passwd")};
     bool m_isChange_y = false;
     QPointer<QPropertyAnimation> m_move;
 };

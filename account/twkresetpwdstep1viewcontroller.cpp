@@ -13,7 +13,9 @@
 
 TWKResetPwdStep1ViewController::TWKResetPwdStep1ViewController(QWidget *parent)
     : SmsCodeFormViewController(CountdownLook::KeepsColour, QStringLiteral("2"), parent)
-{}
+{
+    m_mainWrite.setPath(QStringLiteral("/user/find_passwd"));
+}
 
 TWKResetPwdStep1ViewController::~TWKResetPwdStep1ViewController() = default;
 

@@ -27,17 +27,18 @@ void post(QLatin1String name)
     NotificationCenter::defaultCenter().postNotificationName(name);
 }
 
-void runAnswered(const std::function<void()> &answered)
+void runDone(const std::function<void(bool)> &done, bool answered)
 {
-    if (answered)
-        answered();
+    if (done)
+        done(answered);
 }
 
-void postLater(QLatin1String name, std::function<void()> answered = {})
+// A load that could not be sent: it ends, unanswered, at the next turn.
+void failLater(QLatin1String name, std::function<void(bool)> done)
 {
-    dispatchMain([name, answered = std::move(answered)] {
+    dispatchMain([name, done = std::move(done)] {
         post(name);
-        runAnswered(answered);
+        runDone(done, false);
     });
 }
 
@@ -89,32 +90,29 @@ void UserInfo::getData()
     getData({});
 }
 
-void UserInfo::getData(std::function<void()> answered)
+void UserInfo::getData(std::function<void(bool answered)> done)
 {
     if (!operatorCenter().isCurrentNetWorkAvailable()) {
         showError(FailureTexts::NoNetwork);
-        postLater(kUserinfoRefreshFailedNotification, std::move(answered));
+        failLater(kUserinfoRefreshFailedNotification, std::move(done));
         return;
     }
     // A blank id is sent; only none and "0" mean nobody is logged in.
     if (m_userId.isNull() || operatorCenter().isCurrentStringA(m_userId, QStringLiteral("0"))) {
-        postLater(kUserinfoRefreshFailedNotification, std::move(answered));
+        failLater(kUserinfoRefreshFailedNotification, std::move(done));
         return;
     }
     QVariantMap parameters{{QStringLiteral("userid"), m_userId}, {QStringLiteral("phone_id"), operatorCenter().udid()}};
     NetServiceEngine::sharedInstance()->postPath(
         this, QStringLiteral("user/load_home"), md5(parameters),
-        [this, answered](const ServiceEnvelope &reply) {
-            homeReplied(reply);
-            runAnswered(answered);
-        },
-        [this, answered](const ServiceError &error) {
+        [this, done](const ServiceEnvelope &reply) { runDone(done, homeReplied(reply)); },
+        [this, done](const ServiceError &error) {
             homeFailed(error);
-            runAnswered(answered);
+            runDone(done, false);
         });
 }
 
-void UserInfo::homeReplied(const ServiceEnvelope &reply)
+bool UserInfo::homeReplied(const ServiceEnvelope &reply)
 {
     const std::optional<QVariantMap> data = reply.dataObject();
     // A success without its data would clear every record: it counts as a failure instead.
@@ -146,16 +144,17 @@ void UserInfo::homeReplied(const ServiceEnvelope &reply)
         m_sex = textOrNone(user.value(QStringLiteral("sex")));
 
         post(kUserinfoRefreshNotification);
-        return;
+        return true;
     }
     if (runForcedLogoutIfNeeded(reply))
-        return;
+        return false;
     post(kUserinfoRefreshFailedNotification);
     // The service's own message is not shown here; the screens show their own state.
     if (reply.hasMessage())
         dismissOverlay();
     else
         showError(QStringLiteral("主页数据加载失败！！"));
+    return false;
 }
 
 void UserInfo::homeFailed(const ServiceError &error)
@@ -170,29 +169,26 @@ void UserInfo::getTastData()
     getTastData({});
 }
 
-void UserInfo::getTastData(std::function<void()> answered)
+void UserInfo::getTastData(std::function<void(bool answered)> done)
 {
     if (!operatorCenter().isCurrentNetWorkAvailable()) {
         showError(FailureTexts::NoNetwork);
-        postLater(kTaskinfoRefreshFailedNotification, std::move(answered));
+        failLater(kTaskinfoRefreshFailedNotification, std::move(done));
         return;
     }
     QVariantMap parameters = memberParameters(m_userId);
     parameters.insert(QStringLiteral("phone_id"), operatorCenter().udid());
     NetServiceEngine::sharedInstance()->postPath(
         this, QStringLiteral("/task/task_manage"), md5(parameters),
-        [this, answered](const ServiceEnvelope &reply) {
-            tasksReplied(reply);
-            runAnswered(answered);
-        },
-        [answered](const ServiceError &error) {
+        [this, done](const ServiceEnvelope &reply) { runDone(done, tasksReplied(reply)); },
+        [done](const ServiceError &error) {
             qCWarning(lcMember) << "task progress:" << error.toString();
             post(kTaskinfoRefreshFailedNotification);
-            runAnswered(answered);
+            runDone(done, false);
         });
 }
 
-void UserInfo::tasksReplied(const ServiceEnvelope &reply)
+bool UserInfo::tasksReplied(const ServiceEnvelope &reply)
 {
     const std::optional<QVariantMap> data = reply.dataObject();
     if (reply.isSuccess(ServiceEnvelope::Match::Exact) && data) {
@@ -217,11 +213,11 @@ void UserInfo::tasksReplied(const ServiceEnvelope &reply)
         m_pre_pay_time = replyInt(value("pre_pay_time"));
         m_aryTaskInfo = taskInfo::listFromReply(value("task_manage_info"));
         post(kTaskinfoRefreshNotification);
-        return;
+        return true;
     }
-    if (runForcedLogoutIfNeeded(reply))
-        return;
-    post(kTaskinfoRefreshFailedNotification);
+    if (!runForcedLogoutIfNeeded(reply))
+        post(kTaskinfoRefreshFailedNotification);
+    return false;
 }
 
 void UserInfo::getMessageCount()

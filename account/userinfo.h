@@ -129,10 +129,12 @@ public:
     // Loaders: each a signed request; effects and notifications follow on the main thread.
     void getData();     // home data, "user/load_home"
     void getTastData(); // task progress, "/task/task_manage"
-    // The same, with answered run on the main thread once the load has ended, whatever its
-    // outcome (after its effects and notifications, or when it could not be sent).
-    void getData(std::function<void()> answered);
-    void getTastData(std::function<void()> answered);
+    // The same, with done run on the main thread once the load has ended, whatever its outcome
+    // (after its effects and notifications, or when it could not be sent): true when the service
+    // answered with the state asked for and the member took it, false for a failure, a refusal,
+    // no network or no member.
+    void getData(std::function<void(bool answered)> done);
+    void getTastData(std::function<void(bool answered)> done);
     void getMessageCount(); // unread messages, "/message/query_noread_message"
     void getUserAgent();    // web authentication key, "/userreg/get_auth_code"
 
@@ -155,9 +157,10 @@ public:
 private:
     UserInfo();
 
-    void homeReplied(const ServiceEnvelope &reply);
+    // True when the reply brought the member's state.
+    bool homeReplied(const ServiceEnvelope &reply);
     void homeFailed(const ServiceError &error);
-    void tasksReplied(const ServiceEnvelope &reply);
+    bool tasksReplied(const ServiceEnvelope &reply);
     void messageCountReplied(const ServiceEnvelope &reply);
     void userAgentReplied(const ServiceEnvelope &reply);
 

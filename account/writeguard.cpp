@@ -1,121 +1,399 @@
 #include "account/writeguard.h"
 
+#include "account/memberrequest.h"
 #include "account/userinfo.h"
+#include "foundation/screenkit/activityindicatorview.h"
+#include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
+#include "platform/dispatch.h"
 
-#include <QPointer>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHash>
+#include <QList>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <atomic>
+#include <memory>
+
+// The application's holds, one per write that is running or settling, keyed by the write.
+class WriteHolds final
+{
+public:
+    static WriteHolds &instance()
+    {
+        // Never destroyed: replies and reloads may still report while the process ends.
+        static WriteHolds *holds = new WriteHolds;
+        return *holds;
+    }
+
+    WriteGuard::State state(const QString &key) const
+    {
+        const auto it = m_holds.constFind(key);
+        return it == m_holds.constEnd() ? WriteGuard::State::Idle : it->state;
+    }
+    int count() const { return int(m_holds.size()); }
+
+    void start(const QString &key, WriteGuard::Reload reload)
+    {
+        m_holds.insert(key, {WriteGuard::State::Running, 0, reload, false});
+        changed();
+    }
+
+    void answered(const QString &key) { release(key); }
+
+    // The screen's failure handler has run (and shown its text, for a failure that may have
+    // reached the service).
+    void failed(const QString &key, const ServiceError &error)
+    {
+        if (!error.mayHaveReachedService) {
+            release(key);
+            return;
+        }
+        settle(key, true);
+    }
+
+    // The request ended with neither of its handlers run (an answer the client swallows): the
+    // service may have done the write, and no text shows. The spinner the screen put up for the
+    // request has nothing more to wait for.
+    void swallowed(const QString &key)
+    {
+        if (StatusOverlay::isShowing() && StatusOverlay::mode() == StatusOverlay::Mode::Spinner)
+            StatusOverlay::dismiss();
+        settle(key, false);
+    }
+
+    void tapped(const QString &key)
+    {
+        const auto it = m_holds.find(key);
+        if (it != m_holds.end() && it->state == WriteGuard::State::Settling && it->waiting == 0 && it->reloadOwed)
+            startReload(key, *it);
+    }
+
+    void add(WriteGuard *guard) { m_guards.append(guard); }
+    void remove(WriteGuard *guard) { m_guards.removeOne(guard); }
+
+private:
+    struct Hold
+    {
+        WriteGuard::State state;
+        // What the settling waits for: the failure text while it shows, the reload while it runs.
+        int waiting;
+        WriteGuard::Reload reload;
+        // The outcome is unknown until a reload has answered.
+        bool reloadOwed;
+    };
+
+    WriteHolds() = default;
+
+    void settle(const QString &key, bool textShowing)
+    {
+        const auto it = m_holds.find(key);
+        if (it == m_holds.end())
+            return;
+        it->state = WriteGuard::State::Settling;
+        it->reloadOwed = it->reload != WriteGuard::Reload::None;
+        if (it->reloadOwed)
+            startReload(key, *it);
+        if (textShowing)
+            ++it->waiting;
+        changed();
+        // Runs at once when the text has gone already, which may end the hold.
+        if (textShowing)
+            StatusOverlay::whenTextGone(&m_context, [this, key] { ended(key, false); });
+        check(key);
+    }
+
+    // The reload happens whatever became of the screen: what the write may have changed is the
+    // member's.
+    void startReload(const QString &key, Hold &hold)
+    {
+        ++hold.waiting;
+        const auto done = [this, key](bool answered) { ended(key, answered); };
+        if (hold.reload == WriteGuard::Reload::MemberHome)
+            UserInfo::shareInstance()->getData(done);
+        else
+            UserInfo::shareInstance()->getTastData(done);
+    }
+
+    // One thing the settling waited for has ended; answered: a reload that brought the service's
+    // state.
+    void ended(const QString &key, bool answered)
+    {
+        const auto it = m_holds.find(key);
+        if (it == m_holds.end())
+            return;
+        --it->waiting;
+        if (answered)
+            it->reloadOwed = false;
+        check(key);
+    }
+
+    void check(const QString &key)
+    {
+        const auto it = m_holds.constFind(key);
+        if (it != m_holds.constEnd() && it->state == WriteGuard::State::Settling && it->waiting == 0 && !it->reloadOwed)
+            release(key);
+    }
+
+    void release(const QString &key)
+    {
+        if (m_holds.remove(key))
+            changed();
+    }
+
+    void changed()
+    {
+        // A guard may go while the others are told (its screen closed by a handler of the hold).
+        const QList<WriteGuard *> guards = m_guards;
+        for (WriteGuard *guard : guards) {
+            if (m_guards.contains(guard))
+                guard->holdsChanged();
+        }
+    }
+
+    QHash<QString, Hold> m_holds;
+    QList<WriteGuard *> m_guards;
+    QObject m_context;
+};
 
 namespace {
 
-int g_heldWrites = 0;
-
-void startReload(WriteGuard::Reload reload, std::function<void()> answered)
+// Shared by a request's two handlers: when both are gone with neither run, the client swallowed
+// the answer, and the hold settles it as an unknown outcome.
+class RequestOutcome final
 {
-    switch (reload) {
-    case WriteGuard::Reload::None:
-        break;
-    case WriteGuard::Reload::MemberHome:
-        UserInfo::shareInstance()->getData(std::move(answered));
-        break;
-    case WriteGuard::Reload::TaskProgress:
-        UserInfo::shareInstance()->getTastData(std::move(answered));
-        break;
+public:
+    explicit RequestOutcome(QString key) : m_key(std::move(key)) {}
+    RequestOutcome(const RequestOutcome &) = delete;
+    RequestOutcome &operator=(const RequestOutcome &) = delete;
+
+    ~RequestOutcome()
+    {
+        // The last handler may be released on the network thread.
+        if (!m_told.load() && QCoreApplication::instance())
+            dispatchMain([key = m_key] { WriteHolds::instance().swallowed(key); });
     }
+
+    void told() { m_told.store(true); }
+
+private:
+    const QString m_key;
+    std::atomic_bool m_told = false;
+};
+
+// A spinner over a pale wash, as the control would look disabled while its request runs. It
+// lies over the control as its sibling, so that it takes the control's taps even where the
+// control is disabled.
+class HeldCover final : public QWidget
+{
+public:
+    HeldCover(WriteGuard *guard, QWidget *control)
+        : QWidget(control->parentWidget()), m_guard(guard), m_control(control)
+    {
+        setObjectName(QStringLiteral("writeHeldCover"));
+        m_spinner = new ActivityIndicatorView(ActivityIndicatorView::Style::Gray, this);
+        control->installEventFilter(this);
+        connect(control, &QObject::destroyed, this, &QObject::deleteLater);
+        hide();
+    }
+
+    void setHeld(bool held)
+    {
+        m_held = held;
+        follow();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_control) {
+            switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide:
+                follow();
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto *button = qobject_cast<const StateButton *>(m_control.data());
+        const qreal radius = button ? button->cornerRadius() : 0;
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), radius, radius);
+        painter.fillPath(shape, QColor(255, 255, 255, 150));
+    }
+
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        if (m_guard && rect().contains(event->position().toPoint()))
+            m_guard->tapWhileHeld();
+    }
+
+private:
+    void follow()
+    {
+        if (!m_held || !m_control || m_control->isHidden()) {
+            m_spinner->stopAnimating();
+            hide();
+            return;
+        }
+        setGeometry(m_control->geometry());
+        const QSize size = m_spinner->sizeHint();
+        m_spinner->setGeometry(QRect(rect().center() - QPoint(size.width() / 2, size.height() / 2), size));
+        raise();
+        show();
+        m_spinner->startAnimating();
+    }
+
+    QPointer<WriteGuard> m_guard;
+    QPointer<QWidget> m_control;
+    bool m_held = false;
+    ActivityIndicatorView *m_spinner = nullptr;
+};
+
+QString normalisedPath(const QString &path)
+{
+    qsizetype start = 0;
+    while (start < path.size() && path.at(start) == QLatin1Char('/'))
+        ++start;
+    return path.mid(start);
 }
 
 } // namespace
 
-WriteGuard::WriteGuard(Reload reload, QObject *parent) : QObject(parent), m_reload(reload) {}
+WriteGuard::WriteGuard(const QString &path, Reload reload, const QString &target, QObject *parent)
+    : QObject(parent), m_path(normalisedPath(path)), m_target(target), m_reload(reload)
+{
+    WriteHolds::instance().add(this);
+    m_shownHeld = isHeld();
+}
 
 WriteGuard::~WriteGuard()
 {
-    if (m_state != State::Idle)
-        --g_heldWrites;
+    WriteHolds::instance().remove(this);
+}
+
+void WriteGuard::setPath(const QString &path)
+{
+    m_path = normalisedPath(path);
+    holdsChanged();
+}
+
+void WriteGuard::setTarget(const QString &target)
+{
+    m_target = target;
+    holdsChanged();
+}
+
+QString WriteGuard::key() const
+{
+    // The member as the request is sent: nobody before a login.
+    return m_path + QChar(0x1f) + UserInfo::shareInstance()->userId() + QChar(0x1f) + m_target;
+}
+
+WriteGuard::State WriteGuard::state() const
+{
+    return m_own == State::Done ? State::Done : WriteHolds::instance().state(key());
 }
 
 int WriteGuard::heldCount()
 {
-    return g_heldWrites;
+    return WriteHolds::instance().count();
+}
+
+bool WriteGuard::send(const QString &path, const QVariantMap &parameters, ReplyHandler success, FailureHandler failure)
+{
+    if (isHeld())
+        return false;
+    const QString write = key();
+    WriteHolds::instance().start(write, m_reload);
+    auto outcome = std::make_shared<RequestOutcome>(write);
+    ReplyHandler replied = [outcome, write, success = std::move(success)](const ServiceEnvelope &reply) {
+        outcome->told();
+        if (success)
+            success(reply);
+        WriteHolds::instance().answered(write);
+    };
+    FailureHandler failed = [outcome, write, failure = std::move(failure)](const ServiceError &error) {
+        outcome->told();
+        if (failure)
+            failure(error);
+        WriteHolds::instance().failed(write, error);
+    };
+    MemberRequest::send(path, parameters, {std::move(replied), std::move(failed)});
+    return true;
 }
 
 bool WriteGuard::postPath(const QObject *context, const QString &path, const QVariantMap &parameters,
                           ReplyHandler success, FailureHandler failure)
 {
-    if (isHeld())
-        return false;
-    auto [replied, failedHandler] = start(std::move(success), std::move(failure));
-    NetServiceEngine::sharedInstance()->postPath(context, path, parameters, std::move(replied),
-                                                 std::move(failedHandler));
-    return true;
-}
-
-std::pair<ReplyHandler, FailureHandler> WriteGuard::start(ReplyHandler success, FailureHandler failure)
-{
-    setState(State::Running);
-    const QPointer<WriteGuard> self(this);
-    ReplyHandler replied = [self, success = std::move(success)](const ServiceEnvelope &reply) {
-        if (success)
+    const QPointer<const QObject> screen(context);
+    ReplyHandler replied = [screen, success = std::move(success)](const ServiceEnvelope &reply) {
+        if (screen && success)
             success(reply);
-        if (self)
-            self->answered();
     };
-    FailureHandler failed = [self, reload = m_reload, failure = std::move(failure)](const ServiceError &error) {
-        if (failure)
+    FailureHandler failed = [screen, failure = std::move(failure)](const ServiceError &error) {
+        if (screen && failure)
             failure(error);
-        if (self)
-            self->failed(error);
-        // The reload happens whatever became of the screen: what the write may have changed is
-        // the member's.
-        if (error.mayHaveReachedService)
-            startReload(reload, [self] {
-                if (self)
-                    self->reloaded();
-            });
     };
-    return {std::move(replied), std::move(failed)};
+    return send(path, parameters, std::move(replied), std::move(failed));
 }
 
-void WriteGuard::answered()
+void WriteGuard::keepHeld()
 {
-    m_done = m_keepHeld;
-    setState(State::Idle);
+    m_own = State::Done;
+    holdsChanged();
 }
 
-void WriteGuard::failed(const ServiceError &error)
+void WriteGuard::showHeldOn(QWidget *control)
 {
-    if (!error.mayHaveReachedService) {
-        setState(State::Idle);
+    if (!control || !control->parentWidget())
         return;
-    }
-    setState(State::Settling);
-    m_textShowing = true;
-    m_reloading = m_reload != Reload::None;
-    // The failure text the screen's handler has just shown.
-    const QPointer<WriteGuard> self(this);
-    StatusOverlay::whenTextGone(this, [self] {
-        if (!self)
-            return;
-        self->m_textShowing = false;
-        self->settled();
-    });
+    if (m_cover)
+        m_cover->deleteLater();
+    auto *cover = new HeldCover(this, control);
+    m_cover = cover;
+    m_shownHeld = isHeld();
+    cover->setHeld(m_shownHeld);
 }
 
-void WriteGuard::reloaded()
+void WriteGuard::tapWhileHeld()
 {
-    m_reloading = false;
-    settled();
+    if (!isHeld())
+        return;
+    WriteHolds::instance().tapped(key());
+    // A text that shows already (the failure, or what the reload said) tells the member enough.
+    if (!StatusOverlay::isShowing())
+        StatusOverlay::showErrorWithStatus(heldText(), StatusOverlay::kDefaultDelay);
 }
 
-void WriteGuard::settled()
+QString WriteGuard::heldText()
 {
-    if (m_state == State::Settling && !m_textShowing && !m_reloading)
-        setState(State::Idle);
+    return QStringLiteral("上一次的操作还在处理中，请稍候");
 }
 
-void WriteGuard::setState(State state)
+void WriteGuard::holdsChanged()
 {
-    const bool counted = m_state != State::Idle;
-    m_state = state;
-    if (counted != (state != State::Idle))
-        g_heldWrites += counted ? -1 : 1;
+    const bool held = isHeld();
+    if (held == m_shownHeld)
+        return;
+    m_shownHeld = held;
+    if (auto *cover = static_cast<HeldCover *>(m_cover.data()))
+        cover->setHeld(held);
+    Q_EMIT heldChanged(held);
 }

@@ -190,6 +190,7 @@ void BindBankCardViewController::creatSubviews()
     m_saveButton = addAccentButton(QStringLiteral("保存"), content, QRect(10, 245, width - 20, 44));
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     connect(m_saveButton, &StateButton::clicked, this, &BindBankCardViewController::saveAction);
+    m_bindWrite.showHeldOn(m_saveButton);
 
     if (m_stateResult)
         fillReadOnly();

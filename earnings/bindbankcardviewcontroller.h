@@ -101,7 +101,7 @@ private:
     bool m_stateResult = false;
     StateBlock m_stateBlock;
     // The binding; after a lost answer the member state is loaded again, the card perhaps bound.
-    WriteGuard m_bindWrite{WriteGuard::Reload::MemberHome};
+    WriteGuard m_bindWrite{QStringLiteral("user/bind_bank"), WriteGuard::Reload::MemberHome};
     QVNavigationBar *m_navigationBar = nullptr;
     QPointer<QVTouchScrollview> m_scrollView;
     QPointer<QLabel> m_bankName;

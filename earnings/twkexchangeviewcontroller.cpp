@@ -46,6 +46,19 @@ QRgb rgbOf(const QColor &color)
 
 } // namespace
 
+QString TWKExchangeViewController::exchangePath(int exchangeType)
+{
+    return QStringLiteral("/finance/%1")
+        .arg(exchangeType == ExchangeTexts::PhoneTopUp ? QStringLiteral("mobile_recharge")
+                                                       : QStringLiteral("bank_recharge"));
+}
+
+void TWKExchangeViewController::setExchangeType(int exchangeType)
+{
+    m_exchangeType = exchangeType;
+    m_exchangeWrite.setPath(exchangePath(exchangeType));
+}
+
 TWKExchangeViewController::TWKExchangeViewController(QWidget *parent) : CustomViewController(parent)
 {
     setObjectName(QStringLiteral("exchangeForm"));
@@ -195,6 +208,7 @@ void TWKExchangeViewController::creatSubviews()
     m_sendBtn->setCornerRadius(4);
     m_sendBtn->setEnabled(false);
     connect(m_sendBtn, &StateButton::clicked, this, &TWKExchangeViewController::exchangeBtClicked);
+    m_exchangeWrite.showHeldOn(m_sendBtn);
 
     m_mainScrol->setContentSize(QSizeF(width, qMax(y0 + 114, m_mainScrol->height() + 1)));
     m_mainScrol->show();
@@ -277,8 +291,7 @@ void TWKExchangeViewController::exchangeNow()
         parameters.insert(QStringLiteral("bind_bank_id"), card ? card->bind_id.value_or(QString()) : QString());
     }
     md5(parameters);
-    const QString path =
-        QStringLiteral("/finance/%1").arg(bank ? QStringLiteral("bank_recharge") : QStringLiteral("mobile_recharge"));
+    const QString path = exchangePath(m_exchangeType);
     const int type = m_exchangeType;
     const int exchangeMoney = replyInt(amount);
     // Bound to the member state: the balance falls and a forced logout happens even when the

@@ -42,7 +42,7 @@ public:
     // that cannot be offered (ExchangeTexts::isOfferedAmount) is left out of the list and so gets
     // no button: a zero, negative or unreadable amount is never sent.
     int exchangeType() const { return m_exchangeType; }
-    void setExchangeType(int exchangeType) { m_exchangeType = exchangeType; }
+    void setExchangeType(int exchangeType);
     QStringList aryExchangeMoneyForAly() const { return m_aryExchangeMoneyForAly; }
     void setAryExchangeMoneyForAly(const std::optional<QStringList> &amounts);
     QStringList aryExchangeMoneyForPhone() const { return m_aryExchangeMoneyForPhone; }
@@ -67,6 +67,7 @@ public:
     static QStringList defaultPhoneAmounts();
 
 private:
+    static QString exchangePath(int exchangeType);
     QStringList amounts() const;
     void initializedNavigationBar();
     void creatSubviews();
@@ -81,7 +82,8 @@ private:
     int m_selectedTag = 0;
     int m_buttonIsSelected = 1;
     // The withdrawal; after a lost answer the balance is loaded again, as the service has it.
-    WriteGuard m_exchangeWrite{WriteGuard::Reload::MemberHome};
+    // Its path follows the exchange type.
+    WriteGuard m_exchangeWrite{exchangePath(ExchangeTexts::BankCard), WriteGuard::Reload::MemberHome};
     QList<QPointer<StateButton>> m_aryMoneyBts;
     QPointer<RichTextLabel> m_trueMoney;
     QPointer<StateButton> m_sendBtn;

@@ -139,6 +139,7 @@ void FeedBackViewController::creatSubviews()
     m_upload_Btn->setObjectName(QStringLiteral("upload_Btn"));
     m_upload_Btn->setTitleColor(Qt::white, StateButton::State::Disabled);
     connect(m_upload_Btn, &StateButton::clicked, this, &FeedBackViewController::uploadQuetions);
+    m_feedbackWrite.showHeldOn(m_upload_Btn);
     m_upload_Btn->show();
 }
 

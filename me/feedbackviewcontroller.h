@@ -81,5 +81,5 @@ private:
     qint64 m_touchID = 0;
     QPointer<MVAlbumPickerController> m_albumPhotoPicker;
     StateButton *m_upload_Btn = nullptr;
-    WriteGuard m_feedbackWrite;
+    WriteGuard m_feedbackWrite{QStringLiteral("/user/user_feedback")};
 };

@@ -130,6 +130,7 @@ StateButton *TWKBindQQViewController::addButton(const QString &title, int y)
         addAccentButton(title, m_scrollView->contentView(), QRect(10, y, mainScreenBounds().width() - 20, 44));
     button->setObjectName(QStringLiteral("sendBt"));
     connect(button, &StateButton::clicked, this, &TWKBindQQViewController::doneAction);
+    m_bindWrite.showHeldOn(button);
     button->show();
     return button;
 }

@@ -81,5 +81,5 @@ private:
     View m_view = View::Form;
     bool m_resetFlag = false;
     // The binding; after a lost answer the member state is loaded again, the number perhaps bound.
-    WriteGuard m_bindWrite{WriteGuard::Reload::MemberHome};
+    WriteGuard m_bindWrite{QStringLiteral("/user/bind_qq"), WriteGuard::Reload::MemberHome};
 };

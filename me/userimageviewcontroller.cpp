@@ -132,6 +132,9 @@ void UserImageViewController::initMainScroll()
     m_areaLbl =
         addValueLabel(addRow(AreaRow, 71, 44, QStringLiteral("地区")), QStringLiteral("areaLbl"), member->address());
     m_sexLbl = addValueLabel(addRow(SexRow, 116, 44, QStringLiteral("性别")), QStringLiteral("sexLbl"), member->sex());
+    m_avatarWrite.showHeldOn(rowControl(AvatarRow));
+    m_areaWrite.showHeldOn(rowControl(AreaRow));
+    m_sexWrite.showHeldOn(rowControl(SexRow));
     m_mainScroll->show();
 
     // A member whose sex the service has sent at all is refreshed; the rows keep what they show.

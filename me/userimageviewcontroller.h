@@ -100,7 +100,10 @@ private:
     SelectSexViewController *m_selectSexView = nullptr;
     QImage m_pickedImage;
     // The three saves, each held on its own.
-    WriteGuard m_avatarWrite;
-    WriteGuard m_areaWrite;
-    WriteGuard m_sexWrite;
+    // One path saves every field: each field is a write of its own.
+    WriteGuard m_avatarWrite{QStringLiteral("/user/update_user_info"), WriteGuard::Reload::None,
+                             QStringLiteral("head_pic")};
+    WriteGuard m_areaWrite{QStringLiteral("/user/update_user_info"), WriteGuard::Reload::None,
+                           QStringLiteral("address")};
+    WriteGuard m_sexWrite{QStringLiteral("/user/update_user_info"), WriteGuard::Reload::None, QStringLiteral("sex")};
 };

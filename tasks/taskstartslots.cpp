@@ -169,6 +169,7 @@ void TaskStartViewController::updateImgView()
     submit->setFocusPolicy(Qt::NoFocus);
     submit->setTitleFont(systemFontOfSize(14));
     connect(submit, &StateButton::clicked, this, &TaskStartViewController::updateTaskInfo);
+    m_submitWrite.showHeldOn(submit);
     m_comitBt = submit;
     // Places the area and the button under the page as it stands now, loaded or not.
     setImageArea(area);

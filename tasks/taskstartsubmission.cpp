@@ -265,8 +265,11 @@ void TaskStartViewController::popAction()
 
 void TaskStartViewController::givUpTask()
 {
-    if (m_giveUpWrite.isHeld())
+    // A link has no look to show the hold: the tap says why nothing happens.
+    if (m_giveUpWrite.isHeld()) {
+        m_giveUpWrite.tapWhileHeld();
         return;
+    }
     OperatorCenter *center = OperatorCenter::shareInstance();
     QVariantMap parameters{
         {QStringLiteral("phone_id"), center->udid()},

@@ -36,6 +36,13 @@ constexpr int kButtonFooter = 20;
 
 TaskStartViewController::TaskStartViewController(QWidget *parent) : CustomViewController(parent) {}
 
+void TaskStartViewController::setOrderId(const QString &v)
+{
+    m_orderId = v;
+    m_submitWrite.setTarget(v);
+    m_giveUpWrite.setTarget(v);
+}
+
 TaskStartViewController::~TaskStartViewController()
 {
     if (m_taskInfoWeb)

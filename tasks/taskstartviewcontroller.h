@@ -40,7 +40,7 @@ public:
     ~TaskStartViewController() override;
 
     QString orderId() const { return m_orderId; }
-    void setOrderId(const QString &v) { m_orderId = v; }
+    void setOrderId(const QString &v);
     QString taskId() const { return m_taskId; }
     void setTaskId(const QString &v) { m_taskId = v; }
     QString taskType() const { return m_taskType; }
@@ -152,6 +152,7 @@ private:
     // The summary has replaced the page, the slots and the button.
     bool m_showsSummary = false;
     // The submission and the give-up; after a lost answer the task progress is loaded again.
-    WriteGuard m_submitWrite{WriteGuard::Reload::TaskProgress};
-    WriteGuard m_giveUpWrite{WriteGuard::Reload::TaskProgress};
+    // Each held for the page's order.
+    WriteGuard m_submitWrite{QStringLiteral("/task/submit_task"), WriteGuard::Reload::TaskProgress};
+    WriteGuard m_giveUpWrite{QStringLiteral("task/giveup_task"), WriteGuard::Reload::TaskProgress};
 };

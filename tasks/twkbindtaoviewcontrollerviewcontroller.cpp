@@ -173,6 +173,7 @@ void TWKBindTaoViewControllerViewController::initMainScroll()
     button->setTitleColor(Qt::white);
     button->setTitleColor(Qt::white, StateButton::State::Disabled);
     connect(button, &StateButton::clicked, this, &TWKBindTaoViewControllerViewController::updateWithData);
+    m_bindWrite.showHeldOn(button);
     m_upBtn = button;
     setSubmitEnabled(false);
 

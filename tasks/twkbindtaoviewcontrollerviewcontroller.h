@@ -89,5 +89,6 @@ private:
     int m_touchLogo = 0;
     bool m_isChange_y = false;
     // The binding; after a lost answer the member state is loaded again, the account perhaps bound.
-    WriteGuard m_bindWrite{WriteGuard::Reload::MemberHome};
+    // The path also deletes an account: the operation is the target.
+    WriteGuard m_bindWrite{QStringLiteral("/user/bind_taobao"), WriteGuard::Reload::MemberHome, QStringLiteral("1")};
 };

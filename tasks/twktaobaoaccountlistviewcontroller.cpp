@@ -310,7 +310,12 @@ void TWKTaobaoAccountListViewController::deleteAccount(int row)
     const QList<TaobaoInfoModel> accounts = aryTaobaoList();
     // One delete at a time (also while a lost answer is being settled); a row the list no longer
     // has does nothing.
-    if (m_deleteWrite.isHeld() || row < 0 || row >= accounts.size())
+    if (m_deleteWrite.isHeld()) {
+        // The rows' delete buttons show no hold: the tap says why nothing happens.
+        m_deleteWrite.tapWhileHeld();
+        return;
+    }
+    if (row < 0 || row >= accounts.size())
         return;
     const TaobaoInfoModel account = accounts.at(row);
     QVariantMap parameters{

@@ -100,7 +100,8 @@ private:
     std::optional<QList<TaobaoInfoModel>> m_freshList;
     bool m_reloading = false;
     // The delete; after a lost answer the member state is loaded again, the account perhaps gone.
-    WriteGuard m_deleteWrite{WriteGuard::Reload::MemberHome};
+    // The path also binds an account: the operation is the target.
+    WriteGuard m_deleteWrite{QStringLiteral("/user/bind_taobao"), WriteGuard::Reload::MemberHome, QStringLiteral("3")};
     QDateTime m_lastReFreshDate;
 
     QPointer<QVNavigationBar> m_navigationBar;

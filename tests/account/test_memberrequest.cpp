@@ -128,7 +128,7 @@ TEST_F(MemberRequestTest, AWriteIsHeldUntilAnUnknownOutcomeIsSettled)
         for (const QString &name : {QString(kUserinfoRefreshNotification), QString(kUserinfoRefreshFailedNotification)})
             NotificationCenter::defaultCenter().addObserver(&screen, name,
                                                             [&](const Notification &) { reloaded = true; });
-        WriteGuard write(WriteGuard::Reload::MemberHome);
+        WriteGuard write(path, WriteGuard::Reload::MemberHome);
         int handled = 0;
         // Each outcome shows a text that stays until the test ends it.
         const auto send = [&] {

@@ -70,11 +70,7 @@ TWK_WRITE_HANDLER(TaobaoBinding)
     auto form = std::make_shared<QPointer<TWKBindTaoViewControllerViewController>>();
     ReplyHandlerCase handler;
     handler.path = QStringLiteral("/user/bind_taobao");
-    handler.setUp = [stack, form] {
-        *stack = std::make_unique<TaobaoScreenStack>();
-        // No picker: the slot is chosen with the photos out of reach, the photo handed over as the
-        // picker hands it.
-        (*stack)->photos.install(QStringLiteral("restricted"));
+    const auto openForm = [stack, form] {
         UserInfo::shareInstance()->setAryTaobaoInfo({rejectedAccount()});
         *form = new TWKBindTaoViewControllerViewController;
         (*stack)->push(*form);
@@ -83,6 +79,18 @@ TWK_WRITE_HANDLER(TaobaoBinding)
         screen->dealWithAlbumSelectAssets(
             {PhotoAsset((*stack)->photos.filePath(QStringLiteral("IMG_0001.png")), QDateTime::currentDateTime())});
         screen->accountTFD()->setText(QStringLiteral("buyer_reliability"));
+    };
+    handler.setUp = [stack, openForm] {
+        *stack = std::make_unique<TaobaoScreenStack>();
+        // No picker: the slot is chosen with the photos out of reach, the photo handed over as the
+        // picker hands it.
+        (*stack)->photos.install(QStringLiteral("restricted"));
+        openForm();
+    };
+    // Within the same stack: the fixture's end puts the client's settings back.
+    handler.reopen = [stack, openForm] {
+        (*stack)->navigation->popViewControllerAnimated(false);
+        openForm();
     };
     handler.trigger = [form] {
         ASSERT_TRUE(*form);
@@ -118,11 +126,18 @@ TWK_WRITE_HANDLER(TaobaoAccountDelete)
     auto list = std::make_shared<QPointer<TWKTaobaoAccountListViewController>>();
     ReplyHandlerCase handler;
     handler.path = QStringLiteral("/user/bind_taobao");
-    handler.setUp = [stack, list] {
-        *stack = std::make_unique<TaobaoScreenStack>();
+    const auto openList = [stack, list] {
         UserInfo::shareInstance()->setAryTaobaoInfo({rejectedAccount()});
         *list = new TWKTaobaoAccountListViewController;
         (*stack)->push(*list);
+    };
+    handler.setUp = [stack, openList] {
+        *stack = std::make_unique<TaobaoScreenStack>();
+        openList();
+    };
+    handler.reopen = [stack, openList] {
+        (*stack)->navigation->popViewControllerAnimated(false);
+        openList();
     };
     handler.trigger = [list] {
         ASSERT_TRUE(*list);
@@ -166,5 +181,7 @@ TWK_WRITE_HANDLER(TaobaoAccountDelete)
     handler.tearDown = [stack] { stack->reset(); };
     handler.written = [](const QStringList &shown) { return shown.contains(QStringLiteral("删除成功")); };
     handler.refreshedPath = QStringLiteral("user/load_home");
+    // The delete is a row's action: its tap says why it does nothing.
+    handler.controlShowsHold = false;
     return handler;
 }

@@ -142,5 +142,7 @@ TWK_WRITE_HANDLER(TaskPageGiveUp)
         return navigation && !navigation->isTransitioning() && navigation->viewControllers().size() == 1;
     };
     handler.refreshedPath = QStringLiteral("task/task_manage");
+    // The give-up is a link of the page: its tap says why it does nothing.
+    handler.controlShowsHold = false;
     return handler;
 }

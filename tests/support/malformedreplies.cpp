@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDebug>
 #include <QPointer>
 #include <QSettings>
@@ -339,25 +340,71 @@ void doubleTapWhileHeld(const ReplyHandlerCase &handler, const QString &failureT
 
 } // namespace
 
+namespace {
+
+std::function<bool()> finishedHook(const ReplyHandlerCase &handler)
+{
+    return handler.finished ? handler.finished : [path = handler.path] { return replyRequestsSettled(path); };
+}
+
+const int kSettleLimitMs = 20000;
+
+// A clean stub, the handler's screen, and what the service must hold for the write.
+bool prepareWrite(const ReplyHandlerCase &handler)
+{
+    useCleanStub();
+    if (::testing::Test::HasFatalFailure())
+        return false;
+    ensureKeyWindow();
+    if (handler.setUp)
+        handler.setUp();
+    if (!handler.serviceState.isEmpty())
+        sharedStub().setState(handler.serviceState);
+    return !::testing::Test::HasFatalFailure();
+}
+
+// Against the service as it was before the first tap, the given tap sends the write once more,
+// and this time it is done; then the handler's screens close.
+void tapUntilWritten(const ReplyHandlerCase &handler, const std::function<void()> &tap, const std::string &label)
+{
+    closeLeftovers();
+    StubServer &stub = sharedStub();
+    ASSERT_TRUE(stub.reset()) << label;
+    if (!handler.serviceState.isEmpty())
+        stub.setState(handler.serviceState);
+    {
+        ShownTextRecorder recorder;
+        tap();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const auto finished = finishedHook(handler);
+        EXPECT_TRUE(waitUntil([&] { return handler.written(recorder.texts()) && finished(); }, kSettleLimitMs))
+            << label << ": the tap after the hold did not go through; shown: "
+            << recorder.texts().join(QLatin1String(" | ")).toStdString();
+    }
+    EXPECT_EQ(postsReceived(handler.path), 1) << label << ": the tap after the hold, one more request";
+
+    if (handler.tearDown)
+        handler.tearDown();
+    closeLeftovers();
+    stub.clearFault(handler.path);
+    Config::instance().clearOverrides();
+}
+
+} // namespace
+
 void runWriteOnceCase(const ReplyHandlerCase &handler)
 {
     ASSERT_TRUE(handler.trigger && handler.expect && handler.written && !handler.path.isEmpty())
         << "a write declares its path, trigger, failure text and what its success shows";
     const std::string label = handler.name.toStdString();
 
-    useCleanStub();
-    if (::testing::Test::HasFatalFailure())
+    if (!prepareWrite(handler))
         return;
     StubServer &stub = sharedStub();
-    ensureKeyWindow();
-    if (handler.setUp)
-        handler.setUp();
-    const auto finished =
-        handler.finished ? handler.finished : [path = handler.path] { return replyRequestsSettled(path); };
-    const int settleLimitMs = 20000;
+    const auto finished = finishedHook(handler);
+    const int settleLimitMs = kSettleLimitMs;
 
-    if (!handler.serviceState.isEmpty())
-        stub.setState(handler.serviceState);
     // The service reads the request, acts on it, and the connection drops before its answer.
     ASSERT_TRUE(stub.setFault(handler.path,
                               {{QStringLiteral("action"), QStringLiteral("reset")}, {QStringLiteral("times"), 1}}))
@@ -393,27 +440,151 @@ void runWriteOnceCase(const ReplyHandlerCase &handler)
     EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }, settleLimitMs))
         << label << ": the write is still held";
     EXPECT_EQ(postsReceived(handler.path), 1) << label << ": a double tap, one request";
-    closeLeftovers();
 
     // The member taps again, against the service as it was before the first tap: one more
     // request, and this time the write is done.
-    ASSERT_TRUE(stub.reset()) << label;
-    if (!handler.serviceState.isEmpty())
-        stub.setState(handler.serviceState);
-    {
-        ShownTextRecorder recorder;
-        (handler.tapAgain ? handler.tapAgain : handler.trigger)();
-        if (::testing::Test::HasFatalFailure())
-            return;
-        EXPECT_TRUE(waitUntil([&] { return handler.written(recorder.texts()) && finished(); }, settleLimitMs))
-            << label << ": the second tap did not go through; shown: "
-            << recorder.texts().join(QLatin1String(" | ")).toStdString();
-    }
-    EXPECT_EQ(postsReceived(handler.path), 1) << label << ": the second tap, one more request";
+    tapUntilWritten(handler, handler.tapAgain ? handler.tapAgain : handler.trigger, label);
+}
 
+namespace {
+
+// The hold's cover on a control of a screen that shows (WriteGuard::showHeldOn).
+QWidget *visibleHeldCover()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        for (QWidget *cover : window->findChildren<QWidget *>(QStringLiteral("writeHeldCover"))) {
+            if (cover->isVisible())
+                return cover;
+        }
+    }
+    return nullptr;
+}
+
+// On the screen opened again, while the write is held: the screen's own tap sends nothing, the
+// control shows the hold, and a tap on it says why (or, for a control that cannot show it, the
+// screen's tap does). The hold's text shows only where no other text does.
+void tapOnHeldWrite(const ReplyHandlerCase &handler, const std::string &label)
+{
+    // Whatever the tap asked for is counted once the write is settled.
+    StatusOverlay::dismiss();
+    handler.trigger();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    if (!handler.controlShowsHold) {
+        EXPECT_TRUE(showsText(WriteGuard::heldText())) << label << ": the tap does not say why nothing happens";
+        return;
+    }
+    QWidget *cover = visibleHeldCover();
+    ASSERT_TRUE(cover) << label << ": the write's control does not show the hold";
+    StatusOverlay::dismiss();
+    const int requestsBefore = NetServiceEngine::sharedInstance()->activeRequestCount();
+    QTest::mouseClick(cover, Qt::LeftButton);
+    EXPECT_TRUE(showsText(WriteGuard::heldText())) << label << ": a tap on the held control does not say why";
+    EXPECT_EQ(NetServiceEngine::sharedInstance()->activeRequestCount(), requestsBefore)
+        << label << ": a tap on the held control asked for a request";
+}
+
+// A tap that finds the write held after a reload that failed: it asks for the reload again.
+void tapToReload(const ReplyHandlerCase &handler)
+{
+    StatusOverlay::dismiss();
+    if (!handler.controlShowsHold) {
+        handler.trigger();
+        return;
+    }
+    if (QWidget *cover = visibleHeldCover())
+        QTest::mouseClick(cover, Qt::LeftButton);
+}
+
+void reopenScreen(const ReplyHandlerCase &handler)
+{
+    if (handler.reopen) {
+        handler.reopen();
+        return;
+    }
     if (handler.tearDown)
         handler.tearDown();
-    closeLeftovers();
-    stub.clearFault(handler.path);
-    Config::instance().clearOverrides();
+    if (handler.setUp)
+        handler.setUp();
+}
+
+} // namespace
+
+void runHeldWriteCase(const ReplyHandlerCase &handler, HeldWrite held)
+{
+    ASSERT_TRUE(handler.trigger && handler.written && !handler.path.isEmpty()) << "a write declares its path";
+    const std::string label = handler.name.toStdString();
+    if (held == HeldWrite::ReopenedWhileSettling && handler.refreshedPath.isEmpty())
+        GTEST_SKIP() << "the write reloads nothing: it settles while its failure text shows";
+    if (!prepareWrite(handler))
+        return;
+    StubServer &stub = sharedStub();
+    const QString reloadPath = handler.refreshedPath;
+    const auto reloads = [&] { return reloadPath.isEmpty() ? 0 : int(stub.requests(reloadPath).size()); };
+    const auto writeHeld = [] { return WriteGuard::heldCount() > 0; };
+
+    switch (held) {
+    case HeldWrite::ReopenedWhileRunning:
+        ASSERT_TRUE(stub.setFault(handler.path, {{"action", "hang"}, {"times", 1}}));
+        break;
+    case HeldWrite::ReopenedWhileSettling:
+        ASSERT_TRUE(stub.setFault(handler.path, {{"action", "reset"}, {"times", 1}}));
+        ASSERT_TRUE(stub.setFault(reloadPath, {{"action", "hang"}, {"times", 1}}));
+        break;
+    case HeldWrite::SwallowedAnswer:
+        ASSERT_TRUE(stub.setFault(handler.path, {{"body", R"({"result":"1000"})"}, {"times", 1}}));
+        break;
+    }
+    const int reloadsBefore = reloads();
+    handler.trigger();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitUntil([&] { return postsReceived(handler.path) == 1; }, kSettleLimitMs))
+        << label << ": the write never reached the service";
+
+    switch (held) {
+    case HeldWrite::ReopenedWhileRunning:
+        ASSERT_TRUE(writeHeld()) << label << ": the write is not held while its request runs";
+        reopenScreen(handler);
+        tapOnHeldWrite(handler, label);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        // The connection drops: the outcome is unknown, and settled as after any such failure.
+        ASSERT_TRUE(stub.releaseHung());
+        break;
+    case HeldWrite::ReopenedWhileSettling: {
+        ASSERT_TRUE(waitUntil([&] { return reloads() > reloadsBefore; }, kSettleLimitMs))
+            << label << ": the unknown outcome is not loaded again";
+        ASSERT_TRUE(waitUntil([] { return !StatusOverlay::isShowing(); }, kSettleLimitMs)) << label;
+        EXPECT_TRUE(writeHeld()) << label << ": the write is released while its reload runs";
+        reopenScreen(handler);
+        tapOnHeldWrite(handler, label);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        // The reload fails: nothing is known yet, so the write stays held.
+        ASSERT_TRUE(stub.releaseHung());
+        ASSERT_TRUE(waitForNoRequestRunning(kSettleLimitMs)) << label;
+        QTest::qWait(50); // what the failed reload queued runs now
+        EXPECT_TRUE(writeHeld()) << label << ": a reload that failed released the write";
+        EXPECT_EQ(reloads(), reloadsBefore + 1) << label << ": one reload while it ran";
+        // A tap on it now reloads, and the answer releases the write.
+        tapToReload(handler);
+        EXPECT_TRUE(waitUntil([&] { return reloads() == reloadsBefore + 2; }, kSettleLimitMs))
+            << label << ": a tap after a failed reload does not reload";
+        break;
+    }
+    case HeldWrite::SwallowedAnswer:
+        break;
+    }
+
+    EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }, kSettleLimitMs))
+        << label << ": the write is still held";
+    if (!reloadPath.isEmpty())
+        EXPECT_GT(reloads(), reloadsBefore) << label << ": released without a reload";
+    EXPECT_TRUE(waitForNoRequestRunning(kSettleLimitMs)) << label;
+    EXPECT_EQ(postsReceived(handler.path), 1) << label << ": taps while the write was held sent it again";
+    EXPECT_FALSE(visibleHeldCover()) << label << ": the control still shows the hold";
+
+    // The screen the member is on now sends the write once more.
+    tapUntilWritten(handler, handler.tapAgain ? handler.tapAgain : handler.trigger, label);
 }

@@ -144,6 +144,12 @@ struct ReplyHandlerCase
     QString refreshedPath;
     // What the stub must hold for the write to succeed (merged into its state before each tap).
     QJsonObject serviceState;
+    // Leaves the write's screen and opens it again, as it is before the trigger's tap (the
+    // trigger then taps on the new screen). Default: tearDown, then setUp.
+    std::function<void()> reopen;
+    // False for a write whose control cannot wear the hold's look (a link of a web page, a
+    // row's delete): its screen's own tap then tells why nothing happens.
+    bool controlShowsHold = true;
 };
 
 // What the default messages hook collects: every alert title and message and every success or
@@ -213,3 +219,20 @@ int postsReceived(const QString &path);
 // what the write may have changed, and a double tap 150 ms after the drop sends nothing while
 // the write is held; once the hold has ended, a tap sends it once more and succeeds.
 void runWriteOnceCase(const ReplyHandlerCase &handler);
+
+// How a held write meets the member again, for runHeldWriteCase.
+enum class HeldWrite {
+    // Leave the screen while the request runs (the stub holds it), open it again, tap.
+    ReopenedWhileRunning,
+    // The connection drops after the service read the request and the reload hangs: leave the
+    // screen, open it again, tap; the reload then fails, a tap reloads again.
+    ReopenedWhileSettling,
+    // The service answers `result` "1000", which the client passes to no handler.
+    SwallowedAnswer,
+};
+
+// Runs a write into the held state given: taps send nothing while the write is held, its
+// control shows the hold and a tap on it says why, and the write is released only once its
+// outcome is settled (a reload that answered, for a write that reloads); then a tap sends it
+// once more and succeeds.
+void runHeldWriteCase(const ReplyHandlerCase &handler, HeldWrite held);

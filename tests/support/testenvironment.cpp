@@ -172,6 +172,11 @@ bool StubServer::clearFault(const QString &path)
     return setFault(path, {{QStringLiteral("clear"), true}});
 }
 
+bool StubServer::releaseHung()
+{
+    return rawRequest("POST", QStringLiteral("__control/release")).status == 200;
+}
+
 QJsonArray StubServer::requests(const QString &path)
 {
     const QString query =

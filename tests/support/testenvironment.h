@@ -50,6 +50,8 @@ public:
     bool reset();
     bool setFault(const QString &path, const QJsonObject &fault);
     bool clearFault(const QString &path);
+    // Drops every connection a "hang" fault holds open.
+    bool releaseHung();
     QJsonArray requests(const QString &path = {});
     QJsonObject lastRequest(const QString &path);
     QJsonObject setState(const QJsonObject &state);

@@ -12,6 +12,7 @@
 #include <QUrlQuery>
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -253,7 +254,9 @@ bool StubService::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocke
         socket->abort();
         return true;
     case StubFault::Action::Hang:
-        return true; // never answers; the client times out
+        // Never answers: the client times out, or the connection drops at a "release".
+        m_hung.append(socket);
+        return true;
     case StubFault::Action::Respond:
         break;
     }
@@ -361,6 +364,15 @@ StubResponse StubService::control(const StubRequest &request)
         fault.delayMs = args.value(QStringLiteral("delayMs")).toInt(0);
         fault.remaining = args.value(QStringLiteral("times")).toInt(-1);
         m_faults.insert(path, fault);
+        return ok;
+    }
+    if (command == QLatin1String("release")) {
+        // Drops the connections that hang, as a connection lost after the service read the
+        // request: a test ends a hang when it has seen what it waited for.
+        for (const QPointer<QTcpSocket> &socket : std::exchange(m_hung, {})) {
+            if (socket)
+                socket->abort();
+        }
         return ok;
     }
     if (command == QLatin1String("requests")) {

@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -112,6 +113,8 @@ private:
     QHash<QString, StubRoute> m_routes;
     QMap<QString, StubRoute> m_prefixRoutes;
     QHash<QString, StubFault> m_faults;
+    // The connections a hang keeps open, until a "release" drops them.
+    QList<QPointer<QTcpSocket>> m_hung;
     QJsonArray m_requests;
     QJsonObject m_state;
 };
