@@ -168,4 +168,58 @@ TEST_F(MemberRequestTest, AWriteIsHeldUntilAnUnknownOutcomeIsSettled)
     member->setUserId(userIdBefore);
 }
 
+// The hold is the write's, not its guard's: a guard of the same write (the screen opened again,
+// perhaps after another login) is held while the request runs and told when the hold ends,
+// whatever became of the guard that sent it; a guard of another target, another path or another
+// member is not held.
+TEST_F(MemberRequestTest, TheHoldBelongsToTheWriteNotToTheGuard)
+{
+    const QString path = QStringLiteral("/user/bind_qq");
+    struct Case
+    {
+        const char *name;
+        QString path;
+        QString target;
+        QString member;
+        bool held;
+    };
+    const Case cases[] = {
+        {"the same write", QStringLiteral("user/bind_qq"), QString(), QStringLiteral("10086"), true},
+        {"another target", path, QStringLiteral("2"), QStringLiteral("10086"), false},
+        {"another path", QStringLiteral("user/bind_bank"), QString(), QStringLiteral("10086"), false},
+        {"another member", path, QString(), QStringLiteral("10087"), false},
+    };
+    UserInfo *member = UserInfo::shareInstance();
+    const QString userIdBefore = member->userId();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        useCleanStub();
+        ASSERT_FALSE(HasFatalFailure());
+        member->setUserId(QStringLiteral("10086"));
+        ASSERT_TRUE(stub().setFault(path, {{"action", "hang"}, {"times", 1}}));
+        auto sender = std::make_unique<WriteGuard>(path);
+        int handled = 0;
+        QVariantMap parameters{{QStringLiteral("userid"), QStringLiteral("10086")}};
+        ASSERT_TRUE(postPathForMember(
+            *sender, path, md5(parameters), [&](const ServiceEnvelope &) { ++handled; },
+            [&](const ServiceError &) { ++handled; }));
+        // The screen that sent it goes, and another opens.
+        sender.reset();
+        member->setUserId(c.member);
+        WriteGuard other(c.path, WriteGuard::Reload::None, c.target);
+        QList<bool> told;
+        QObject::connect(&other, &WriteGuard::heldChanged, [&](bool held) { told.append(held); });
+        EXPECT_EQ(other.isHeld(), c.held);
+        ASSERT_TRUE(waitUntil([] { return stub().requests(QStringLiteral("user/bind_qq")).size() == 1; }));
+        // The outcome reaches the hold, with no screen left to hand it to.
+        ASSERT_TRUE(stub().releaseHung());
+        EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; })) << "the hold ends";
+        EXPECT_EQ(handled, 1);
+        EXPECT_FALSE(other.isHeld());
+        EXPECT_EQ(told, c.held ? QList<bool>({false}) : QList<bool>()) << "the other guard is told";
+        ASSERT_TRUE(waitForNoRequestRunning());
+    }
+    member->setUserId(userIdBefore);
+}
+
 } // namespace
