@@ -302,6 +302,9 @@ void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyR
     // within the row, so that their texts never land in the next one.
     waitForNoRequestRunning(20000);
     closeLeftovers();
+    // A hold outlives its screen: every outcome, known or not, is settled within the row, else
+    // the next row's tap would find the write held.
+    EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }, 20000)) << label << ": the write is still held";
     stub.clearFault(handler.path);
     Config::instance().clearOverrides();
 }
