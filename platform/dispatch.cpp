@@ -17,7 +17,9 @@
 namespace {
 
 // With a thread for every core the main thread waited for a core while 50 large replies decoded
-// and the window stuttered: one core stays the main thread's.
+// and the window stuttered: no pool has a thread for every core. The global queue and the
+// decoding pool together may still fill every core; the main thread then gets its core back at
+// once because their threads run below it (kGlobalQueueNice).
 void keepACoreFree(QThreadPool *pool)
 {
     pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));

@@ -12,9 +12,9 @@ class QObject;
 // Runs fn on the main thread at the next turn of its event loop, whatever thread calls it.
 void dispatchMain(std::function<void()> fn);
 
-// Runs fn on a thread of QThreadPool::globalInstance(), which keeps one core for the main
-// thread (at most a thread fewer than the cores, at least one) and runs slightly below its
-// priority. Work that touches objects of the main thread must hop back with dispatchMain.
+// Runs fn on a thread of QThreadPool::globalInstance(), which has a thread fewer than the cores
+// (at least one) and runs slightly below the main thread's priority. Work that touches objects
+// of the main thread must hop back with dispatchMain.
 void dispatchGlobal(std::function<void()> fn);
 
 // Runs fn on the main thread after the given delay.

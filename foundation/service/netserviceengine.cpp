@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -159,6 +160,9 @@ private:
     qint64 m_read = 0;
 };
 
+// For a failure without an answer: true when no connection carried the request. Only a transport
+// error counts: Qt gives some of these codes to answers with a status too (a 400 is a
+// ProtocolInvalidOperationError), and an answer reached the service.
 bool neverReachedTheService(QNetworkReply::NetworkError error)
 {
     switch (error) {
@@ -174,9 +178,8 @@ bool neverReachedTheService(QNetworkReply::NetworkError error)
     }
 }
 
-// Qt opens this many connections to one host (HTTP/1.1) and queues the requests it cannot send
-// at once. A request in that queue is failed with the one whose connection failed, although it
-// never left: the client keeps its own queue instead and hands Qt no more than this.
+// As many requests of a kind as a browser opens connections to one host; the client queues the
+// rest itself.
 constexpr int kConnectionsPerHost = 6;
 
 // Replies are decoded on a pool of their own. On the global queue, where requests are built, a
@@ -185,11 +188,6 @@ BackgroundPool &decodingPool()
 {
     static BackgroundPool pool(QStringLiteral("twk-decoding"));
     return pool;
-}
-
-bool isWrite(const BuiltRequest &built)
-{
-    return built.method == QLatin1String("POST");
 }
 
 } // namespace
@@ -204,40 +202,48 @@ class NetServiceEngine::Transfers final : public QObject
 public:
     explicit Transfers(NetServiceEngine *engine) : m_engine(engine) {}
 
-    void start(BuiltRequest built, ServiceSuccess success, ServiceFailure failure);
-    // As the application goes: the running and waiting transfers end without calling back.
-    void shutDown();
+    void start(BuiltRequest built, Handlers handlers);
+    // As the application goes: the running and waiting transfers end without calling back. Their
+    // handlers are handed back, for the caller to let go of on the main thread.
+    std::vector<Handlers> shutDown();
 
 private:
     struct Waiting
     {
         quint64 id = 0;
         BuiltRequest built;
-        ServiceSuccess success;
-        ServiceFailure failure;
+        Handlers handlers;
     };
-    // The requests to one host on one manager: those handed to Qt and those still waiting.
+    // The requests of one kind to one host: those handed to Qt and those still waiting.
     struct Lane
     {
         int running = 0;
         std::deque<Waiting> waiting;
     };
+    // A manager for reads, carrying one at a time; it keeps the connections its reads left open.
+    struct ReadManager
+    {
+        QNetworkAccessManager *manager = nullptr;
+        QString lane; // of its last read: its kept-alive connection goes there
+        bool busy = false;
+    };
 
     static QString laneOf(const BuiltRequest &built);
     // A failure as the caller hears it, on the main thread.
-    void report(const ServiceOperation &operation, const ServiceError &error, ServiceFailure failure);
+    void report(const ServiceOperation &operation, const ServiceError &error, Handlers handlers);
     void startWaiting(const QString &lane);
     void expire(const QString &lane, quint64 id);
-    void send(const QString &lane, BuiltRequest built, ServiceSuccess success, ServiceFailure failure);
-    void finished(QNetworkReply *reply, const ServiceOperation &operation, const QByteArray &body,
-                  ServiceSuccess success, ServiceFailure failure);
+    void send(const QString &lane, quint64 id, BuiltRequest built, Handlers handlers);
+    QNetworkAccessManager *takeReadManager(const QString &lane);
+    void releaseReadManager(QNetworkAccessManager *manager);
+    void finished(QNetworkReply *reply, const ServiceOperation &operation, const QByteArray &body, Handlers handlers);
 
     NetServiceEngine *m_engine;
-    // Reads reuse their connections. Writes go on a manager of their own, each on a connection
-    // that closes after its answer, so that none ever finds one a server closed while idle.
-    QNetworkAccessManager *m_reads = nullptr;
-    QNetworkAccessManager *m_writes = nullptr;
+    std::vector<ReadManager> m_readManagers;
     QHash<QString, Lane> m_lanes;
+    // The handlers of the requests handed to Qt, by id: the replies' own connections hold only
+    // the id, so a handler never ends with a reply on this thread.
+    std::unordered_map<quint64, Handlers> m_running;
     quint64 m_lastId = 0;
     bool m_closed = false;
 };
@@ -337,13 +343,6 @@ void NetServiceEngine::getPath(const QString &path, const QVariantMap &parameter
                                ServiceFailure failure)
 {
     send(QStringLiteral("GET"), path, parameters, std::move(success), std::move(failure));
-}
-
-void NetServiceEngine::postPath(const QString &path, const QVariantMap &parameters, bool shouldEntry,
-                                ServiceSuccess success, ServiceFailure failure)
-{
-    Q_UNUSED(shouldEntry)
-    send(QStringLiteral("POST"), path, parameters, std::move(success), std::move(failure));
 }
 
 bool NetServiceEngine::isNeedEncryptKey(const QString &path) const
@@ -457,6 +456,7 @@ BuiltRequest NetServiceEngine::requestWithMethod(const QString &method, const QS
 {
     BuiltRequest built;
     built.method = method;
+    built.kind = requestKindOf(path);
     const QUrl address = baseUrl().resolved(QUrl(path));
     const QString absolute = address.toString(QUrl::FullyEncoded);
     const QByteArray query = queryStringFromParameters(parameters);
@@ -482,6 +482,22 @@ BuiltRequest NetServiceEngine::requestWithMethod(const QString &method, const QS
             built.body = QByteArray("");
     }
     return built;
+}
+
+QNetworkRequest NetServiceEngine::networkRequestFor(const BuiltRequest &built)
+{
+    QNetworkRequest request = built.request;
+    if (built.kind == RequestKind::Read)
+        return request;
+    // The server may close the connection as soon as it has answered; the client drops it anyway.
+    request.setRawHeader("Connection", "close");
+    // HTTP/2 would carry the writes to one host on one connection, where one failure fails all.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // Streamed from a body that cannot rewind: see SendOnceBody. The network layer needs the
+    // length up front for a body it does not buffer.
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, built.body.size());
+    return request;
 }
 
 JsonDecodeResult NetServiceEngine::decodeReplyBody(const QByteArray &body, const QString &contentType)
@@ -530,8 +546,17 @@ void NetServiceEngine::buildAndStart(const QString &method, const QString &path,
         // No callback: callbacks run on the main thread, whose event loop has ended for good,
         // and nothing left the process, so there is no outcome to tell.
         qCInfo(lcService).noquote() << "not sent, the application is ending:" << path;
+        dropOnMainThread(std::move(success), std::move(failure));
         requestDropped();
     }
+}
+
+void NetServiceEngine::dropOnMainThread(ServiceSuccess success, ServiceFailure failure)
+{
+    // Once the application object is gone there is no main thread left to touch.
+    if (!QCoreApplication::instance() || isMainThread())
+        return;
+    dispatchMain([success = std::move(success), failure = std::move(failure)] {});
 }
 
 void NetServiceEngine::sendBound(const QString &method, const QObject *context, const QString &path,
@@ -549,9 +574,10 @@ void NetServiceEngine::sendBound(const QString &method, const QObject *context, 
             failure(error);
     };
     requestAsked();
-    dispatchGlobal([this, method, path, parameters, replied = std::move(replied), failed = std::move(failed)] {
-        buildAndStart(method, path, parameters, replied, failed);
-    });
+    dispatchGlobal(
+        [this, method, path, parameters, replied = std::move(replied), failed = std::move(failed)]() mutable {
+            buildAndStart(method, path, parameters, std::move(replied), std::move(failed));
+        });
 }
 
 void NetServiceEngine::requestAsked()
@@ -609,8 +635,8 @@ bool NetServiceEngine::handToNetwork(BuiltRequest &built, ServiceSuccess &succes
     Transfers *network = m_transfers;
     QMetaObject::invokeMethod(
         network,
-        [network, built = std::move(built), success = std::move(success), failure = std::move(failure)]() mutable {
-            network->start(std::move(built), std::move(success), std::move(failure));
+        [network, built = std::move(built), handlers = Handlers{std::move(success), std::move(failure)}]() mutable {
+            network->start(std::move(built), std::move(handlers));
         },
         Qt::QueuedConnection);
     return true;
@@ -630,8 +656,9 @@ void NetServiceEngine::stopNetworkThread()
     // Waited for without the lock: a request being built meanwhile finds the client ending and
     // leaves without waiting here.
     if (transfers) {
+        std::vector<Handlers> unanswered; // let go of here, on the main thread
         QMetaObject::invokeMethod(
-            transfers, [transfers] { transfers->shutDown(); }, Qt::BlockingQueuedConnection);
+            transfers, [transfers, &unanswered] { unanswered = transfers->shutDown(); }, Qt::BlockingQueuedConnection);
         thread->quit();
         thread->wait();
         delete thread; // the transfers object was deleted as its thread finished
@@ -639,14 +666,22 @@ void NetServiceEngine::stopNetworkThread()
     decodingPool().drain();
 }
 
-void NetServiceEngine::Transfers::shutDown()
+std::vector<NetServiceEngine::Handlers> NetServiceEngine::Transfers::shutDown()
 {
     m_closed = true;
+    std::vector<Handlers> handlers;
+    for (Lane &lane : m_lanes) {
+        for (Waiting &waiting : lane.waiting)
+            handlers.push_back(std::move(waiting.handlers));
+    }
     m_lanes.clear(); // the waiting requests were never sent; nobody hears of them
-    delete m_reads;  // and their replies, whose handlers now return at once
-    m_reads = nullptr;
-    delete m_writes;
-    m_writes = nullptr;
+    for (auto &[id, running] : m_running)
+        handlers.push_back(std::move(running));
+    m_running.clear();
+    // With their replies, whose handlers now return at once.
+    qDeleteAll(findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly));
+    m_readManagers.clear();
+    return handlers;
 }
 
 QString NetServiceEngine::Transfers::laneOf(const BuiltRequest &built)
@@ -654,35 +689,35 @@ QString NetServiceEngine::Transfers::laneOf(const BuiltRequest &built)
     const QUrl url = built.request.url();
     const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
     return QStringLiteral("%1 %2://%3:%4")
-        .arg(isWrite(built) ? QLatin1String("write") : QLatin1String("read"), url.scheme(), url.host())
+        .arg(built.kind == RequestKind::Read ? QLatin1String("read") : QLatin1String("write"), url.scheme(), url.host())
         .arg(url.port(defaultPort));
 }
 
 void NetServiceEngine::Transfers::report(const ServiceOperation &operation, const ServiceError &error,
-                                         ServiceFailure failure)
+                                         Handlers handlers)
 {
     NetServiceEngine *engine = m_engine;
-    dispatchMain([engine, operation, error, failure = std::move(failure)] {
-        if (failure)
-            failure(operation, error);
+    dispatchMain([engine, operation, error, handlers = std::move(handlers)] {
+        if (handlers.failure)
+            handlers.failure(operation, error);
         engine->requestAnswered();
     });
 }
 
-void NetServiceEngine::Transfers::start(BuiltRequest built, ServiceSuccess success, ServiceFailure failure)
+void NetServiceEngine::Transfers::start(BuiltRequest built, Handlers handlers)
 {
     if (m_closed)
         return;
     const QString name = laneOf(built);
     Lane &lane = m_lanes[name];
+    const quint64 id = ++m_lastId;
     if (lane.running < kConnectionsPerHost && lane.waiting.empty()) {
-        send(name, std::move(built), std::move(success), std::move(failure));
+        send(name, id, std::move(built), std::move(handlers));
         return;
     }
     // Waits no longer than it may run: Qt, too, counted the time in its queue.
-    const quint64 id = ++m_lastId;
     const int timeout = built.request.transferTimeout();
-    lane.waiting.push_back(Waiting{id, std::move(built), std::move(success), std::move(failure)});
+    lane.waiting.push_back(Waiting{id, std::move(built), std::move(handlers)});
     if (timeout > 0)
         QTimer::singleShot(timeout, this, [this, name, id] { expire(name, id); });
 }
@@ -695,7 +730,7 @@ void NetServiceEngine::Transfers::startWaiting(const QString &name)
             return;
         Waiting next = std::move(lane.waiting.front());
         lane.waiting.pop_front();
-        send(name, std::move(next.built), std::move(next.success), std::move(next.failure));
+        send(name, next.id, std::move(next.built), std::move(next.handlers));
     }
 }
 
@@ -713,36 +748,53 @@ void NetServiceEngine::Transfers::expire(const QString &name, quint64 id)
                        QStringLiteral("no connection to the service became free; the request was not sent")};
     error.mayHaveReachedService = false;
     report(ServiceOperation{expired.built.method, expired.built.request.url(), 0, {}}, error,
-           std::move(expired.failure));
+           std::move(expired.handlers));
 }
 
-void NetServiceEngine::Transfers::send(const QString &name, BuiltRequest built, ServiceSuccess success,
-                                       ServiceFailure failure)
+QNetworkAccessManager *NetServiceEngine::Transfers::takeReadManager(const QString &lane)
+{
+    // One whose kept-alive connection goes to this host first, then any that is free.
+    auto free = std::find_if(m_readManagers.begin(), m_readManagers.end(),
+                             [&lane](const ReadManager &m) { return !m.busy && m.lane == lane; });
+    if (free == m_readManagers.end())
+        free = std::find_if(m_readManagers.begin(), m_readManagers.end(), [](const ReadManager &m) { return !m.busy; });
+    if (free == m_readManagers.end()) {
+        m_readManagers.push_back(ReadManager{new QNetworkAccessManager(this), {}, false});
+        free = std::prev(m_readManagers.end());
+    }
+    free->busy = true;
+    free->lane = lane;
+    return free->manager;
+}
+
+void NetServiceEngine::Transfers::releaseReadManager(QNetworkAccessManager *manager)
+{
+    for (ReadManager &m : m_readManagers) {
+        if (m.manager == manager)
+            m.busy = false;
+    }
+}
+
+void NetServiceEngine::Transfers::send(const QString &name, quint64 id, BuiltRequest built, Handlers handlers)
 {
     ++m_lanes[name].running;
-    ServiceOperation operation{built.method, built.request.url(), 0, {}};
+    const ServiceOperation operation{built.method, built.request.url(), 0, {}};
+    const QNetworkRequest request = networkRequestFor(built);
+    const bool read = built.kind == RequestKind::Read;
+    QNetworkAccessManager *manager = nullptr;
     QNetworkReply *reply = nullptr;
-    if (isWrite(built)) {
-        if (!m_writes)
-            m_writes = new QNetworkAccessManager(this);
-        // A connection of its own, closed after the answer: see m_writes. The server closes it
-        // as asked; should it answer without saying so, Qt still drops the connection as soon as
-        // no write uses it rather than keep it for the next.
-        built.request.setRawHeader("Connection", "close");
-        built.request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, 0);
-        // Streamed from a body that cannot rewind: see SendOnceBody. The network layer needs the
-        // length up front for a body it does not buffer.
-        built.request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        built.request.setHeader(QNetworkRequest::ContentLengthHeader, built.body.size());
-        auto *body = new SendOnceBody(built.body, nullptr);
-        reply = m_writes->post(built.request, body);
-        body->setParent(reply);
+    if (read) {
+        manager = takeReadManager(name);
+        // Changes nothing at the service: Qt may send it again after a dropped connection.
+        reply = manager->sendCustomRequest(request, built.method.toLatin1(), built.body);
     } else {
-        if (!m_reads)
-            m_reads = new QNetworkAccessManager(this);
-        // A GET changes nothing at the service: Qt may send it again after a dropped connection.
-        reply = m_reads->sendCustomRequest(built.request, built.method.toLatin1(), built.body);
+        // No connection of it exists before this write, and it goes with the write's answer.
+        manager = new QNetworkAccessManager(this);
+        auto *body = new SendOnceBody(built.body, nullptr);
+        reply = manager->sendCustomRequest(request, built.method.toLatin1(), body);
+        body->setParent(reply);
     }
+    m_running.emplace(id, std::move(handlers));
     // The body is taken piece by piece as it arrives rather than copied out in one piece at the
     // end: a 1 MB copy into fresh memory is long even for this thread.
     auto received = std::make_shared<QByteArray>();
@@ -759,20 +811,26 @@ void NetServiceEngine::Transfers::send(const QString &name, BuiltRequest built, 
         const qint64 read = reply->read(received->data() + start, available);
         received->resize(start + std::max<qint64>(read, 0));
     });
-    connect(reply, &QNetworkReply::finished, this,
-            [this, name, reply, operation, received, success = std::move(success), failure = std::move(failure)] {
-                if (m_closed)
-                    return;
-                if (reply->isOpen()) // an aborted transfer has nothing more to read
-                    *received += reply->readAll();
-                --m_lanes[name].running;
-                finished(reply, operation, *received, success, failure);
-                startWaiting(name);
-            });
+    connect(reply, &QNetworkReply::finished, this, [this, name, id, reply, manager, read, operation, received] {
+        if (m_closed)
+            return;
+        if (reply->isOpen()) // an aborted transfer has nothing more to read
+            *received += reply->readAll();
+        --m_lanes[name].running;
+        auto running = m_running.find(id);
+        Handlers handlers = std::move(running->second);
+        m_running.erase(running);
+        if (read)
+            releaseReadManager(manager);
+        else
+            manager->deleteLater(); // and the write's connection with it
+        finished(reply, operation, *received, std::move(handlers));
+        startWaiting(name);
+    });
 }
 
 void NetServiceEngine::Transfers::finished(QNetworkReply *reply, const ServiceOperation &requested,
-                                           const QByteArray &body, ServiceSuccess success, ServiceFailure failure)
+                                           const QByteArray &body, Handlers handlers)
 {
     reply->deleteLater();
     NetServiceEngine *engine = m_engine;
@@ -784,8 +842,8 @@ void NetServiceEngine::Transfers::finished(QNetworkReply *reply, const ServiceOp
 
     auto fail = [&](ServiceError::Kind kind, const QString &message) {
         ServiceError error{kind, operation.statusCode, message};
-        error.mayHaveReachedService = !neverReachedTheService(reply->error());
-        report(operation, error, std::move(failure));
+        error.mayHaveReachedService = status.isValid() || !neverReachedTheService(reply->error());
+        report(operation, error, std::move(handlers));
     };
 
     if (!status.isValid()) {
@@ -817,26 +875,26 @@ void NetServiceEngine::Transfers::finished(QNetworkReply *reply, const ServiceOp
         return;
     }
 
-    decodingPool().async(
-        [engine, body, contentType, operation, success = std::move(success), failure = std::move(failure)] {
-            JsonDecodeResult decoded = decodeReplyBody(body, contentType);
-            dispatchMain([engine, decoded = std::move(decoded), operation, success, failure]() mutable {
-                if (!decoded.ok()) {
-                    ServiceError error{ServiceError::Kind::Parse, operation.statusCode,
-                                       QStringLiteral("%1 at %2").arg(decoded.error).arg(decoded.errorOffset)};
-                    if (failure)
-                        failure(operation, error);
-                } else {
-                    engine->handOver(operation, decoded.value, success);
-                }
-                // The request counts as running until its callback has run (or was dropped).
-                engine->requestAnswered();
-                // A large reply is thousands of small allocations; freeing them here would stall the
-                // main thread as long as a frame or more. A caller that kept the value holds its own
-                // reference, so this only frees what nobody uses any more.
-                decodingPool().async([value = std::move(decoded.value)] {});
-            });
+    // The handlers are moved along, never copied: no copy of a capture ends on the pool.
+    decodingPool().async([engine, body, contentType, operation, handlers = std::move(handlers)]() mutable {
+        JsonDecodeResult decoded = decodeReplyBody(body, contentType);
+        dispatchMain([engine, decoded = std::move(decoded), operation, handlers = std::move(handlers)]() mutable {
+            if (!decoded.ok()) {
+                ServiceError error{ServiceError::Kind::Parse, operation.statusCode,
+                                   QStringLiteral("%1 at %2").arg(decoded.error).arg(decoded.errorOffset)};
+                if (handlers.failure)
+                    handlers.failure(operation, error);
+            } else {
+                engine->handOver(operation, decoded.value, handlers.success);
+            }
+            // The request counts as running until its callback has run (or was dropped).
+            engine->requestAnswered();
+            // A large reply is thousands of small allocations; freeing them here would stall the
+            // main thread as long as a frame or more. A caller that kept the value holds its own
+            // reference, so this only frees what nobody uses any more.
+            decodingPool().async([value = std::move(decoded.value)] {});
         });
+    });
 }
 
 void NetServiceEngine::handOver(const ServiceOperation &operation, const QVariant &decoded,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/service/lenientjson.h"
+#include "foundation/service/requestkinds.h"
 #include "foundation/service/serviceenvelope.h"
 
 #include <QAtomicInt>
@@ -35,8 +36,9 @@ struct ServiceError
     QString message;
     // False only when the request certainly never reached the service: no connection could be
     // made, or it was never handed to the network (it waited for a free connection too long, or
-    // the application was ending). Otherwise the outcome is unknown: a write may have taken effect although its answer
-    // was lost, so a screen loads again what the write may have changed.
+    // the application was ending). An answer with a status (kind Status) always reached it.
+    // Otherwise the outcome is unknown: a write may have taken effect although its answer was
+    // lost, so a screen loads again what the write may have changed.
     bool mayHaveReachedService = true;
 
     QString toString() const;
@@ -53,6 +55,7 @@ using FailureHandler = std::function<void(const ServiceError &error)>;
 struct BuiltRequest
 {
     QString method;
+    RequestKind kind = RequestKind::Write;
     QNetworkRequest request;
     QByteArray body;
     QString logLine;
@@ -66,17 +69,20 @@ struct BuiltRequest
 // holds it. Replies are decoded on a pool of their own, so building and sending a request never
 // waits behind the decoding of others.
 //
-// A POST goes out at most once per call: when its connection drops after it was sent, the
-// request fails as a transport failure (its outcome unknown) instead of being sent again, so a
-// withdrawal, a binding or a password change never reaches the service twice for one tap. A
-// second request only ever comes from the caller asking again. Writes never ride on a connection
-// left open by an earlier answer (a server may close it for being idle just as the write goes
-// out): each goes on a connection of its own, closed after its answer. Reads keep reusing
-// connections, and Qt sends a read again when its connection closed under it.
+// How a request travels depends on its kind (requestkinds.h), not on its method. A read keeps
+// its connection alive for the next read, and Qt sends it again when the connection closed under
+// it. A write goes out at most once per call, on a connection of its own that no request used
+// before and none uses after (a network manager made for it and dropped after its answer, over
+// HTTP/1.1 also on https), so it never rides on a connection a server is just closing; when its
+// connection drops after it was sent, it fails as a transport failure (its outcome unknown)
+// instead of being sent again. A second write only ever comes from the caller asking again.
 //
-// Qt is handed at most as many requests per host as it opens connections to it; the rest wait
-// in the client's own queue. A connection that fails then fails only the request it carried,
-// and a request that was never handed over is never reported as possibly sent.
+// Qt fails every request waiting in a network manager's queue for a connection when another
+// connection of that manager fails. So no request ever waits there beside another: a read goes
+// on a manager that carries nothing else meanwhile (each keeps its own kept-alive connection),
+// and the client hands Qt at most six requests of a kind per host, keeping the rest in its own
+// queue. A connection that fails then fails only the request it carried, and a request that was
+// never handed over is never reported as possibly sent.
 class NetServiceEngine final : public QObject
 {
     Q_OBJECT
@@ -106,10 +112,6 @@ public:
     // tests and tools; screens use the calls above.
     void postPath(const QString &path, const QVariantMap &parameters, ServiceSuccess success, ServiceFailure failure);
     void getPath(const QString &path, const QVariantMap &parameters, ServiceSuccess success, ServiceFailure failure);
-    // The feedback upload passes the flag set; it has no effect, the request is the same POST as
-    // above (the body travels as an ordinary form).
-    void postPath(const QString &path, const QVariantMap &parameters, bool shouldEntry, ServiceSuccess success,
-                  ServiceFailure failure);
 
     // Request hooks run before every request is built.
     bool isNeedEncryptKey(const QString &path) const;
@@ -125,6 +127,8 @@ public:
     BuiltRequest requestWithMethod(const QString &method, const QString &path, const QVariantMap &parameters) const;
     static QByteArray queryStringFromParameters(const QVariantMap &parameters);
     static QString maskedQueryString(const QVariantMap &parameters);
+    // The network request as it is handed to Qt, with what its kind asks of the connection.
+    static QNetworkRequest networkRequestFor(const BuiltRequest &built);
     QUrl baseUrl() const;
     // Names the application, the device and the primary screen's scale. The scale is read on the
     // main thread, when the client is made and again when the primary screen or its geometry
@@ -154,6 +158,9 @@ private:
     void sendBound(const QString &method, const QObject *context, const QString &path, const QVariantMap &parameters,
                    ReplyHandler success, FailureHandler failure);
     void handOver(const ServiceOperation &operation, const QVariant &decoded, const ServiceSuccess &success);
+    // Lets the last reference to a caller's handlers go on the main thread, where their captures
+    // may touch widgets.
+    static void dropOnMainThread(ServiceSuccess success, ServiceFailure failure);
     void requestAsked();
     void requestAnswered();
     void requestDropped();
@@ -163,6 +170,11 @@ private:
 
     // The network thread's side: the network managers and the replies.
     class Transfers;
+    struct Handlers
+    {
+        ServiceSuccess success;
+        ServiceFailure failure;
+    };
     // Hands a built request to the network thread, which is started on first use. False once
     // the application has begun to end: the request is then not sent.
     bool handToNetwork(BuiltRequest &built, ServiceSuccess &success, ServiceFailure &failure);

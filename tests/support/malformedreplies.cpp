@@ -6,6 +6,7 @@
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/service/netserviceengine.h"
+#include "foundation/service/requestkinds.h"
 #include "platform/config.h"
 #include "platform/settingsfile.h"
 #include "support/servicetesting.h"
@@ -284,9 +285,10 @@ void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyR
         EXPECT_TRUE(shown.contains(expected.text)) << label << ": expected \"" << expected.text.toStdString()
                                                    << "\", shown: " << shown.join(QLatin1String(" | ")).toStdString();
     }
-    if (row.kind == MalformedReply::ConnectionReset) {
-        // A connection that drops after the request was read must not bring the request again.
-        EXPECT_LE(postsReceived(handler.path), 1) << label << ": the POST reached the service more than once";
+    if (row.kind == MalformedReply::ConnectionReset && requestKindOf(handler.path) == RequestKind::Write) {
+        // A connection that drops after a write was read must not bring the write again (a read
+        // may come again: it changes nothing).
+        EXPECT_LE(postsReceived(handler.path), 1) << label << ": the write reached the service more than once";
     }
     const QVariant stateAfter = memberState();
     EXPECT_TRUE(stateAfter == stateExpected)

@@ -244,6 +244,21 @@ TEST_F(NetServiceEngineTest, TransportFailures)
     EXPECT_TRUE(outcome->onMainThread);
 }
 
+// An answer with a status came from the service, whatever the status: Qt gives a 400 the error
+// code of a request it could not send, but the request reached the service.
+TEST_F(NetServiceEngineTest, AnAnswerWithAStatusReachedTheService)
+{
+    for (const int status : {400, 401, 403, 404, 409, 500, 502, 503}) {
+        SCOPED_TRACE(status);
+        ASSERT_TRUE(stub().setFault("__echo", {{"status", status}, {"body", R"({"code":"0000"})"}}));
+        const auto outcome = requestAndWait("POST", "__echo");
+        EXPECT_FALSE(outcome->succeeded);
+        EXPECT_EQ(int(outcome->error.kind), int(ServiceError::Kind::Status));
+        EXPECT_EQ(outcome->error.statusCode, status);
+        EXPECT_TRUE(outcome->error.mayHaveReachedService);
+    }
+}
+
 // A connection that drops after the service has read a POST: Qt's HTTP layer would send the
 // request again on a new connection and report the second answer. The client sends it once and
 // reports a transport failure whose outcome is unknown; asking again sends it once more.

@@ -1,7 +1,9 @@
-// How the client uses its connections: writes on connections of their own, reads reusing theirs,
-// no more requests handed to Qt than it has connections.
+// How the client uses its connections: each write alone on a connection of its own and sent
+// once, reads keeping theirs, a failing connection failing only its own request.
 #include "foundation/service/netserviceengine.h"
+#include "foundation/service/requestsigner.h"
 #include "platform/config.h"
+#include "platform/dispatch.h"
 #include "support/qtprinters.h"
 #include "support/servicetesting.h"
 
@@ -9,16 +11,24 @@
 
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QMutex>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 namespace {
 
-// A loopback HTTP server of the test's own, for what servers and proxies do with idle keep-alive
-// connections (the stub service keeps them open). Every answer is {"code":"0000"}; a request
-// that asks for "Connection: close" gets it, and is told so in the answer.
+// Paths the client treats as a read and as a write (the stand-in server answers any path).
+const QString kRead = QStringLiteral("user/load_home");
+const QString kWrite = QStringLiteral("user/bind_bank");
+
+// A loopback HTTP server of the test's own, for what servers and proxies do with keep-alive
+// connections (the stub service keeps them open). Every answer is {"code":"0000"}; it counts the
+// requests read on each connection.
 class StandInServer final : public QObject
 {
 public:
@@ -28,7 +38,8 @@ public:
         // client later than idleMs - roundTripMs after that answer crosses the close on the way
         // and is lost unread: the server has already decided to close.
         WhenIdle,
-        // Closes each connection right after its answer, without saying so in the answer.
+        // Closes each connection right after its answer, without saying so in the answer (HTTP/1.1
+        // lets a server close at any time).
         AfterEachAnswer,
     };
 
@@ -43,22 +54,24 @@ public:
     }
 
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
+    int connections() const { return int(requestsPerConnection.size()); }
 
-    int connections = 0;
-    QList<QByteArray> bodies; // of the requests read in full, in order
+    QList<int> requestsPerConnection; // in the order the connections were accepted
+    QList<QByteArray> bodies;         // of the requests read in full, in order
     QList<QByteArray> connectionHeaders;
 
 private:
     void accept(QTcpSocket *socket)
     {
-        ++connections;
+        const qsizetype index = requestsPerConnection.size();
+        requestsPerConnection.append(0);
         auto buffer = std::make_shared<QByteArray>();
         auto idle = std::make_shared<QElapsedTimer>();
         auto *idleClose = new QTimer(socket);
         idleClose->setSingleShot(true);
         connect(idleClose, &QTimer::timeout, socket, &QTcpSocket::disconnectFromHost);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer, idle, idleClose] {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer, idle, idleClose, index] {
             if (buffer->isEmpty() && idle->isValid() && m_closing == Closing::WhenIdle
                 && idle->elapsed() >= m_idleMs - m_roundTripMs) {
                 socket->abort(); // the close already on its way meets the request
@@ -80,16 +93,18 @@ private:
             }
             if (buffer->size() < headEnd + 4 + length)
                 return;
+            ++requestsPerConnection[index];
             bodies.append(buffer->mid(headEnd + 4, length));
             connectionHeaders.append(connection);
             buffer->remove(0, headEnd + 4 + length);
 
             const QByteArray body = R"({"code":"0000"})";
-            const bool asked = connection == "close";
+            const bool close = connection == "close" || m_closing == Closing::AfterEachAnswer;
+            const bool sayClose = close && m_closing != Closing::AfterEachAnswer;
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                          + QByteArray::number(body.size()) + "\r\nConnection: " + (asked ? "close" : "keep-alive")
+                          + QByteArray::number(body.size()) + "\r\nConnection: " + (sayClose ? "close" : "keep-alive")
                           + "\r\n\r\n" + body);
-            if (asked || m_closing == Closing::AfterEachAnswer) {
+            if (close) {
                 socket->disconnectFromHost();
                 return;
             }
@@ -105,94 +120,302 @@ private:
     int m_roundTripMs;
 };
 
+// How a series of requests is asked.
+enum class Timing {
+    BackToBack, // each from the callback of the one before
+    Burst,      // all at once
+    IdleGaps,   // each a while after the answer of the one before
+};
+
+const char *nameOf(Timing timing)
+{
+    switch (timing) {
+    case Timing::BackToBack:
+        return "back to back";
+    case Timing::Burst:
+        return "in a burst";
+    case Timing::IdleGaps:
+        return "after idle gaps";
+    }
+    return "";
+}
+
+// Asks count requests to path, numbered in the parameter "n", as timing says; returns the
+// failures' texts once all have called back.
+QStringList askSeries(Timing timing, const QString &method, const QString &path, int count)
+{
+    auto failures = std::make_shared<QStringList>();
+    auto answered = std::make_shared<int>(0);
+    auto ask = std::make_shared<std::function<void(int)>>();
+    *ask = [=](int n) {
+        auto next = [=] {
+            ++*answered;
+            if (timing == Timing::BackToBack && n + 1 < count)
+                (*ask)(n + 1);
+            else if (timing == Timing::IdleGaps && n + 1 < count)
+                QTimer::singleShot(60 + 40 * (n % 3), QCoreApplication::instance(), [=] { (*ask)(n + 1); });
+        };
+        auto success = [next](const ServiceOperation &, const QVariant &) { next(); };
+        auto failure = [next, failures, n](const ServiceOperation &, const ServiceError &error) {
+            failures->append(QStringLiteral("request %1: %2").arg(n).arg(error.toString()));
+            next();
+        };
+        if (method == QLatin1String("GET"))
+            NetServiceEngine::sharedInstance()->getPath(path, {{QStringLiteral("n"), n}}, success, failure);
+        else
+            NetServiceEngine::sharedInstance()->postPath(path, {{QStringLiteral("n"), n}}, success, failure);
+    };
+    if (timing == Timing::Burst) {
+        for (int n = 0; n < count; ++n)
+            (*ask)(n);
+    } else {
+        (*ask)(0);
+    }
+    EXPECT_TRUE(waitUntil([&] { return *answered == count; }, 60000)) << *answered << " of " << count << " answered";
+    *ask = nullptr; // the series holds itself through its callbacks
+    return *failures;
+}
+
+QList<QByteArray> numberedBodies(int count)
+{
+    QList<QByteArray> bodies;
+    for (int n = 0; n < count; ++n)
+        bodies.append("n=" + QByteArray::number(n));
+    return bodies;
+}
+
 using ConnectionUseTest = StubServiceTest;
 
-// Servers close keep-alive connections that stay idle (Apache after 5 s); a write that goes out
-// on one as it closes is lost, and Qt cannot send its body again. Every write here is asked a
-// little before the server's idle close, or after a server closed the last connection without a
-// word: each reaches the server once and succeeds.
-TEST_F(ConnectionUseTest, EveryWriteReachesAServerThatClosesConnectionsOnce)
+// A write goes on a connection that carried nothing before it and carries nothing after it,
+// however it is asked, and reaches the server once: also against a server that closes each
+// connection after its answer without a word, where a write on a connection left open would be
+// lost (Qt cannot send its body again).
+TEST_F(ConnectionUseTest, EachWriteIsAloneOnItsConnectionAndSentOnce)
+{
+    constexpr int kWrites = 20;
+    for (const StandInServer::Closing closing :
+         {StandInServer::Closing::AfterEachAnswer, StandInServer::Closing::Never}) {
+        for (const Timing timing : {Timing::BackToBack, Timing::Burst, Timing::IdleGaps}) {
+            for (const QString method : {"POST", "GET"}) {
+                SCOPED_TRACE(std::string(nameOf(timing)) + ", " + method.toStdString()
+                             + (closing == StandInServer::Closing::Never ? ", server keeps connections"
+                                                                         : ", server closes after each answer"));
+                StandInServer server(closing);
+                Config::instance().setOverride(QLatin1String(Config::ApiBase), server.baseUrl());
+                const QStringList failures = askSeries(timing, method, kWrite, kWrites);
+                EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+                EXPECT_EQ(server.requestsPerConnection, QList<int>(kWrites, 1)) << "one write per connection";
+                if (method == "POST") {
+                    QList<QByteArray> bodies = server.bodies;
+                    std::sort(bodies.begin(), bodies.end());
+                    QList<QByteArray> expected = numberedBodies(kWrites);
+                    std::sort(expected.begin(), expected.end());
+                    EXPECT_EQ(bodies, expected) << "each write reached the server once";
+                } else {
+                    EXPECT_EQ(server.bodies.size(), kWrites) << "each write reached the server once";
+                }
+                EXPECT_EQ(server.connectionHeaders, QList<QByteArray>(kWrites, "close"));
+                EXPECT_TRUE(waitForNoRequestRunning());
+            }
+        }
+    }
+}
+
+// Reads keep their connection for the next read; when a server closes it under them, Qt sends
+// them again and none fails.
+TEST_F(ConnectionUseTest, ReadsKeepTheirConnectionsAndSurviveTheirClosing)
+{
+    constexpr int kReads = 20;
+    for (const Timing timing : {Timing::BackToBack, Timing::Burst, Timing::IdleGaps}) {
+        for (const QString method : {"POST", "GET"}) {
+            SCOPED_TRACE(std::string(nameOf(timing)) + ", " + method.toStdString());
+            {
+                StandInServer closing(StandInServer::Closing::AfterEachAnswer);
+                Config::instance().setOverride(QLatin1String(Config::ApiBase), closing.baseUrl());
+                const QStringList failures = askSeries(timing, method, kRead, kReads);
+                EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+                EXPECT_GE(closing.bodies.size(), kReads) << "each read arrived (some twice)";
+                EXPECT_TRUE(waitForNoRequestRunning());
+            }
+            if (timing == Timing::Burst)
+                continue; // a burst opens as many connections as it runs reads at once
+            StandInServer keeping(StandInServer::Closing::Never);
+            Config::instance().setOverride(QLatin1String(Config::ApiBase), keeping.baseUrl());
+            const QStringList failures = askSeries(timing, method, kRead, kReads);
+            EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+            EXPECT_EQ(keeping.requestsPerConnection, QList<int>{kReads}) << "the reads shared one connection";
+            EXPECT_TRUE(waitForNoRequestRunning());
+        }
+    }
+}
+
+// Servers close keep-alive connections that stay idle (Apache after 5 s). Every request here is
+// asked a little before the server's idle close, when a request on the idle connection would
+// cross the close: the writes never go on it, the reads are sent again; each succeeds.
+TEST_F(ConnectionUseTest, RequestsAskedAsAServerClosesAnIdleConnectionSucceed)
+{
+    constexpr int kRequests = 8;
+    for (const QString &path : {kWrite, kRead}) {
+        SCOPED_TRACE(path.toStdString());
+        StandInServer server(StandInServer::Closing::WhenIdle, 200, 100);
+        Config::instance().setOverride(QLatin1String(Config::ApiBase), server.baseUrl());
+        for (int i = 0; i < kRequests; ++i) {
+            const auto outcome = requestAndWait("POST", path, {{"n", i}});
+            EXPECT_TRUE(outcome->succeeded) << "request " << i << ": " << outcome->error.toString().toStdString();
+            QTest::qWait(150);
+        }
+        if (path == kWrite) {
+            EXPECT_EQ(server.bodies, numberedBodies(kRequests)) << "each write reached the server once, in order";
+        }
+    }
+}
+
+// Writes go over HTTP/1.1 also where Qt would offer HTTP/2 (https), so that each stays alone on
+// its connection; reads may share an HTTP/2 connection.
+TEST_F(ConnectionUseTest, WritesAskForHttp11AndACloseReadsDoNot)
+{
+    Config::instance().setOverride(QLatin1String(Config::ApiBase), QStringLiteral("https://api.twk.example/"));
+    NetServiceEngine *engine = NetServiceEngine::sharedInstance();
+    const QNetworkRequest write = NetServiceEngine::networkRequestFor(engine->requestWithMethod("POST", kWrite, {}));
+    EXPECT_EQ(write.url().scheme(), "https");
+    EXPECT_FALSE(write.attribute(QNetworkRequest::Http2AllowedAttribute, true).toBool());
+    EXPECT_EQ(write.rawHeader("Connection"), "close");
+    for (const QString method : {"POST", "GET"}) {
+        const QNetworkRequest read = NetServiceEngine::networkRequestFor(engine->requestWithMethod(method, kRead, {}));
+        EXPECT_TRUE(read.attribute(QNetworkRequest::Http2AllowedAttribute, true).toBool()) << method.toStdString();
+        EXPECT_FALSE(read.hasRawHeader("Connection")) << method.toStdString();
+    }
+}
+
+// Many requests at once while the service resets the connections of some paths, a read's and a
+// write's. Qt fails every request waiting in a manager's queue with the one whose connection
+// failed, although it never left; no healthy request waits there beside another, so only the
+// requests to the resetting paths fail.
+TEST_F(ConnectionUseTest, AResetConnectionFailsOnlyItsOwnRequest)
+{
+    const QString brokenRead = QStringLiteral("user/sel_province");
+    const QString healthyRead = QStringLiteral("user/sel_bank_info");
+    const QString brokenWrite = QStringLiteral("__broken");
+    const QString healthyWrite = QStringLiteral("__echo");
+    ASSERT_TRUE(stub().setFault(brokenRead, {{"action", "reset"}}));
+    ASSERT_TRUE(stub().setFault(brokenWrite, {{"action", "reset"}}));
+    // Kept small for the sanitizer build on two cores; each round starts its requests at once.
+    constexpr int kRounds = 3;
+    constexpr int kPerRound = 120;
+    int healthyReads = 0;
+    int healthyWrites = 0;
+    QStringList failedHealthy;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::tuple<bool, QString, std::shared_ptr<ServiceOutcome>>> outcomes;
+        for (int i = 0; i < kPerRound; ++i) {
+            // Every eighth request goes to a resetting path; reads and writes in turn, each by
+            // POST and by GET.
+            const bool broken = i % 8 == 3;
+            const int turn = broken ? i / 8 : i;
+            const bool read = turn % 2 == 0;
+            const QString method = (turn / 2) % 2 ? QStringLiteral("POST") : QStringLiteral("GET");
+            const QString path = broken ? (read ? brokenRead : brokenWrite) : (read ? healthyRead : healthyWrite);
+            QVariantMap parameters{{"r", round}, {"i", i}};
+            outcomes.emplace_back(broken, path, startRequest(method, path, md5(parameters)));
+            if (!broken)
+                ++(read ? healthyReads : healthyWrites);
+        }
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return std::all_of(outcomes.begin(), outcomes.end(),
+                                   [](const auto &o) { return std::get<2>(o)->done; });
+            },
+            60000));
+        for (const auto &[broken, path, outcome] : outcomes) {
+            if (!broken && !outcome->succeeded)
+                failedHealthy.append(outcome->operation.method + ' ' + path + ": " + outcome->error.toString());
+        }
+    }
+    EXPECT_TRUE(failedHealthy.isEmpty()) << failedHealthy.size() << " of " << healthyReads + healthyWrites
+                                         << " requests to a healthy path failed, e.g. "
+                                         << failedHealthy.value(0).toStdString();
+    EXPECT_EQ(stub().requests(healthyWrite).size(), healthyWrites);
+    EXPECT_EQ(stub().requests(healthyRead).size(), healthyReads);
+    EXPECT_TRUE(waitForNoRequestRunning());
+}
+
+// Records where each of its copies ends (a moved-from copy holds nothing and counts for nothing).
+class EndRecorder
+{
+public:
+    struct Log
+    {
+        std::atomic<int> alive = 0;
+        QMutex mutex;
+        QList<QThread *> endedOn;
+    };
+
+    explicit EndRecorder(std::shared_ptr<Log> log) : m_log(std::move(log)) { ++m_log->alive; }
+    EndRecorder(const EndRecorder &other) : m_log(other.m_log) { ++m_log->alive; }
+    EndRecorder(EndRecorder &&other) noexcept : m_log(other.m_log), m_holds(std::exchange(other.m_holds, false)) {}
+    EndRecorder &operator=(const EndRecorder &) = delete;
+    ~EndRecorder()
+    {
+        if (!m_holds)
+            return;
+        QMutexLocker lock(&m_log->mutex);
+        m_log->endedOn.append(QThread::currentThread());
+        --m_log->alive;
+    }
+
+private:
+    std::shared_ptr<Log> m_log;
+    bool m_holds = true;
+};
+
+// A handler's captures may touch widgets when they end: whatever became of the request, the
+// client lets go of the last copy on the main thread, never on the network thread or a pool.
+TEST_F(ConnectionUseTest, HandlersEndOnTheMainThread)
 {
     struct Case
     {
         const char *name;
-        StandInServer::Closing closing;
-        int idleMs;
-        int roundTripMs;
-        int pauseMs; // between an answer and the next write
+        QJsonObject fault; // on __echo; none when empty
+        bool bound;        // through the screens' call, with a context
     };
     const Case cases[] = {
-        {"idle close after 200 ms, 100 ms round trip, written 150 ms after each answer",
-         StandInServer::Closing::WhenIdle, 200, 100, 150},
-        {"closes after each answer without the header", StandInServer::Closing::AfterEachAnswer, 0, 0, 0},
+        {"success", {}, false},
+        {"success, bound", {}, true},
+        {"status failure", {{"status", 500}}, false},
+        {"unreadable body", {{"body", "{"}}, false},
+        {"unreadable body, bound", {{"body", "{"}}, true},
+        {"reset connection", {{"action", "reset"}}, false},
+        {"reset connection, bound", {{"action", "reset"}}, true},
     };
-    constexpr int kWrites = 8;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        StandInServer server(c.closing, c.idleMs, c.roundTripMs);
-        Config::instance().setOverride(QLatin1String(Config::ApiBase), server.baseUrl());
-        QList<QByteArray> expected;
-        for (int i = 0; i < kWrites; ++i) {
-            const auto outcome = requestAndWait("POST", "orders/place", {{"n", i}});
-            EXPECT_TRUE(outcome->succeeded) << "write " << i << ": " << outcome->error.toString().toStdString();
-            expected.append("n=" + QByteArray::number(i));
-            if (c.pauseMs > 0)
-                QTest::qWait(c.pauseMs);
+        if (c.fault.isEmpty())
+            ASSERT_TRUE(stub().clearFault("__echo"));
+        else
+            ASSERT_TRUE(stub().setFault("__echo", c.fault));
+        auto log = std::make_shared<EndRecorder::Log>();
+        int called = 0;
+        QObject context;
+        {
+            EndRecorder recorder(log);
+            if (c.bound) {
+                NetServiceEngine::sharedInstance()->postPath(
+                    &context, QStringLiteral("__echo"), {}, [&called, recorder](const ServiceEnvelope &) { ++called; },
+                    [&called, recorder](const ServiceError &) { ++called; });
+            } else {
+                NetServiceEngine::sharedInstance()->postPath(
+                    QStringLiteral("__echo"), {},
+                    [&called, recorder](const ServiceOperation &, const QVariant &) { ++called; },
+                    [&called, recorder](const ServiceOperation &, const ServiceError &) { ++called; });
+            }
         }
-        EXPECT_EQ(server.bodies, expected) << "each write reached the server once, in order";
+        ASSERT_TRUE(waitUntil([&] { return called == 1 && log->alive == 0; }, 15000))
+            << called << " callbacks, " << log->alive << " copies still held";
+        QMutexLocker lock(&log->mutex);
+        EXPECT_FALSE(log->endedOn.isEmpty());
+        for (QThread *thread : std::as_const(log->endedOn))
+            EXPECT_EQ(thread, QCoreApplication::instance()->thread()) << "a copy ended off the main thread";
     }
-}
-
-// Reads keep one connection for one request after another; each write asks for a connection
-// of its own, closed after its answer.
-TEST_F(ConnectionUseTest, ReadsReuseTheirConnectionWritesCloseTheirs)
-{
-    StandInServer server(StandInServer::Closing::Never);
-    Config::instance().setOverride(QLatin1String(Config::ApiBase), server.baseUrl());
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(requestAndWait("GET", "orders/list", {{"n", i}})->succeeded);
-    EXPECT_EQ(server.connections, 1) << "the reads shared a connection";
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(requestAndWait("POST", "orders/place", {{"n", i}})->succeeded);
-    EXPECT_EQ(server.connections, 4) << "each write had a connection of its own";
-    EXPECT_EQ(server.connectionHeaders.mid(3), QList<QByteArray>(3, "close"));
-}
-
-// Many requests at once while one path's connections are reset by the service: Qt fails every
-// request still waiting for a connection with the one whose connection failed. The client keeps
-// the waiting requests itself, so only requests to the resetting path fail.
-TEST_F(ConnectionUseTest, AResetConnectionFailsOnlyItsOwnRequest)
-{
-    ASSERT_TRUE(stub().setFault("__broken", {{"action", "reset"}}));
-    // Kept small for the sanitizer build on two cores; each round starts its requests at once.
-    constexpr int kRounds = 3;
-    constexpr int kPerRound = 120;
-    int healthy = 0;
-    QStringList failedHealthy;
-    for (int round = 0; round < kRounds; ++round) {
-        std::vector<std::pair<bool, std::shared_ptr<ServiceOutcome>>> outcomes;
-        for (int i = 0; i < kPerRound; ++i) {
-            // Every eighth request goes to the resetting path, reads and writes in turn.
-            const bool broken = i % 8 == 3;
-            const QString method = (broken ? i / 8 : i) % 2 ? QStringLiteral("POST") : QStringLiteral("GET");
-            outcomes.emplace_back(broken,
-                                  startRequest(method, broken ? "__broken" : "__echo", {{"r", round}, {"i", i}}));
-        }
-        ASSERT_TRUE(waitUntil(
-            [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return o.second->done; }); },
-            60000));
-        for (const auto &[broken, outcome] : outcomes) {
-            if (broken)
-                continue;
-            ++healthy;
-            if (!outcome->succeeded)
-                failedHealthy.append(outcome->operation.method + ' ' + outcome->error.toString());
-        }
-    }
-    EXPECT_TRUE(failedHealthy.isEmpty()) << failedHealthy.size() << " of " << healthy
-                                         << " requests to a healthy path failed, e.g. "
-                                         << failedHealthy.value(0).toStdString();
-    EXPECT_EQ(stub().requests("__echo").size(), healthy);
     EXPECT_TRUE(waitForNoRequestRunning());
 }
 
