@@ -45,10 +45,13 @@ public:
     void answered(const QString &key) { release(key); }
 
     // The screen's failure handler has run (and shown its text, for a failure that may have
-    // reached the service).
+    // reached the service). A status of the 4xx family refuses the request as a refusal in the
+    // envelope does: the service answered without doing the write.
     void failed(const QString &key, const ServiceError &error)
     {
-        if (!error.mayHaveReachedService) {
+        const bool refused =
+            error.kind == ServiceError::Kind::Status && error.statusCode >= 400 && error.statusCode < 500;
+        if (!error.mayHaveReachedService || refused) {
             release(key);
             return;
         }

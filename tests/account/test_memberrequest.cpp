@@ -90,9 +90,9 @@ TEST_F(MemberRequestTest, TheMembersPartRunsAlwaysTheScreensOnlyWhileItIsAlive)
     }
 }
 
-// A write is held while its request runs. An answer (a success or a refusal), or a failure where
-// nothing was sent, releases it while the failure text still shows; a failure whose outcome is
-// unknown holds it until that text has gone and the reload of what it may have changed has
+// A write is held while its request runs. An answer (a success, a refusal, or a status that
+// refuses the request, 4xx), or a failure where nothing was sent, releases it while the failure text still shows; a
+// failure whose outcome is unknown holds it until that text has gone and the reload of what it may have changed has
 // answered.
 TEST_F(MemberRequestTest, AWriteIsHeldUntilAnUnknownOutcomeIsSettled)
 {
@@ -109,6 +109,9 @@ TEST_F(MemberRequestTest, AWriteIsHeldUntilAnUnknownOutcomeIsSettled)
         {"a success", {{"body", R"({"code": "0000", "message": "ok"})"}}, false, false},
         {"a refusal", {{"body", R"({"code": "1001", "message": "no"})"}}, false, false},
         {"no connection", {}, true, false},
+        {"a refusal by status (400)", {{"status", 400}}, false, false},
+        {"a refusal by status (404)", {{"status", 404}}, false, false},
+        {"a server error (500)", {{"status", 500}}, false, true},
         {"a dropped connection", {{"action", "reset"}}, false, true},
     };
     UserInfo *member = UserInfo::shareInstance();
@@ -161,7 +164,7 @@ TEST_F(MemberRequestTest, AWriteIsHeldUntilAnUnknownOutcomeIsSettled)
         }
         EXPECT_EQ(WriteGuard::heldCount(), 0);
         EXPECT_EQ(handled, 1);
-        EXPECT_EQ(stub().requests(path).size(), c.noConnection ? 0 : 1);
+        EXPECT_EQ(stub().requests(path).size(), c.noConnection ? 0 : 1) << "never sent twice";
         StatusOverlay::dismiss();
         ASSERT_TRUE(waitForNoRequestRunning());
     }
