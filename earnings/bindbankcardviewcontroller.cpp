@@ -136,13 +136,10 @@ void BindBankCardViewController::memberRefreshed()
         return;
     m_boundAfterLostAnswer = true;
     qCInfo(lcBankCard) << "the binding whose answer was lost was taken";
-    // After the failure text, which the success would otherwise leave standing over the way out.
+    // Once the failure text has gone: the presenter then shows the card as the service holds it.
     const QPointer<BindBankCardViewController> self(this);
     StatusOverlay::whenTextGone(this, [self] {
-        if (!self)
-            return;
-        StatusOverlay::showSuccessWithStatus(QStringLiteral("绑定成功"), 1.2);
-        if (self->m_stateBlock)
+        if (self && self->m_stateBlock)
             self->m_stateBlock();
         if (self)
             self->leave();

@@ -691,7 +691,7 @@ TEST_F(BindBankCardTest, ABindingWhoseAnswerWasLostCountsOnceTheReloadShowsTheCa
     tap(saveButton());
     ASSERT_TRUE(waitUntil([] { return StatusOverlay::mode() == StatusOverlay::Mode::Error; }));
     EXPECT_EQ(StatusOverlay::status(), kPoorNetwork);
-    ASSERT_TRUE(waitUntil([] { return StatusOverlay::status() == "绑定成功"; }));
+    ASSERT_TRUE(waitUntil([] { return UserInfo::shareInstance()->bankCardInfo().has_value(); }));
     tap(saveButton());
     EXPECT_EQ(waitForRoot(), root) << "the screen leaves";
     EXPECT_EQ(callbacks, 1);

@@ -597,6 +597,24 @@ TEST_F(ExchangeTest, AfterALostAnswerTheFormShowsTheReloadedBalanceAndCount)
     }
 }
 
+// The centre under the form shows the balance the reload brought too.
+TEST_F(ExchangeTest, BackFromALostWithdrawalTheCentreShowsTheReloadedBalance)
+{
+    openCentre();
+    EXPECT_EQ(balanceLine(), "可提现金额：128.50金币");
+    stub().setFault("/finance/bank_recharge", {{"status", 500}, {"body", "{}"}, {"times", 1}});
+    openForm();
+    tap(moneyButton(0));
+    tap(sendButton());
+    auto *balance = form->findChild<RichTextLabel *>(QStringLiteral("balanceLabel"));
+    ASSERT_TRUE(waitUntil([&] { return richText(balance) == "账户余额76.00金币(1金币=1元)"; }));
+    StatusOverlay::dismiss();
+    tapBack(form);
+    ASSERT_EQ(waitForTop<TWKExchangeCentreViewController>(), centre);
+    EXPECT_EQ(balanceLine(), "可提现金额：76.00金币");
+    EXPECT_EQ(stub().requests("/finance/bank_recharge").size(), 1);
+}
+
 TEST_F(ExchangeTest, ThePhoneTopUpUsesItsOwnTextsAmountsAndRequest)
 {
     UserInfo::shareInstance()->setMoney(200);

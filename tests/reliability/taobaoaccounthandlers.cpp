@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -70,11 +71,8 @@ TWK_WRITE_HANDLER(TaobaoBinding)
     auto form = std::make_shared<QPointer<TWKBindTaoViewControllerViewController>>();
     ReplyHandlerCase handler;
     handler.path = QStringLiteral("/user/bind_taobao");
-    handler.setUp = [stack, form] {
-        *stack = std::make_unique<TaobaoScreenStack>();
-        // No picker: the slot is chosen with the photos out of reach, the photo handed over as the
-        // picker hands it.
-        (*stack)->photos.install(QStringLiteral("restricted"));
+    // The form as the member fills it in, over the stack.
+    const auto openForm = [stack, form] {
         UserInfo::shareInstance()->setAryTaobaoInfo({rejectedAccount()});
         *form = new TWKBindTaoViewControllerViewController;
         (*stack)->push(*form);
@@ -84,13 +82,39 @@ TWK_WRITE_HANDLER(TaobaoBinding)
             {PhotoAsset((*stack)->photos.filePath(QStringLiteral("IMG_0001.png")), QDateTime::currentDateTime())});
         screen->accountTFD()->setText(QStringLiteral("buyer_reliability"));
     };
+    handler.setUp = [stack, openForm] {
+        *stack = std::make_unique<TaobaoScreenStack>();
+        // No picker: the slot is chosen with the photos out of reach, the photo handed over as the
+        // picker hands it.
+        (*stack)->photos.install(QStringLiteral("restricted"));
+        openForm();
+    };
     handler.trigger = [form] {
         ASSERT_TRUE(*form);
         ASSERT_TRUE((*form)->img1());
         (*form)->updateWithData();
     };
+    // After a lost answer the reload showed the account bound and the list took the form's place:
+    // the member, whose account the service (reset) no longer holds, fills the form in again.
+    handler.tapAgain = [stack, form, openForm] {
+        if (!*form || (*stack)->top() != form->data())
+            openForm();
+        ASSERT_TRUE(*form);
+        (*form)->updateWithData();
+    };
+    handler.doubleTap = handler.trigger;
     handler.expect = [](MalformedReply row) { return taobaoOutcome(row, kBindFailed); };
     handler.verify = [stack, form](MalformedReply row) {
+        // After a lost answer the member's home data loaded again decides: the stub took the
+        // binding before the row's fault, and the list takes the form's place as after a success.
+        const QList<TaobaoInfoModel> &accounts = UserInfo::shareInstance()->aryTaobaoInfo();
+        const bool taken = std::any_of(accounts.cbegin(), accounts.cend(), [](const TaobaoInfoModel &account) {
+            return account.taobao_account == QStringLiteral("buyer_reliability");
+        });
+        if (malformedReplyRow(row).failureCallback && taken) {
+            EXPECT_TRUE(waitUntil([&] { return qobject_cast<TWKTaobaoAccountListViewController *>((*stack)->top()); }));
+            return;
+        }
         ASSERT_TRUE(*form);
         EXPECT_FALSE((*form)->isSending());
         if (row == MalformedReply::DataWrongType) {
