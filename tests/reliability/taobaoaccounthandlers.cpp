@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -70,6 +71,7 @@ TWK_WRITE_HANDLER(TaobaoBinding)
     auto form = std::make_shared<QPointer<TWKBindTaoViewControllerViewController>>();
     ReplyHandlerCase handler;
     handler.path = QStringLiteral("/user/bind_taobao");
+    // The form as the member fills it in, over the stack.
     const auto openForm = [stack, form] {
         UserInfo::shareInstance()->setAryTaobaoInfo({rejectedAccount()});
         *form = new TWKBindTaoViewControllerViewController;
@@ -97,8 +99,27 @@ TWK_WRITE_HANDLER(TaobaoBinding)
         ASSERT_TRUE((*form)->img1());
         (*form)->updateWithData();
     };
+    // After a lost answer the reload showed the account bound and the list took the form's place:
+    // the member, whose account the service (reset) no longer holds, fills the form in again.
+    handler.tapAgain = [stack, form, openForm] {
+        if (!*form || (*stack)->top() != form->data())
+            openForm();
+        ASSERT_TRUE(*form);
+        (*form)->updateWithData();
+    };
+    handler.doubleTap = handler.trigger;
     handler.expect = [](MalformedReply row) { return taobaoOutcome(row, kBindFailed); };
     handler.verify = [stack, form](MalformedReply row) {
+        // After a lost answer the member's home data loaded again decides: the stub took the
+        // binding before the row's fault, and the list takes the form's place as after a success.
+        const QList<TaobaoInfoModel> &accounts = UserInfo::shareInstance()->aryTaobaoInfo();
+        const bool taken = std::any_of(accounts.cbegin(), accounts.cend(), [](const TaobaoInfoModel &account) {
+            return account.taobao_account == QStringLiteral("buyer_reliability");
+        });
+        if (malformedReplyRow(row).failureCallback && taken) {
+            EXPECT_TRUE(waitUntil([&] { return qobject_cast<TWKTaobaoAccountListViewController *>((*stack)->top()); }));
+            return;
+        }
         ASSERT_TRUE(*form);
         EXPECT_FALSE((*form)->isSending());
         if (row == MalformedReply::DataWrongType) {
