@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <optional>
-#include <string_view>
 
 namespace {
 
@@ -39,37 +38,24 @@ std::optional<int> applyCommandLine()
     return std::nullopt;
 }
 
-// --help and --version are answered without the window system, so that a terminal without a
-// display can ask too.
-bool asksForHelpOrVersion(int argc, char *argv[])
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument(argv[i]);
-        if (argument == "-h" || argument == "--help" || argument == "--help-all" || argument == "-v"
-            || argument == "--version")
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (asksForHelpOrVersion(argc, argv)) {
+    if constexpr (!kWebEngineMakesShareContext)
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Every option is read and checked before anything needs a display, so that help, the
+    // version and a bad option's message come without one.
+    {
         QCoreApplication terminal(argc, argv);
         nameApplication();
         if (const std::optional<int> exitCode = applyCommandLine())
             return *exitCode;
     }
-    if constexpr (!kWebEngineMakesShareContext)
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     prepareWindowsForWebPages();
     reportFirstExposureWhenAsked();
     nameApplication();
-    if (const std::optional<int> exitCode = applyCommandLine())
-        return *exitCode;
     applyLogRules(Config::instance().verbose());
 
     // A session ending, kill or Ctrl+C ends the application as closing its window does: the

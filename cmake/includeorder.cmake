@@ -149,6 +149,9 @@ if(DEFINED TWK_INCLUDE_ORDER_CHECK)
         list(JOIN faults "\n  " shown)
         message(FATAL_ERROR "Includes above their library's floor:\n  ${shown}")
     endif()
+    # Ninja makes the folders of its outputs itself; the Makefile generators do not.
+    get_filename_component(stamp_dir "${TWK_INCLUDE_ORDER_STAMP}" DIRECTORY)
+    file(MAKE_DIRECTORY "${stamp_dir}")
     file(TOUCH "${TWK_INCLUDE_ORDER_STAMP}")
     return()
 endif()
@@ -253,15 +256,9 @@ if(DEFINED TWK_INCLUDE_ORDER_BUILD_TEST)
          "cmake_minimum_required(VERSION 3.24)\nproject(planted LANGUAGES NONE)\n"
          "include(${CMAKE_CURRENT_LIST_FILE})\n${libraries}twk_check_include_order()\n")
 
-    set(generator -G "${TWK_INCLUDE_ORDER_GENERATOR}")
-    if(TWK_INCLUDE_ORDER_MAKE_PROGRAM)
-        list(APPEND generator -DCMAKE_MAKE_PROGRAM=${TWK_INCLUDE_ORDER_MAKE_PROGRAM})
-    endif()
-    execute_process(COMMAND ${CMAKE_COMMAND} -S "${root}/source" -B "${root}/build" ${generator}
-                    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "the planted project did not configure: ${output}")
-    endif()
+    include(${CMAKE_CURRENT_LIST_DIR}/plantedproject.cmake)
+    twk_configure_planted("${root}/source" "${root}/build" "${TWK_INCLUDE_ORDER_GENERATOR}"
+                          "${TWK_INCLUDE_ORDER_MAKE_PROGRAM}")
     function(_twk_build_planted target expect_pass why)
         execute_process(COMMAND ${CMAKE_COMMAND} --build "${root}/build" --target ${target}
                         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)

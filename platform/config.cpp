@@ -165,7 +165,11 @@ bool Config::applyArguments(const QStringList &arguments, QString *error, QStrin
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("The task-reward client in a phone-sized window. An option replaces its setting for this run."));
-    const QCommandLineOption helpOption = parser.addHelpOption();
+    // Qt's own help option would list --help-all, whose Qt options only a window system's
+    // application can print.
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Displays help on commandline options."));
+    parser.addOption(helpOption);
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption apiBase(QStringLiteral("api-base"),
                                      QStringLiteral("API base address, http or https") + setting(ApiBase),
@@ -190,6 +194,22 @@ bool Config::applyArguments(const QStringList &arguments, QString *error, QStrin
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Debug output on the terminal (default: warnings only)"));
     parser.addOptions({apiBase, webHost, signKey, screen, settings, probeHost, verbose});
+    // The options are read before the window system starts, so that a bad one is told without a
+    // display; the window system's own (-platform offscreen, -style fusion ...) are still on
+    // the command line then, are taken by it later and are passed over here.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const char *name :
+         {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon", "qwindowtitle",
+          "qmljsdebugger", "session", "style", "stylesheet", "display", "geometry", "name", "title"}) {
+        QCommandLineOption windowSystem{QLatin1String(name), QString(), QStringLiteral("VALUE")};
+        windowSystem.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(windowSystem);
+    }
+    for (const char *name : {"reverse", "widgetcount", "testability", "nograb", "dograb", "sync"}) {
+        QCommandLineOption windowSystem{QLatin1String(name), QString()};
+        windowSystem.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(windowSystem);
+    }
     const auto fail = [error](const QString &message) {
         if (error)
             *error = message;

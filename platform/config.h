@@ -67,7 +67,8 @@ public:
     // Reads the command-line options (--api-base, --web-host, --sign-key, --screen WxH,
     // --settings FILE, --probe-host HOST[:PORT]) into overrides, and --verbose. False with a
     // message on a malformed option (an address that is not http or https among them). With
-    // --help or --version nothing is applied and ANSWER receives the text to print.
+    // --help or --version nothing is applied and ANSWER receives the text to print. Qt's window
+    // system options (-platform NAME, -style NAME ...) are passed over, left to QApplication.
     bool applyArguments(const QStringList &arguments, QString *error = nullptr, QString *answer = nullptr);
     // Whether the last arguments asked for the application's debug output on the terminal.
     bool verbose() const;

@@ -457,7 +457,8 @@ BuiltRequest NetServiceEngine::requestWithMethod(const QString &method, const QS
     BuiltRequest built;
     built.method = method;
     built.kind = requestKindOf(path);
-    const QUrl address = baseUrl().resolved(QUrl(path));
+    // Inside the base's own path, a leading "/" included: resolving would climb to the host's root.
+    const QUrl address(apiAddress(path));
     const QString absolute = address.toString(QUrl::FullyEncoded);
     const QByteArray query = queryStringFromParameters(parameters);
     const QString masked = maskedQueryString(parameters);

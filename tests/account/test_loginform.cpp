@@ -20,6 +20,7 @@
 #include "support/testenvironment.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
 
@@ -37,6 +38,9 @@ protected:
         AppShellTest::SetUp();
         if (HasFatalFailure())
             return;
+        beforeLaunch();
+        if (HasFatalFailure())
+            return;
         launch();
         ASSERT_TRUE(waitForRoot([&] { return top<TWKLoginViewController>() != nullptr; }));
         form = top<TWKLoginViewController>();
@@ -46,6 +50,7 @@ protected:
         ASSERT_TRUE(account && password && button);
     }
 
+    virtual void beforeLaunch() {}
     void type(FormTextField *field, const QString &text) { QTest::keyClicks(field, text); }
     void clear(FormTextField *field)
     {
@@ -312,6 +317,42 @@ TEST_F(LoginFormTest, ACheckThatRefusesTheDeviceWinsOverTheDelayedTabs)
     EXPECT_EQ(LoginRecord::account(), "13800138000");
     EXPECT_TRUE(LoginRecord::lastTime().isValid());
     EXPECT_TRUE(LoginRecord::canAutoLogin());
+}
+
+// The service behind a proxy that passes on only what is under "/api/": the client's base
+// carries that prefix.
+class LoginUnderAPathPrefixTest : public LoginFormTest
+{
+protected:
+    void beforeLaunch() override
+    {
+        ASSERT_TRUE(prefixed.start(QStringLiteral("/api")));
+        ASSERT_TRUE(prefixed.baseUrl().path() == QLatin1String("/api/"));
+        prefixed.pointClientHere();
+    }
+
+    StubServer prefixed;
+};
+
+TEST_F(LoginUnderAPathPrefixTest, TheMemberLogsInAndNoRequestLeavesThePrefix)
+{
+    type(account, "13800138000");
+    type(password, "demo1234");
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return mainInterfaceShows(); }));
+    // The login's own requests and the main interface's first loads, paths written both ways.
+    const QStringList expected{"userreg/login",  "userreg/check_login_log", "userreg/get_auth_code",
+                               "user/load_home", "task/task_manage",        "message/query_noread_message"};
+    for (const QString &path : expected)
+        EXPECT_TRUE(waitUntil([&] { return !prefixed.requests(path).isEmpty(); })) << path.toStdString();
+    ASSERT_TRUE(waitForNoRequestRunning());
+    for (const QJsonValue &request : prefixed.requests()) {
+        const QJsonObject entry = request.toObject();
+        EXPECT_FALSE(entry.value("outsidePrefix").toBool()) << entry.value("path").toString().toStdString();
+    }
+    EXPECT_TRUE(mainInterfaceShows()) << "the device check answered and kept the member";
+    EXPECT_NE(StatusOverlay::mode(), StatusOverlay::Mode::Error) << StatusOverlay::status().toStdString();
+    EXPECT_EQ(UserInfo::shareInstance()->userId(), "10086");
 }
 
 } // namespace

@@ -21,9 +21,12 @@ QProcessEnvironment childEnvironment(const QTemporaryDir &home, bool offscreen)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    // Without a display the xcb platform fails at once: a program that answers must not need one.
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                       offscreen ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+    // Without a display the default (xcb) platform fails at once: a program that answers must
+    // not need one.
+    if (offscreen)
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    else
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
@@ -70,13 +73,18 @@ TEST(CommandLineTest, HelpAndVersionAnswerWithoutADisplay)
         for (const char *listed : {"--api-base <URL>", "http://api.twk.example/", "--screen <WxH>", "375x667",
                                    "--settings <FILE>", "--version"})
             EXPECT_TRUE(run.out.contains(QLatin1String(listed))) << listed;
+        // Qt's options need the window system to be told: none is listed.
+        EXPECT_FALSE(run.out.contains(QLatin1String("--help-all"))) << run.out.toStdString();
     }
     const ProgramRun version = runProgram({QStringLiteral("--version")}, false);
     EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
     EXPECT_TRUE(version.out.startsWith(QLatin1String("twk-client "))) << version.out.toStdString();
 }
 
-TEST(CommandLineTest, AMalformedOptionStopsTheStartWithItsMessage)
+// Every option is checked before anything needs a display: the message and exit code 2 come
+// without one, whatever option is at fault (and Qt's own, which the window system takes later,
+// pass).
+TEST(CommandLineTest, AMalformedOptionStopsTheStartWithItsMessageWithoutADisplay)
 {
     struct Case
     {
@@ -85,13 +93,23 @@ TEST(CommandLineTest, AMalformedOptionStopsTheStartWithItsMessage)
     };
     const Case cases[] = {
         {{"--api-base", "127.0.0.1:8080"}, "twk-client: --api-base wants an http or https address"},
+        {{"--api-base", "foo"}, "twk-client: --api-base wants an http or https address"},
+        {{"--api-base", "ftp://x"}, "twk-client: --api-base wants an http or https address"},
+        {{"--api-base", "http://"}, "twk-client: --api-base wants an http or https address"},
+        {{"--api-base", "http://exa mple.com/"}, "twk-client: --api-base wants an http or https address"},
+        {{"--web-host", "foo"}, "twk-client: --web-host wants an http or https address"},
         {{"--web-host", "ftp://web.example/"}, "twk-client: --web-host wants an http or https address"},
         {{"--screen", "big"}, "twk-client: --screen wants WIDTHxHEIGHT"},
+        {{"--screen", "10x10"}, "twk-client: --screen wants WIDTHxHEIGHT"},
         {{"--no-such-option"}, "twk-client: Unknown option 'no-such-option'"},
+        {{"--bogus"}, "twk-client: Unknown option 'bogus'"},
+        {{"--help-all"}, "twk-client: Unknown option 'help-all'"},
+        {{"--api-base"}, "twk-client: Missing value after '--api-base'"},
+        {{"-platform", "offscreen", "-style", "fusion", "--screen", "big"}, "twk-client: --screen wants WIDTHxHEIGHT"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        const ProgramRun run = runProgram(c.arguments, true);
+        const ProgramRun run = runProgram(c.arguments, false);
         ASSERT_EQ(run.status, QProcess::NormalExit) << run.err.toStdString();
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.contains(QLatin1String(c.message))) << run.err.toStdString();

@@ -1,12 +1,31 @@
 // The withdrawal screens' replies as the service (or anything pretending to be it) may send
 // them: whatever the body, reading the quota and the request records and making every text the
-// list and the detail page show must not crash, and no record may come from nothing.
+// list and the detail page show must not crash, every request gives one record, and a record
+// keeps the request's amount unless a step of its log carries an amount of its own (a step's
+// keys overwrite the record's, a null one clearing it).
 #include "fuzzsupport.h"
 
 #include "earnings/exchangereplies.h"
 #include "earnings/exchangetexts.h"
 #include "foundation/service/netserviceengine.h"
+#include "foundation/service/replyvalues.h"
 #include "foundation/service/serviceenvelope.h"
+
+namespace {
+
+bool aStepCarriesMoney(const QVariantMap &request)
+{
+    const QVariant steps = request.value(QStringLiteral("expend_log"));
+    if (steps.typeId() != QMetaType::QVariantList)
+        return false;
+    const QVariantList list = steps.toList();
+    return std::any_of(list.cbegin(), list.cend(), [](const QVariant &step) {
+        const std::optional<QVariantMap> object = replyObject(step);
+        return object && object->contains(QStringLiteral("money"));
+    });
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -32,9 +51,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QList<exChangeModel> records = ExchangeReplies::records(reply);
     const QVariant requests = reply.dataObject().value_or(QVariantMap()).value(QStringLiteral("expend_result"));
-    FUZZ_CHECK(records.size() <= requests.toList().size(), QStringLiteral("more records than requests"));
-    for (const exChangeModel &record : records) {
-        FUZZ_CHECK(record.money.has_value(), QStringLiteral("a record without its amount"));
+    QList<QVariantMap> objects;
+    if (requests.typeId() == QMetaType::QVariantList) {
+        for (const QVariant &request : requests.toList()) {
+            if (const std::optional<QVariantMap> object = replyObject(request))
+                objects.append(*object);
+        }
+    }
+    FUZZ_CHECK(records.size() == objects.size(), QStringLiteral("records and requests differ in number"));
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const exChangeModel &record = records.at(i);
+        FUZZ_CHECK(record.money.has_value() || aStepCarriesMoney(objects.at(i)),
+                   QStringLiteral("a record lost its amount though no step carries one"));
         (void)ExchangeTexts::recordTitle(record);
         (void)ExchangeTexts::recordStateText(record);
         (void)ExchangeTexts::detailTitle(record);

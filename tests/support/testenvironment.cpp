@@ -75,14 +75,17 @@ StubServer::~StubServer()
     stop();
 }
 
-bool StubServer::start()
+bool StubServer::start(const QString &pathPrefix)
 {
     if (isRunning())
         return true;
     m_process = std::make_unique<QProcess>();
     m_process->setProgram(QStringLiteral(TWK_STUB_SERVICE));
-    m_process->setArguments(
-        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sign-key"), Config::instance().signKey()});
+    QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--sign-key"),
+                          Config::instance().signKey()};
+    if (!pathPrefix.isEmpty())
+        arguments << QStringLiteral("--path-prefix") << pathPrefix;
+    m_process->setArguments(arguments);
     // Its address comes on its output; what it reports on its error channel (a sanitizer's
     // finding) goes to the test's own, and so does an end before the test stops it, so that a
     // test whose requests are refused all at once says why.

@@ -37,7 +37,8 @@ public:
     StubServer() = default;
     ~StubServer();
 
-    bool start();
+    // With a path prefix ("/api") it serves only under that path, and baseUrl() ends with it.
+    bool start(const QString &pathPrefix = QString());
     void stop();
     bool isRunning() const;
     QUrl baseUrl() const { return m_baseUrl; }

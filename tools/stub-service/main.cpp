@@ -19,10 +19,14 @@ int main(int argc, char *argv[])
                                   QStringLiteral("PORT"), QStringLiteral("0"));
     const QCommandLineOption signKey(QStringLiteral("sign-key"), QStringLiteral("Signature key"), QStringLiteral("KEY"),
                                      Config::instance().defaultValue(QLatin1String(Config::SignKey)));
-    parser.addOptions({port, signKey});
+    const QCommandLineOption pathPrefix(QStringLiteral("path-prefix"),
+                                        QStringLiteral("Serve only under this path (e.g. /api), as behind a proxy"),
+                                        QStringLiteral("PATH"));
+    parser.addOptions({port, signKey, pathPrefix});
     parser.process(app);
 
     StubService service(parser.value(signKey));
+    service.setPathPrefix(parser.value(pathPrefix));
     registerAllStubRoutes(service);
     if (!service.listenLocal(static_cast<quint16>(parser.value(port).toUInt()))) {
         std::fprintf(stderr, "twk-stub-service: cannot listen on 127.0.0.1:%s\n", qPrintable(parser.value(port)));

@@ -187,9 +187,16 @@ quint16 StubService::listenLocal(quint16 port)
     return m_port;
 }
 
+void StubService::setPathPrefix(const QString &prefix)
+{
+    m_pathPrefix = normalizedPath(prefix);
+    if (!m_pathPrefix.isEmpty() && !m_pathPrefix.endsWith(QLatin1Char('/')))
+        m_pathPrefix += QLatin1Char('/');
+}
+
 QUrl StubService::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(m_pathPrefix));
 }
 
 void StubService::resetState()
@@ -221,6 +228,14 @@ bool StubService::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocke
     if (request.method == QLatin1String("POST"))
         request.params = decodeForm(request.body, request.params);
 
+    if (!m_pathPrefix.isEmpty()) {
+        if (!request.path.startsWith(m_pathPrefix)) {
+            record(request, true);
+            missingHandler(httpRequest, socket);
+            return true;
+        }
+        request.path = request.path.mid(m_pathPrefix.size());
+    }
     if (request.path.startsWith(QLatin1String("__control/"))) {
         write(socket, control(request));
         return true;
@@ -304,7 +319,7 @@ void StubService::write(QTcpSocket *socket, const StubResponse &response)
     socket->write(response.body);
 }
 
-void StubService::record(const StubRequest &request)
+void StubService::record(const StubRequest &request, bool outsidePrefix)
 {
     QJsonObject headers;
     for (const auto &h : request.headers)
@@ -312,7 +327,7 @@ void StubService::record(const StubRequest &request)
     QJsonObject params;
     for (auto it = request.params.cbegin(); it != request.params.cend(); ++it)
         params.insert(it.key(), it.value());
-    m_requests.append(QJsonObject{
+    QJsonObject entry{
         {QStringLiteral("method"), request.method},
         {QStringLiteral("path"), request.path},
         {QStringLiteral("query"), QString::fromLatin1(request.rawQuery)},
@@ -324,7 +339,10 @@ void StubService::record(const StubRequest &request)
         {QStringLiteral("receivedUs"), double(std::chrono::duration_cast<std::chrono::microseconds>(
                                                   std::chrono::steady_clock::now().time_since_epoch())
                                                   .count())},
-    });
+    };
+    if (outsidePrefix)
+        entry.insert(QStringLiteral("outsidePrefix"), true);
+    m_requests.append(entry);
     while (m_requests.size() > 2000)
         m_requests.removeFirst();
 }

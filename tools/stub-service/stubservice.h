@@ -88,6 +88,11 @@ public:
     bool hasRoute(const QString &path) const;
 
     quint16 listenLocal(quint16 port = 0);
+    // Serves only under this path ("/api": "/api/user/load_home" is the route "user/load_home",
+    // the control interface is "/api/__control/"), as behind a proxy that passes on nothing else.
+    // A request outside it is answered 404 and recorded with "outsidePrefix" set.
+    void setPathPrefix(const QString &prefix);
+    // With the path prefix, when there is one.
     QUrl baseUrl() const;
 
     bool verifySignature(const StubRequest &request, const StubRoute &route) const;
@@ -107,12 +112,13 @@ private:
     // 0 for an exact route); nullptr when none does.
     const StubRoute *findRoute(const QString &path, qsizetype *prefixLength = nullptr) const;
     StubResponse control(const StubRequest &request);
-    void record(const StubRequest &request);
+    void record(const StubRequest &request, bool outsidePrefix = false);
     void write(QTcpSocket *socket, const StubResponse &response);
     void answer(QTcpSocket *socket, const StubResponse &response, int delayMs);
 
     QString m_signKey;
     quint16 m_port = 0;
+    QString m_pathPrefix; // a folder ("api/"), empty for none
     QHash<QString, StubRoute> m_routes;
     QMap<QString, StubRoute> m_prefixRoutes;
     QHash<QString, StubFault> m_faults;

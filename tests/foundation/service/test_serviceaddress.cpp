@@ -55,6 +55,40 @@ TEST(ServiceAddressTest, RequestsAndPagesLandInsideTheBaseWithOrWithoutItsSlash)
     }
 }
 
+// The service's paths are written with and without a leading "/" and mean the same endpoint:
+// every request the client builds goes inside the base, its path prefix kept.
+TEST(ServiceAddressTest, EveryRequestGoesUnderTheBaseWhetherItsPathBeginsWithASlash)
+{
+    struct Case
+    {
+        const char *base;
+        const char *root;
+    };
+    const Case bases[] = {
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080/"},
+        {"http://127.0.0.1:8080/", "http://127.0.0.1:8080/"},
+        {"http://host/api", "http://host/api/"},
+        {"http://host/api/", "http://host/api/"},
+        {"http://host/api/v2", "http://host/api/v2/"},
+    };
+    const char *const paths[] = {"userreg/check_login_log", "/userreg/check_login_log"};
+    for (const Case &c : bases) {
+        const BaseOverrides overrides(QString::fromUtf8(c.base));
+        const QString root = QString::fromUtf8(c.root);
+        for (const char *path : paths) {
+            SCOPED_TRACE(std::string(c.base) + " + " + path);
+            NetServiceEngine *engine = NetServiceEngine::sharedInstance();
+            const QVariantMap parameters{{"userid", "12"}};
+            const QString address = root + "userreg/check_login_log";
+            EXPECT_EQ(engine->requestWithMethod("POST", QString::fromUtf8(path), parameters).request.url().toString(),
+                      address);
+            EXPECT_EQ(engine->requestWithMethod("GET", QString::fromUtf8(path), parameters).request.url().toString(),
+                      address + "?userid=12");
+            EXPECT_EQ(apiAddress(QString::fromUtf8(path)), address);
+        }
+    }
+}
+
 TEST(ServiceAddressTest, OnlyHttpAndHttpsAddressesWithAHostAreWebAddresses)
 {
     struct Case

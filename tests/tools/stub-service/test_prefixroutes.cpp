@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpSocket>
 
 namespace {
@@ -57,6 +59,27 @@ StubResponse text(const QByteArray &body)
     return StubResponse::withContent(QByteArrayLiteral("text/plain"), body);
 }
 
+// GET of each target, answered with the status given and, for a 200, the body.
+struct RouteCase
+{
+    const char *name;
+    QByteArray target;
+    int status;
+    QByteArray body; // for a 200
+};
+
+void expectAnswers(quint16 port, std::initializer_list<RouteCase> cases)
+{
+    for (const RouteCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const HttpReply reply = request(port, "GET", c.target);
+        EXPECT_EQ(reply.status, c.status);
+        if (c.status == 200) {
+            EXPECT_EQ(reply.body, c.body);
+        }
+    }
+}
+
 // A service of its own with exact routes and nested families, each answering with its name and
 // the rest of the path.
 class PrefixRoutesTest : public ::testing::Test
@@ -84,36 +107,23 @@ protected:
 
 TEST_F(PrefixRoutesTest, ExactRoutesFirstThenTheLongestPrefix)
 {
-    const struct
-    {
-        const char *name;
-        QByteArray target;
-        int status;
-        QByteArray body; // for a 200
-    } cases[] = {
-        {"exact route inside a family", "/web/page", 200, "exact"},
-        {"exact route with a query", "/web/page?title=x", 200, "exact"},
-        {"family member", "/web/notice", 200, "web:notice"},
-        {"family member with a query", "/web/notice?id=1", 200, "web:notice"},
-        {"deeper member", "/web/a/b.html", 200, "web:a/b.html"},
-        {"nested family", "/web/task/12", 200, "task:12"},
-        {"nested family, deeper", "/web/task/12/detail", 200, "task:12/detail"},
-        {"nested family's own folder", "/web/task/", 200, "task:"},
-        {"a name that only begins like the nested family", "/web/tasks", 200, "web:tasks"},
-        {"family registered without its slash", "/images/auth_301.png", 200, "images:auth_301.png"},
-        {"the family's folder name alone", "/images", 404, {}},
-        {"a name that only begins like the family", "/imagesx/1.png", 404, {}},
-        {"no route at all", "/nowhere", 404, {}},
-        {"signed family, unsigned request", "/member/1", 200, R"({"code":"1001","data":null,"message":"签名错误"})"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const HttpReply reply = request(port, "GET", c.target);
-        EXPECT_EQ(reply.status, c.status);
-        if (c.status == 200) {
-            EXPECT_EQ(reply.body, c.body);
-        }
-    }
+    expectAnswers(port, {
+                            {"exact route inside a family", "/web/page", 200, "exact"},
+                            {"exact route with a query", "/web/page?title=x", 200, "exact"},
+                            {"family member", "/web/notice", 200, "web:notice"},
+                            {"family member with a query", "/web/notice?id=1", 200, "web:notice"},
+                            {"deeper member", "/web/a/b.html", 200, "web:a/b.html"},
+                            {"nested family", "/web/task/12", 200, "task:12"},
+                            {"nested family, deeper", "/web/task/12/detail", 200, "task:12/detail"},
+                            {"nested family's own folder", "/web/task/", 200, "task:"},
+                            {"a name that only begins like the nested family", "/web/tasks", 200, "web:tasks"},
+                            {"family registered without its slash", "/images/auth_301.png", 200, "images:auth_301.png"},
+                            {"the family's folder name alone", "/images", 404, {}},
+                            {"a name that only begins like the family", "/imagesx/1.png", 404, {}},
+                            {"no route at all", "/nowhere", 404, {}},
+                            {"signed family, unsigned request", "/member/1", 200,
+                             R"({"code":"1001","data":null,"message":"签名错误"})"},
+                        });
     EXPECT_TRUE(service.hasRoute(QStringLiteral("web/anything")));
     EXPECT_TRUE(service.hasRoute(QStringLiteral("/images/a.png")));
     EXPECT_FALSE(service.hasRoute(QStringLiteral("images")));
@@ -129,6 +139,33 @@ TEST_F(PrefixRoutesTest, AFaultOnOneMemberLeavesItsFamilyAlone)
     EXPECT_EQ(faulty.status, 503);
     EXPECT_EQ(faulty.body, "busy");
     EXPECT_EQ(request(port, "GET", "/web/other").body, "web:other");
+}
+
+// Behind a path prefix the routes, the families and the control interface answer only under
+// it; a request that misses it is refused and recorded as such.
+TEST_F(PrefixRoutesTest, UnderAPathPrefixOnlyThePrefixedPathsAnswer)
+{
+    service.setPathPrefix(QStringLiteral("/api"));
+    EXPECT_EQ(service.baseUrl(), QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(port)));
+    expectAnswers(port, {
+                            {"exact route", "/api/web/page", 200, "exact"},
+                            {"family member", "/api/web/notice?id=1", 200, "web:notice"},
+                            {"nested family", "/api/web/task/12", 200, "task:12"},
+                            {"exact route without the prefix", "/web/page", 404, {}},
+                            {"family member without the prefix", "/images/a.png", 404, {}},
+                            {"the prefix alone", "/api", 404, {}},
+                            {"a name that only begins like the prefix", "/apiweb/page", 404, {}},
+                            {"control without the prefix", "/__control/requests", 404, {}},
+                        });
+    const QJsonArray recorded = QJsonDocument::fromJson(request(port, "GET", "/api/__control/requests").body).array();
+    QStringList inside;
+    QStringList outside;
+    for (const QJsonValue &value : recorded) {
+        const QJsonObject entry = value.toObject();
+        (entry.value("outsidePrefix").toBool() ? outside : inside).append(entry.value("path").toString());
+    }
+    EXPECT_EQ(inside, (QStringList{"web/page", "web/notice", "web/task/12"}));
+    EXPECT_EQ(outside, (QStringList{"web/page", "images/a.png", "api", "apiweb/page", "__control/requests"}));
 }
 
 // The stub's own families, as the application reaches them.
