@@ -238,6 +238,12 @@ TWK_WRITE_HANDLER(ProfileSexSave)
     handler.trigger = [screen] {
         ASSERT_TRUE(*screen);
         QTest::mouseClick((*screen)->rowControl(UserImageViewController::SexRow), Qt::LeftButton);
+        // While the save is held the row opens nothing: a choice made now could not be saved.
+        if ((*screen)->isSaveHeld(UserImageViewController::SexRow)) {
+            EXPECT_FALSE((*screen)->selectSexView() && (*screen)->selectSexView()->isVisible())
+                << "the panel opened while the save is held";
+            return;
+        }
         ASSERT_TRUE((*screen)->selectSexView());
         QTest::mouseClick((*screen)->selectSexView()->row(1), Qt::LeftButton);
     };
