@@ -1,5 +1,6 @@
 #include "account/accountshell.h"
 #include "account/userinfo.h"
+#include "account/writeguard.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/formtextfield.h"
 #include "foundation/screenkit/imagepreviewviewcontroller.h"
@@ -754,6 +755,9 @@ TEST_F(TaobaoAccountsTest, ADeleteWhoseAnswerWasLostShowsTheListTheReloadBrings)
         }
         EXPECT_TRUE(list->addNewBtn()->isEnabled());
         EXPECT_EQ(stub().requests(QStringLiteral("/user/bind_taobao")).size(), 1);
+        // Held for the whole application until its failure text has gone: the next case deletes
+        // the same account.
+        EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; })) << "the delete is still held";
         navigation->popToRootViewControllerAnimated(false);
         ASSERT_TRUE(settled());
     }
