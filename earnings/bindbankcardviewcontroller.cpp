@@ -25,6 +25,7 @@
 #include "foundation/service/requestsigner.h"
 #include "foundation/util/fonts.h"
 #include "foundation/util/operatorcenter.h"
+#include "platform/notificationcenter.h"
 
 #include <QLabel>
 #include <QtMath>
@@ -121,6 +122,28 @@ void BindBankCardViewController::viewDidLoad()
         creatNoPassSubviews();
     else
         creatSubviews();
+    NotificationCenter::defaultCenter().addObserver(this, kUserinfoRefreshNotification,
+                                                    [this](const Notification &) { memberRefreshed(); });
+}
+
+void BindBankCardViewController::memberRefreshed()
+{
+    // Only the reload that settles a binding whose answer was lost says anything about it.
+    if (!m_bindWrite.isHeld() || m_bindWrite.isRunning() || m_boundAfterLostAnswer)
+        return;
+    const std::optional<bankCardModel> &card = UserInfo::shareInstance()->bankCardInfo();
+    if (!card || text(card->card_id) != m_sentCardId || text(card->state) == QLatin1String("2"))
+        return;
+    m_boundAfterLostAnswer = true;
+    qCInfo(lcBankCard) << "the binding whose answer was lost was taken";
+    // Once the failure text has gone: the presenter then shows the card as the service holds it.
+    const QPointer<BindBankCardViewController> self(this);
+    StatusOverlay::whenTextGone(this, [self] {
+        if (self && self->m_stateBlock)
+            self->m_stateBlock();
+        if (self)
+            self->leave();
+    });
 }
 
 void BindBankCardViewController::initializedNavigationBar()
@@ -287,6 +310,9 @@ void BindBankCardViewController::rebind()
 
 void BindBankCardViewController::getBankInfo(int tag)
 {
+    // A choice made while the binding is held would not be the one on its way.
+    if (m_bindWrite.isHeld() || m_boundAfterLostAnswer)
+        return;
     QPointer<BindBankCardViewController> guard(this);
     switch (tag) {
     case kBankTag: {
@@ -527,6 +553,8 @@ void BindBankCardViewController::saveAction()
 {
     // One binding at a time: a second tap while the first is on its way, or while a lost answer
     // is being settled, sends nothing.
+    if (m_boundAfterLostAnswer)
+        return;
     if (m_bindWrite.isHeld() || !formPassesChecks())
         return;
     OperatorCenter &center = operatorCenter();
@@ -547,6 +575,7 @@ void BindBankCardViewController::saveAction()
         {QStringLiteral("operate_type"), rejected ? QStringLiteral("2") : QStringLiteral("1")},
     };
     md5(parameters);
+    m_sentCardId = parameters.value(QStringLiteral("card_id")).toString();
     // The binding it replaces travels outside the signature.
     if (rejected)
         parameters.insert(QStringLiteral("bind_id"), text(rejected->bind_id));

@@ -24,7 +24,9 @@ struct ServiceError;
 // binding form, read-only and filled from the card record when the presenter said the member
 // has one (setStateResult). Bank, city and branch come from the pickers; "保存" checks the form
 // and sends the binding; a success refreshes the member state, calls the presenter's callback
-// and leaves the screen.
+// and leaves the screen. After a binding whose answer was lost, the member's home data loaded
+// again tells: a card record with the number sent counts as that success, anything else keeps
+// the form as it was filled in. While the binding is held the pickers open nothing.
 //
 // Object names for tests: "bankName", "bankCity", "sonBank", "nameTfd", "cardNumber",
 // "saveButton", the row controls "bankRow", "cityRow", "branchRow", "scrollView"; on the
@@ -97,11 +99,15 @@ private:
     void resetScrollView();
     bool isSmallDevice() const;
     void leave();
+    void memberRefreshed();
 
     bool m_stateResult = false;
     StateBlock m_stateBlock;
     // The binding; after a lost answer the member state is loaded again, the card perhaps bound.
     WriteGuard m_bindWrite{QStringLiteral("user/bind_bank"), WriteGuard::Reload::MemberHome};
+    // The card number the last binding sent, and whether the reload showed it bound.
+    QString m_sentCardId;
+    bool m_boundAfterLostAnswer = false;
     QVNavigationBar *m_navigationBar = nullptr;
     QPointer<QVTouchScrollview> m_scrollView;
     QPointer<QLabel> m_bankName;

@@ -151,11 +151,17 @@ void TWKExchangeCentreViewController::registerNetWorkChangedNotification()
         if (guard)
             guard->newTrade();
     });
+    // The balance as the service holds it, also after a withdrawal whose answer was lost.
+    NotificationCenter::defaultCenter().addObserver(this, kUserinfoRefreshNotification, [guard](const auto &) {
+        if (guard)
+            guard->redrawBalance();
+    });
 }
 
 void TWKExchangeCentreViewController::unRegisterNetWorkChangedNotification()
 {
     NotificationCenter::defaultCenter().removeObserver(this, kNewTrade);
+    NotificationCenter::defaultCenter().removeObserver(this, kUserinfoRefreshNotification);
 }
 
 void TWKExchangeCentreViewController::goToExchangeRecordView()

@@ -4,6 +4,7 @@
 #include "account/memberrequest.h"
 #include "account/membershortcuts.h"
 #include "account/userinfo.h"
+#include "earnings/exchangereplies.h"
 #include "earnings/logging.h"
 #include "earnings/twkexchangedetailviewcontroller.h"
 #include "foundation/screenkit/alertview.h"
@@ -107,6 +108,8 @@ void TWKExchangeViewController::viewDidLoad()
     m_buttonIsSelected = 1;
     initializedNavigationBar();
     creatSubviews();
+    NotificationCenter::defaultCenter().addObserver(this, kUserinfoRefreshNotification,
+                                                    [this](const Notification &) { memberRefreshed(); });
 }
 
 void TWKExchangeViewController::initializedNavigationBar()
@@ -159,19 +162,11 @@ void TWKExchangeViewController::creatSubviews()
                   bank ? QStringLiteral("请选择提现金额：") : QStringLiteral("请选择充值金额："), systemFontOfSize(f),
                   Palette::DarkText);
 
-    const QString balance = amountText(money());
-    const QString balanceText = QStringLiteral("账户余额%1金币(1金币=1元)").arg(balance);
-    const QString face = systemFontOfSize(13).family();
-    auto *balanceLabel = new RichTextLabel(content);
-    balanceLabel->setObjectName(QStringLiteral("balanceLabel"));
-    balanceLabel->setFont(systemFontOfSize(13));
-    balanceLabel->setMarkup(
-        RichTextLabel::fontRun(QStringLiteral("账户余额"), face, 13, rgbOf(Palette::SecondaryText))
-        + RichTextLabel::fontRun(balance, face, 13, Palette::Warning.rgb())
-        + RichTextLabel::fontRun(QStringLiteral("金币(1金币=1元)"), face, 13, rgbOf(Palette::SecondaryText)));
-    balanceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const int balanceWidth = qCeil(formOperator().textWidthForHeight(30, f, balanceText));
-    balanceLabel->setGeometry(width - 10 - balanceWidth, 64, balanceWidth, 30);
+    m_balanceLabel = new RichTextLabel(content);
+    m_balanceLabel->setObjectName(QStringLiteral("balanceLabel"));
+    m_balanceLabel->setFont(systemFontOfSize(13));
+    m_balanceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    showBalance();
 
     const QStringList offered = amounts();
     const int buttonWidth = (width - 50) / 4;
@@ -191,11 +186,10 @@ void TWKExchangeViewController::creatSubviews()
     // Without amounts the rules keep the place of one row of buttons.
     const int rows = offered.isEmpty() ? 1 : int((offered.size() - 1) / 4 + 1);
     const int y0 = kButtonsTop + kButtonPitch * rows;
-    const QString rules = ExchangeTexts::rulesText(m_exchangeType, m_exc_count_used, m_exc_count_can);
-    m_titleLbl =
-        addPlainLabel(content, QRect(), rules, systemFontOfSize(f), Palette::SecondaryText, QStringLiteral("titleLbl"));
+    m_titleLbl = addPlainLabel(content, QRect(10, y0, width - 20, 0), QString(), systemFontOfSize(f),
+                               Palette::SecondaryText, QStringLiteral("titleLbl"));
     m_titleLbl->setWordWrap(true);
-    m_titleLbl->setGeometry(10, y0, width - 20, qCeil(formOperator().textHeightForWidth(width - 20, f, rules)));
+    showRules();
 
     m_sendBtn = new StateButton(bank ? QStringLiteral("确认提现") : QStringLiteral("立即充值"), content);
     m_sendBtn->setObjectName(QStringLiteral("sendBtn"));
@@ -212,6 +206,69 @@ void TWKExchangeViewController::creatSubviews()
 
     m_mainScrol->setContentSize(QSizeF(width, qMax(y0 + 114, m_mainScrol->height() + 1)));
     m_mainScrol->show();
+}
+
+void TWKExchangeViewController::showBalance()
+{
+    if (!m_balanceLabel)
+        return;
+    const QString balance = amountText(money());
+    const QString face = systemFontOfSize(13).family();
+    m_balanceLabel->setMarkup(
+        RichTextLabel::fontRun(QStringLiteral("账户余额"), face, 13, rgbOf(Palette::SecondaryText))
+        + RichTextLabel::fontRun(balance, face, 13, Palette::Warning.rgb())
+        + RichTextLabel::fontRun(QStringLiteral("金币(1金币=1元)"), face, 13, rgbOf(Palette::SecondaryText)));
+    const qreal f = formOperator().getFontWithSystem() ? 15 : 13;
+    const QString balanceText = QStringLiteral("账户余额%1金币(1金币=1元)").arg(balance);
+    const int balanceWidth = qCeil(formOperator().textWidthForHeight(30, f, balanceText));
+    m_balanceLabel->setGeometry(mainScreenBounds().width() - 10 - balanceWidth, 64, balanceWidth, 30);
+}
+
+void TWKExchangeViewController::showRules()
+{
+    if (!m_titleLbl)
+        return;
+    const qreal f = formOperator().getFontWithSystem() ? 15 : 13;
+    const QString rules = ExchangeTexts::rulesText(m_exchangeType, m_exc_count_used, m_exc_count_can);
+    m_titleLbl->setText(rules);
+    m_titleLbl->resize(m_titleLbl->width(), qCeil(formOperator().textHeightForWidth(m_titleLbl->width(), f, rules)));
+}
+
+// The member's home data came back: the balance the service holds, and with it the test of the
+// chosen amount, so that a withdrawal whose outcome was unknown shows in the balance before the
+// member can send again.
+void TWKExchangeViewController::memberRefreshed()
+{
+    showBalance();
+    const QStringList offered = amounts();
+    if (m_buttonIsSelected == 0 && m_sendBtn && m_selectedTag >= 0 && m_selectedTag < offered.size())
+        balanceTest(offered.at(m_selectedTag));
+}
+
+// After a withdrawal whose outcome is unknown: the month's count as the service has it. Quietly,
+// under the failure text.
+void TWKExchangeViewController::reloadQuota()
+{
+    QVariantMap parameters{{QStringLiteral("userid"), userID()}, {QStringLiteral("phone_id"), formOperator().udid()}};
+    md5(parameters);
+    postPathForMember(
+        this, QStringLiteral("/finance/get_recharge_info"), parameters,
+        [](TWKExchangeViewController *screen, const ServiceEnvelope &reply) {
+            if (!reply.isSuccess()) {
+                runForcedLogoutIfNeeded(reply);
+                return;
+            }
+            if (!screen)
+                return;
+            const ExchangeReplies::RechargeInfo info = ExchangeReplies::rechargeInfo(reply);
+            const bool phone = screen->m_exchangeType == ExchangeTexts::PhoneTopUp;
+            screen->m_exc_count_can = phone ? info.latter_mobile_num : info.latter_bank_num;
+            screen->m_exc_count_used = phone ? info.used_mobile_num : info.used_bank_num;
+            screen->showRules();
+        },
+        [](TWKExchangeViewController *, const ServiceError &error) {
+            qCWarning(lcExchange).noquote() << "get_recharge_info after a lost answer:" << error.toString();
+        });
 }
 
 void TWKExchangeViewController::selectMoney(StateButton *sender)
@@ -331,8 +388,11 @@ void TWKExchangeViewController::exchangeNow()
             }
             StatusOverlay::showErrorWithStatus(FailureTexts::ServiceFailed, 1.0);
         },
-        [](TWKExchangeViewController *, const ServiceError &error) {
+        [](TWKExchangeViewController *screen, const ServiceError &error) {
             qCWarning(lcExchange).noquote() << "recharge:" << error.toString();
             StatusOverlay::dismissWithError(FailureTexts::PoorNetwork, StatusOverlay::kDefaultDelay);
+            // The balance comes back with the guard's reload; the count is the form's own.
+            if (screen && error.mayHaveReachedService)
+                screen->reloadQuota();
         });
 }

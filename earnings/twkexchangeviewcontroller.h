@@ -23,7 +23,9 @@ struct ServiceError;
 // (the amount and a 5% fee, in coins) and the month's quota, and sends the request. A withdrawal
 // to the bound bank card (type 0, the only kind any screen opens) or a phone top-up (type 1).
 // An accepted request lowers the balance at once, calls the presenter's callback, posts
-// "NewTradeNotification" and pushes the result page.
+// "NewTradeNotification" and pushes the result page. The balance line follows every reload of
+// the member's home data; after a withdrawal whose outcome is unknown the form also reloads the
+// month's quota, so that the member sees both as the service holds them before sending again.
 //
 // Object names for tests: "accountField", "moneyButton" (one per amount, tag 3000 + index),
 // "titleLbl" (the rules text), "trueMoney" (the fee line, once an amount is chosen),
@@ -72,6 +74,10 @@ private:
     void initializedNavigationBar();
     void creatSubviews();
     void balanceTest(const QString &amount);
+    void showBalance();
+    void showRules();
+    void memberRefreshed();
+    void reloadQuota();
 
     int m_exchangeType = ExchangeTexts::BankCard;
     QStringList m_aryExchangeMoneyForAly;
@@ -85,6 +91,7 @@ private:
     // Its path follows the exchange type.
     WriteGuard m_exchangeWrite{exchangePath(ExchangeTexts::BankCard), WriteGuard::Reload::MemberHome};
     QList<QPointer<StateButton>> m_aryMoneyBts;
+    QPointer<RichTextLabel> m_balanceLabel;
     QPointer<RichTextLabel> m_trueMoney;
     QPointer<StateButton> m_sendBtn;
     QPointer<QLabel> m_titleLbl;

@@ -7,6 +7,7 @@
 #include "foundation/screenkit/statebutton.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 
 namespace {
 
@@ -45,6 +46,7 @@ void SelectSexViewController::viewDidLoad()
     panel->setAttribute(Qt::WA_StyledBackground);
     panel->setStyleSheet(QStringLiteral("#sexPanel { background: white; border-radius: 10px; }"));
     panel->setGeometry(qRound(0.15 * w), qRound(0.2 * screen.height()), panelWidth, 120);
+    m_panel = panel;
 
     addPlainLabel(panel, QRect(10, 0, 50, 40), QStringLiteral("性别"), panel->font(), Qt::black);
     addPlainLabel(panel, QRect(10, 40, 50, 40), kSexMan, panel->font(), Qt::black);
@@ -78,11 +80,27 @@ void SelectSexViewController::viewDidLoad()
     fillBackground(line, Palette::Hairline);
 }
 
+void SelectSexViewController::setSex(const QString &sex)
+{
+    m_sex = sex == kSexMan || sex == kSexWoman ? sex : QString();
+    if (m_manImage)
+        m_manImage->setVisible(m_sex == kSexMan);
+    if (m_womenImg)
+        m_womenImg->setVisible(m_sex == kSexWoman);
+}
+
 void SelectSexViewController::sexSelected(int tag)
 {
-    m_sex = tag == 0 ? kSexMan : kSexWoman;
-    m_manImage->setVisible(tag == 0);
-    m_womenImg->setVisible(tag != 0);
+    setSex(tag == 0 ? kSexMan : kSexWoman);
     if (usuaBlock())
         usuaBlock()();
+}
+
+void SelectSexViewController::mousePressEvent(QMouseEvent *event)
+{
+    // The dimmed area lets the member out without a choice; a tap on the panel between its rows
+    // lands here too and keeps it open.
+    if (m_panel && !m_panel->geometry().contains(event->position().toPoint()))
+        hide();
+    event->accept();
 }

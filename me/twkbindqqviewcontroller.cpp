@@ -22,6 +22,7 @@
 #include "me/logging.h"
 #include "me/profilereplies.h"
 #include "platform/dispatch.h"
+#include "platform/notificationcenter.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -101,6 +102,23 @@ void TWKBindQQViewController::viewDidLoad()
     fillBackground(this, Qt::white);
     m_navigationBar = addBackNavigationBar(this, title());
     m_qqInfoModel = UserInfo::shareInstance()->qqInfo();
+    if (viewFor(m_qqInfoModel) == View::Rejected)
+        initNoPassScrol();
+    else
+        initMainScrol();
+    NotificationCenter::defaultCenter().addObserver(this, kUserinfoRefreshNotification,
+                                                    [this](const Notification &) { memberRefreshed(); });
+}
+
+void TWKBindQQViewController::memberRefreshed()
+{
+    // Only the reload that settles a binding whose answer was lost says anything about it.
+    if (!m_bindWrite.isHeld() || m_bindWrite.isRunning() || m_qqInfoModel)
+        return;
+    const std::optional<qqInfoModel> record = UserInfo::shareInstance()->qqInfo();
+    if (!record || record->qq.value_or(QString()) != m_sentQQ)
+        return;
+    m_qqInfoModel = record;
     if (viewFor(m_qqInfoModel) == View::Rejected)
         initNoPassScrol();
     else
@@ -268,6 +286,7 @@ void TWKBindQQViewController::sendBinding(const QString &qq)
         {QStringLiteral("operate_type"), m_resetFlag ? QStringLiteral("2") : QStringLiteral("1")},
     };
     md5(parameters);
+    m_sentQQ = qq;
     StatusOverlay::show();
     // Bound to the member state: a binding the service has taken is kept even when the member
     // has left the screen meanwhile.

@@ -21,7 +21,9 @@ struct ServiceError;
 // The QQ number by which the service may contact the member, with the review state of the one
 // already given. A rejected number gets a view of its own with the service's reasons; any other
 // record shows read-only with its state. "重新输入" and "重新绑定" both lead to an empty form whose
-// binding replaces the old one.
+// binding replaces the old one. After a binding whose answer was lost, the member's home data
+// loaded again tells whether the number was bound: the screen then shows its record, else the
+// form keeps what was typed.
 //
 // Object names for tests: "scrollView", "qqNumberFD", "sendBt", "stateLabel" (form view with a
 // record), "noPassQQ", "noPassState", "reasonsLabel" (rejected view).
@@ -71,6 +73,7 @@ private:
     void initNoPassScrol();
     StateButton *addButton(const QString &title, int y);
     void sendBinding(const QString &qq);
+    void memberRefreshed();
 
     QVNavigationBar *m_navigationBar = nullptr;
     // The scroll view is rebuilt whole on every change of view; the pointers follow it.
@@ -80,6 +83,8 @@ private:
     std::optional<qqInfoModel> m_qqInfoModel;
     View m_view = View::Form;
     bool m_resetFlag = false;
+    // The number the last binding sent.
+    QString m_sentQQ;
     // The binding; after a lost answer the member state is loaded again, the number perhaps bound.
     WriteGuard m_bindWrite{QStringLiteral("/user/bind_qq"), WriteGuard::Reload::MemberHome};
 };

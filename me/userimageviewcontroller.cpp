@@ -23,6 +23,7 @@
 #include "me/logging.h"
 #include "me/profilereplies.h"
 #include "me/selectsexviewcontroller.h"
+#include "platform/notificationcenter.h"
 
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -36,6 +37,11 @@ const QString kNotFilledIn = QStringLiteral("未填写");
 QPixmap avatarPlaceholder()
 {
     return bundleImage(QStringLiteral("userImg.png"));
+}
+
+QString shownValue(const QString &value)
+{
+    return OperatorCenter::shareInstance()->isCurrentStringAvailable(value) ? value : kNotFilledIn;
 }
 
 // The parameters every save signs.
@@ -75,6 +81,8 @@ void UserImageViewController::viewDidLoad()
     fillBackground(this, Palette::PageBackground);
     initializedNavigationBar();
     initMainScroll();
+    NotificationCenter::defaultCenter().addObserver(this, kUserinfoRefreshNotification,
+                                                    [this](const Notification &) { memberRefreshed(); });
 }
 
 void UserImageViewController::initializedNavigationBar()
@@ -104,8 +112,7 @@ StateButton *UserImageViewController::addRow(int tag, int y, int height, const Q
 
 QLabel *UserImageViewController::addValueLabel(StateButton *row, const QString &objectName, const QString &value)
 {
-    const QString shown = OperatorCenter::shareInstance()->isCurrentStringAvailable(value) ? value : kNotFilledIn;
-    QLabel *label = addPlainLabel(row, QRect(60, 0, mainScreenBounds().width() - 70, row->height()), shown,
+    QLabel *label = addPlainLabel(row, QRect(60, 0, mainScreenBounds().width() - 70, row->height()), shownValue(value),
                                   systemFontOfSize(15), Palette::SecondaryText, objectName);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -124,6 +131,7 @@ void UserImageViewController::initMainScroll()
     m_userImage->setObjectName(QStringLiteral("userImage"));
     m_userImage->setAttribute(Qt::WA_TransparentForMouseEvents);
     const QString headPic = member->head_pic();
+    m_shownHeadPic = headPic;
     if (center->isCurrentStringAvailable(headPic))
         m_userImage->setImageWithMVURL(QUrl(headPic), avatarPlaceholder());
     else
@@ -145,8 +153,25 @@ void UserImageViewController::initMainScroll()
     }
 }
 
+bool UserImageViewController::isSaveHeld(int tag) const
+{
+    switch (tag) {
+    case AvatarRow:
+        return m_avatarWrite.isHeld();
+    case AreaRow:
+        return m_areaWrite.isHeld();
+    case SexRow:
+        return m_sexWrite.isHeld();
+    default:
+        return false;
+    }
+}
+
 void UserImageViewController::selectCell(int tag)
 {
+    // A row whose save is held opens nothing: a choice made now could not be saved.
+    if (isSaveHeld(tag))
+        return;
     switch (tag) {
     case AvatarRow:
         hideAreaPicker();
@@ -258,6 +283,7 @@ void UserImageViewController::dealWithAlbumSelectAssets(const QList<PhotoAsset> 
     if (picture.isNull())
         return;
     m_pickedImage = picture;
+    m_showsPickedImage = true;
     m_userImage->setImage(QPixmap::fromImage(picture));
     updateUserImage();
 }
@@ -270,11 +296,12 @@ void UserImageViewController::updateUserImage()
     QVariantMap parameters = signedProfileParameters();
     parameters.insert(QStringLiteral("head_pic"), OperatorCenter::shareInstance()->image2String(m_pickedImage, false));
     const QString failure = QStringLiteral("头像上传失败");
+    const QPointer<UserImageViewController> screen(this);
     // Bound to the member state: a save the service has taken counts even when the member has
     // left the screen meanwhile.
     postPathForMember(
         m_avatarWrite, kUpdateUserInfoPath, parameters,
-        [failure](const ServiceEnvelope &reply) {
+        [failure, screen](const ServiceEnvelope &reply) {
             if (reply.isSuccess(ServiceEnvelope::Match::Exact)) {
                 const std::optional<QString> address = readNewHeadPic(reply);
                 // Without the new address the member keeps the old one rather than none.
@@ -283,31 +310,85 @@ void UserImageViewController::updateUserImage()
                 else
                     qCWarning(lcProfile) << "update_user_info: the avatar was taken without its address";
                 StatusOverlay::dismissWithSuccess(kProfileSaved, 0.5);
+                // The picture shown is the one saved: it stays rather than load again.
+                if (screen && address) {
+                    screen->m_showsPickedImage = false;
+                    screen->m_shownHeadPic = *address;
+                }
                 return;
             }
             if (runForcedLogoutIfNeeded(reply))
                 return;
             qCInfo(lcProfile).noquote() << "the avatar was refused:" << reply.code();
             showProfileRefusal(reply, failure);
+            if (screen)
+                screen->showSavedAvatar();
         },
-        [failure](const ServiceError &error) {
+        [failure, screen](const ServiceError &error) {
             qCWarning(lcProfile).noquote() << "update_user_info (avatar):" << error.toString();
             StatusOverlay::dismissWithError(failure, 0.8);
+            if (screen)
+                screen->showSavedAvatar();
         });
 }
 
 void UserImageViewController::updateWithArea()
 {
-    saveField(m_areaWrite, QStringLiteral("address"), m_areaLbl->text(), &UserInfo::setAddress);
+    saveField(m_areaWrite, QStringLiteral("address"), m_areaLbl->text(), &UserInfo::setAddress,
+              &UserImageViewController::showSavedArea);
 }
 
 void UserImageViewController::updateWithSexSelected()
 {
-    saveField(m_sexWrite, QStringLiteral("sex"), m_sexLbl->text(), &UserInfo::setSex);
+    saveField(m_sexWrite, QStringLiteral("sex"), m_sexLbl->text(), &UserInfo::setSex,
+              &UserImageViewController::showSavedSex);
+}
+
+void UserImageViewController::showSavedAvatar()
+{
+    const QString headPic = UserInfo::shareInstance()->head_pic();
+    if (!m_userImage || (!m_showsPickedImage && headPic == m_shownHeadPic))
+        return;
+    m_showsPickedImage = false;
+    m_shownHeadPic = headPic;
+    if (OperatorCenter::shareInstance()->isCurrentStringAvailable(headPic))
+        m_userImage->setImageWithMVURL(QUrl(headPic), avatarPlaceholder());
+    else
+        m_userImage->setImage(avatarPlaceholder());
+}
+
+void UserImageViewController::showSavedArea()
+{
+    if (m_areaLbl)
+        m_areaLbl->setText(shownValue(UserInfo::shareInstance()->address()));
+}
+
+void UserImageViewController::showSavedSex()
+{
+    const QString sex = UserInfo::shareInstance()->sex();
+    if (m_sexLbl)
+        m_sexLbl->setText(shownValue(sex));
+    // The panel ticks the saved choice too, none when the member has neither.
+    if (m_selectSexView)
+        m_selectSexView->setSex(sex);
+}
+
+void UserImageViewController::memberRefreshed()
+{
+    // Only a row whose save's outcome is being settled follows the reload, which tells what the
+    // service took; the others keep what they show.
+    const auto settling = [](const WriteGuard &write) { return write.isHeld() && !write.isRunning(); };
+    if (settling(m_avatarWrite))
+        showSavedAvatar();
+    if (settling(m_areaWrite))
+        showSavedArea();
+    if (settling(m_sexWrite))
+        showSavedSex();
 }
 
 void UserImageViewController::saveField(WriteGuard &write, const QString &key, const QString &value,
-                                        void (UserInfo::*setter)(const QString &))
+                                        void (UserInfo::*setter)(const QString &),
+                                        void (UserImageViewController::*showSavedRow)())
 {
     if (write.isHeld())
         return;
@@ -315,24 +396,32 @@ void UserImageViewController::saveField(WriteGuard &write, const QString &key, c
     QVariantMap parameters = signedProfileParameters();
     parameters.insert(key, value);
     const QString failure = QStringLiteral("数据上传失败");
+    // The row the field shows in, as the member state holds it once the answer is in.
+    const auto showSaved = [screen = QPointer<UserImageViewController>(this), showSavedRow] {
+        if (screen)
+            (screen->*showSavedRow)();
+    };
     // Bound to the member state: a save the service has taken counts even when the member has
     // left the screen meanwhile.
     postPathForMember(
         write, kUpdateUserInfoPath, parameters,
-        [key, value, setter, failure](const ServiceEnvelope &reply) {
+        [key, value, setter, failure, showSaved](const ServiceEnvelope &reply) {
             if (reply.isSuccess(ServiceEnvelope::Match::Exact)) {
                 StatusOverlay::dismissWithSuccess(kProfileSaved, 0.5);
                 // The value sent, not what the label shows now: a later change may be on its way.
                 (UserInfo::shareInstance()->*setter)(value);
+                showSaved();
                 return;
             }
             if (runForcedLogoutIfNeeded(reply))
                 return;
             qCInfo(lcProfile).noquote() << "the" << key << "save was refused:" << reply.code();
             showProfileRefusal(reply, failure);
+            showSaved();
         },
-        [key, failure](const ServiceError &error) {
+        [key, failure, showSaved](const ServiceError &error) {
             qCWarning(lcProfile).noquote() << "update_user_info (" << key << "):" << error.toString();
             StatusOverlay::dismissWithError(failure, 0.8);
+            showSaved();
         });
 }

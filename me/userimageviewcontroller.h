@@ -27,6 +27,10 @@ struct ServiceError;
 // as soon as it changes. The avatar comes from the album picker (after the photo access check),
 // the region from the wheel that slides up from the bottom, the sex from a small panel over the
 // screen. A save that the service takes updates the member state with the value that was sent.
+// A row shows a new value only while its save runs: once the save is refused or fails it shows
+// what the member state holds again, and after a save whose outcome was unknown it shows what the
+// member's home data loaded again holds, as the service took it or not. While a save is held its
+// row opens nothing.
 //
 // Object names for tests: "userProfile" (the screen), "mainScroll", "row0" to "row2", "userImage"
 // (the avatar), "areaLbl", "sexLbl".
@@ -60,6 +64,9 @@ public:
     int wheelShownY() const;
     int wheelHiddenY() const;
 
+    // The save of the row is running, or its unknown outcome is being settled.
+    bool isSaveHeld(int tag) const;
+
     void selectCell(int tag);
 
     // The avatar.
@@ -84,9 +91,14 @@ private:
     void slideWheelTo(int y);
     void reStartAlbumPhotoPickerView();
     // A region or sex save: the field travels outside the signature; on success the member
-    // takes the value sent.
+    // takes the value sent. Once answered, or failed, the row shows what the member holds.
     void saveField(WriteGuard &write, const QString &key, const QString &value,
-                   void (UserInfo::*setter)(const QString &));
+                   void (UserInfo::*setter)(const QString &), void (UserImageViewController::*showSavedRow)());
+    // Each row as the member state holds it.
+    void showSavedAvatar();
+    void showSavedArea();
+    void showSavedSex();
+    void memberRefreshed();
 
     QVNavigationBar *m_navigationBar = nullptr;
     QVTouchScrollview *m_mainScroll = nullptr;
@@ -99,11 +111,16 @@ private:
     QPointer<MVAlbumPickerController> m_albumPhotoPicker;
     SelectSexViewController *m_selectSexView = nullptr;
     QImage m_pickedImage;
-    // The three saves, each held on its own.
-    // One path saves every field: each field is a write of its own.
-    WriteGuard m_avatarWrite{QStringLiteral("/user/update_user_info"), WriteGuard::Reload::None,
+    // What the avatar shows: the member's address, or a picked picture not yet saved.
+    QString m_shownHeadPic;
+    bool m_showsPickedImage = false;
+    // The three saves, each held on its own (one path saves every field: each field is a write of
+    // its own); after a lost answer the member's home data is loaded again, the field perhaps
+    // saved.
+    WriteGuard m_avatarWrite{QStringLiteral("/user/update_user_info"), WriteGuard::Reload::MemberHome,
                              QStringLiteral("head_pic")};
-    WriteGuard m_areaWrite{QStringLiteral("/user/update_user_info"), WriteGuard::Reload::None,
+    WriteGuard m_areaWrite{QStringLiteral("/user/update_user_info"), WriteGuard::Reload::MemberHome,
                            QStringLiteral("address")};
-    WriteGuard m_sexWrite{QStringLiteral("/user/update_user_info"), WriteGuard::Reload::None, QStringLiteral("sex")};
+    WriteGuard m_sexWrite{QStringLiteral("/user/update_user_info"), WriteGuard::Reload::MemberHome,
+                          QStringLiteral("sex")};
 };

@@ -178,6 +178,10 @@ void TaskStartViewController::updateImgView()
 
 void TaskStartViewController::imageDidTouchA(const QVariantMap &info)
 {
+    // The screenshots are those of the submission on its way: neither the picker nor the
+    // preview's delete may change a slot until it is settled.
+    if (m_submitWrite.isHeld())
+        return;
     m_touchLogo = info.value(RZImageViewExternKeyIndexTag).toInt();
     const int slot = m_touchLogo;
     if (!m_all_Pic_Dic.contains(slotKey(slot))) {

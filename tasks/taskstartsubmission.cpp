@@ -5,6 +5,7 @@
 #include "account/memberrequest.h"
 #include "account/membershortcuts.h"
 #include "account/userinfo.h"
+#include "foundation/screenkit/alertview.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/imageview.h"
 #include "foundation/screenkit/label.h"
@@ -81,6 +82,11 @@ void forgetGivenUpTask(const QString &taskId)
 
 } // namespace
 
+QString TaskStartViewController::orderEndedMessage()
+{
+    return QStringLiteral("此任务已不在进行中");
+}
+
 QString TaskStartViewController::submitFailedMessage()
 {
     return QStringLiteral("提交失败，请检查您的网络");
@@ -113,7 +119,7 @@ void TaskStartViewController::updateTaskInfo()
 {
     // One submission at a time, also while a lost answer is being settled: the overlay does not
     // hold back a second tap.
-    if (m_submitWrite.isHeld())
+    if (m_submitWrite.isHeld() || m_orderEnded)
         return;
     OperatorCenter *center = OperatorCenter::shareInstance();
     if (!center->isCurrentNetWorkAvailable()) {
@@ -142,12 +148,15 @@ void TaskStartViewController::updateTaskInfo()
     }
     // The overlay is this request's now: the detail page's load ending must not close it.
     m_showsLoadingOverlay = false;
+    m_orderMayHaveEnded = true;
     StatusOverlay::show();
     // Bound to the member state, so that the outcome is shown (and a forced logout runs) even
     // when the member has left the page meanwhile.
     postPathForMember(
         this, m_submitWrite, QStringLiteral("/task/submit_task"), parameters,
         [](TaskStartViewController *page, const ServiceEnvelope &reply) {
+            if (page && reply.kind() != ServiceEnvelope::Kind::NoObject)
+                page->m_orderMayHaveEnded = false;
             if (reply.kind() == ServiceEnvelope::Kind::NoObject) {
                 // Nothing readable came back: the member cannot tell whether the task went in.
                 qCWarning(lcTaskPage) << "submit_task: the reply is no envelope";
@@ -183,7 +192,9 @@ void TaskStartViewController::updateTaskInfo()
             StatusOverlay::showErrorWithStatus(reply.hasMessage() ? reply.message() : submitFailedMessage(),
                                                kRefusedSeconds);
         },
-        [](TaskStartViewController *, const ServiceError &error) {
+        [](TaskStartViewController *page, const ServiceError &error) {
+            if (page && !error.mayHaveReachedService)
+                page->m_orderMayHaveEnded = false;
             qCWarning(lcTaskPage) << "submit_task:" << error.toString();
             StatusOverlay::showErrorWithStatus(submitFailedMessage(), kSubmitFailedSeconds);
         });
@@ -270,6 +281,8 @@ void TaskStartViewController::givUpTask()
         m_giveUpWrite.tapWhileHeld();
         return;
     }
+    if (m_orderEnded)
+        return;
     OperatorCenter *center = OperatorCenter::shareInstance();
     QVariantMap parameters{
         {QStringLiteral("phone_id"), center->udid()},
@@ -279,6 +292,7 @@ void TaskStartViewController::givUpTask()
     md5(parameters);
     parameters.insert(QStringLiteral("platform"), QStringLiteral("ios"));
     m_showsLoadingOverlay = false;
+    m_orderMayHaveEnded = true;
     StatusOverlay::show();
     const QString taskId = m_taskId;
     // Bound to the member state: a reply after the page has closed still closes the overlay and
@@ -286,6 +300,8 @@ void TaskStartViewController::givUpTask()
     postPathForMember(
         this, m_giveUpWrite, QStringLiteral("task/giveup_task"), parameters,
         [taskId](TaskStartViewController *page, const ServiceEnvelope &reply) {
+            if (page && reply.kind() != ServiceEnvelope::Kind::NoObject)
+                page->m_orderMayHaveEnded = false;
             if (reply.kind() == ServiceEnvelope::Kind::NoObject) {
                 // Unreadable: whether the task was given up is unknown, so the page stays.
                 qCWarning(lcTaskPage) << "giveup_task: the reply is no envelope";
@@ -319,7 +335,9 @@ void TaskStartViewController::givUpTask()
                     navigation->popToViewController(stack.at(index - 1), true);
             });
         },
-        [](TaskStartViewController *, const ServiceError &error) {
+        [](TaskStartViewController *page, const ServiceError &error) {
+            if (page && !error.mayHaveReachedService)
+                page->m_orderMayHaveEnded = false;
             qCWarning(lcTaskPage) << "giveup_task:" << error.toString();
             StatusOverlay::showErrorWithStatus(FailureTexts::UnstableNetwork, kGiveUpErrorSeconds);
         });
@@ -333,5 +351,48 @@ void TaskStartViewController::didGivUpTask()
         NotificationCenter::defaultCenter().postNotificationName(QString(kTaskinfoRefreshNotification));
         if (self)
             self->popAction();
+    });
+}
+
+bool TaskStartViewController::orderInProgress() const
+{
+    const OperatorCenter *center = OperatorCenter::shareInstance();
+    for (const taskInfo &task : UserInfo::shareInstance()->aryTaskInfo()) {
+        if (task.state && leadingInteger(*task.state) == 0
+            && center->isCurrentStringA(task.order_id.value_or(QString()), m_orderId))
+            return true;
+    }
+    return false;
+}
+
+void TaskStartViewController::taskProgressRefreshed()
+{
+    // Only a write of this page whose outcome is unknown tells what an order missing from the
+    // list means; while one still runs its own answer will.
+    if (!m_orderMayHaveEnded || m_orderEnded || m_showsSummary || m_submitWrite.isRunning()
+        || m_giveUpWrite.isRunning())
+        return;
+    m_orderMayHaveEnded = false;
+    if (!orderInProgress())
+        showOrderEnded();
+}
+
+void TaskStartViewController::showOrderEnded()
+{
+    qCInfo(lcTaskPage).noquote() << "order" << m_orderId << "is no longer in progress at the service";
+    m_orderEnded = true;
+    if (m_comitBt)
+        m_comitBt->hide();
+    if (m_imageArea)
+        m_imageArea->hide();
+    // After the failure text, which would otherwise cover the alert's reason.
+    QPointer<TaskStartViewController> self(this);
+    StatusOverlay::whenTextGone(this, [self] {
+        if (!self)
+            return;
+        AlertView::showAlert(QString(), orderEndedMessage(), QStringLiteral("确定"), {}, [self](int) {
+            if (self)
+                self->popAction();
+        });
     });
 }

@@ -14,6 +14,7 @@
 #include "foundation/util/operatorcenter.h"
 #include "foundation/util/stringadditions.h"
 #include "platform/dispatch.h"
+#include "platform/notificationcenter.h"
 #include "platform/serviceaddress.h"
 #include "tasks/logging.h"
 #include "tasks/scrolledwebpage.h"
@@ -72,6 +73,8 @@ void TaskStartViewController::viewDidLoad()
 
     loadTaskWeb();
     getImgTitleWithType();
+    NotificationCenter::defaultCenter().addObserver(this, kTaskinfoRefreshNotification,
+                                                    [this](const Notification &) { taskProgressRefreshed(); });
 }
 
 void TaskStartViewController::initializedNavigationBar()
@@ -223,6 +226,12 @@ bool TaskStartViewController::shouldStartLoad(WebView *, const QString &rawText,
         });
         break;
     case TaskPageLink::GiveUp:
+        // Checked before the confirmation opens: its "确定" could send nothing while the give-up
+        // is held, nor anything for an order that has ended.
+        if (m_giveUpWrite.isHeld() || m_orderEnded) {
+            m_locationErrer = false;
+            break;
+        }
         AlertView::showAlert(QString(), QStringLiteral("确认放弃此任务吗？"), QStringLiteral("确定"),
                              {QStringLiteral("取消")}, [self](int index) {
                                  if (!self)

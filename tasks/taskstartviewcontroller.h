@@ -113,6 +113,12 @@ public:
     void didGivUpTask();
 
     static QString loadFailedMessage();
+    // The alert after a submission or give-up whose outcome was unknown, when the reloaded task
+    // progress no longer holds the order.
+    static QString orderEndedMessage();
+    // The order has left the member's tasks in progress: the page offers neither submission nor
+    // give-up any more.
+    bool orderEnded() const { return m_orderEnded; }
 
 protected:
     // Places the web view at its page height and the image area under it.
@@ -124,6 +130,10 @@ private:
     void showLoadingOverlay(bool show);
     void titlesReplied(const ServiceEnvelope &reply);
     void putPictureInSlot(int slot, const QImage &image);
+    // Whether the member's tasks in progress, as last loaded, hold this page's order.
+    bool orderInProgress() const;
+    void taskProgressRefreshed();
+    void showOrderEnded();
 
     QString m_orderId;
     QString m_taskId;
@@ -151,6 +161,10 @@ private:
     QPointer<MVAlbumPickerController> m_albumPhotoPicker;
     // The summary has replaced the page, the slots and the button.
     bool m_showsSummary = false;
+    // A submission or give-up went out and no answer has said what became of it: the next task
+    // progress loaded tells whether the order has ended.
+    bool m_orderMayHaveEnded = false;
+    bool m_orderEnded = false;
     // The submission and the give-up; after a lost answer the task progress is loaded again.
     // Each held for the page's order.
     WriteGuard m_submitWrite{QStringLiteral("/task/submit_task"), WriteGuard::Reload::TaskProgress};

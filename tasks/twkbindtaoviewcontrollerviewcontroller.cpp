@@ -35,6 +35,8 @@
 #include <QMouseEvent>
 #include <QtMath>
 
+#include <algorithm>
+
 namespace {
 
 OperatorCenter &bindingCenter()
@@ -77,6 +79,31 @@ void TWKBindTaoViewControllerViewController::viewDidLoad()
     initializedNavigationBar();
     fillBackground(this, Qt::white);
     initMainScroll();
+    NotificationCenter::defaultCenter().addObserver(this, kUserinfoRefreshNotification,
+                                                    [this](const Notification &) { memberRefreshed(); });
+}
+
+void TWKBindTaoViewControllerViewController::memberRefreshed()
+{
+    // Only the reload that settles a binding whose answer was lost says anything about it.
+    if (!m_bindWrite.isHeld() || m_bindWrite.isRunning() || m_boundAfterLostAnswer)
+        return;
+    const QList<TaobaoInfoModel> &accounts = UserInfo::shareInstance()->aryTaobaoInfo();
+    const bool bound = std::any_of(accounts.cbegin(), accounts.cend(), [&](const TaobaoInfoModel &account) {
+        return account.taobao_account.value_or(QString()).trimmed() == m_sentAccount.trimmed();
+    });
+    if (!bound)
+        return;
+    m_boundAfterLostAnswer = true;
+    qCInfo(lcTaobaoAccounts) << "the binding whose answer was lost was taken";
+    // As after the success, once the failure text has gone.
+    const QPointer<TWKBindTaoViewControllerViewController> self(this);
+    StatusOverlay::whenTextGone(this, [self] {
+        if (self && self->usuaBlock())
+            self->usuaBlock()();
+        if (self)
+            self->goingToMission();
+    });
 }
 
 void TWKBindTaoViewControllerViewController::initializedNavigationBar()
@@ -243,6 +270,9 @@ void TWKBindTaoViewControllerViewController::mousePressEvent(QMouseEvent *event)
 
 void TWKBindTaoViewControllerViewController::imageDidTouchA(const QVariantMap &info)
 {
+    // The screenshot is the one on its way while the binding is held.
+    if (m_bindWrite.isHeld() || m_boundAfterLostAnswer)
+        return;
     if (m_accountTFD)
         m_accountTFD->resignFirstResponder();
     m_touchLogo = info.value(RZImageViewExternKeyIndexTag).toInt();
@@ -321,6 +351,8 @@ void TWKBindTaoViewControllerViewController::updateWithData()
 {
     // One binding at a time: a second tap while the first is on its way, or while a lost answer
     // is being settled, sends nothing.
+    if (m_boundAfterLostAnswer)
+        return;
     if (m_bindWrite.isHeld() || !m_accountTFD)
         return;
     m_accountTFD->resignFirstResponder();
@@ -355,6 +387,7 @@ void TWKBindTaoViewControllerViewController::updateWithData()
     md5(parameters);
     // The name and the picture travel outside the signature.
     parameters.insert(QStringLiteral("taobao_account"), account);
+    m_sentAccount = account;
     parameters.insert(QStringLiteral("lev_pic"), bindingCenter().image2String(m_RZImageV1->image().toImage(), false));
     StatusOverlay::show();
     // Bound to the member state: the binding's effects on it and a forced logout happen even

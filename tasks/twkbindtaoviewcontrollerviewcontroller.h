@@ -24,7 +24,9 @@ struct ServiceError;
 // fresh-binding mode) in this screen's place on the stack.
 //
 // Opened with a plain constructor and a push; an opener that wants to hear of the binding hands
-// a callback over with handleAUsuaBlock (called before the screen is replaced).
+// a callback over with handleAUsuaBlock (called before the screen is replaced). After a binding
+// whose answer was lost, the member's home data loaded again tells: an account of the name sent
+// counts as that success, anything else keeps the form as it was filled in.
 //
 // Object names for tests: "accountTFD", "RZImageV1", "upBtn", "exampleButton", "scrollView",
 // "hintLabel".
@@ -78,6 +80,7 @@ protected:
 private:
     void setSubmitEnabled(bool enabled);
     void showCheckAlert(const QString &message);
+    void memberRefreshed();
 
     QPointer<QVNavigationBar> m_navigationBar;
     QPointer<QVTouchScrollview> m_scrollView;
@@ -91,4 +94,7 @@ private:
     // The binding; after a lost answer the member state is loaded again, the account perhaps bound.
     // The path also deletes an account: the operation is the target.
     WriteGuard m_bindWrite{QStringLiteral("/user/bind_taobao"), WriteGuard::Reload::MemberHome, QStringLiteral("1")};
+    // The name the last binding sent, and whether the reload showed it bound.
+    QString m_sentAccount;
+    bool m_boundAfterLostAnswer = false;
 };

@@ -153,7 +153,15 @@ void TWKTaobaoAccountListViewController::initMytable()
             header->zelRefreshScrollViewDidEndDragging(surface);
     });
 
+    installFooter(table);
+    table->show();
+}
+
+void TWKTaobaoAccountListViewController::installFooter(TableView *table)
+{
+    const int width = mainScreenBounds().width();
     const bool hasRows = !aryTaobaoList().isEmpty();
+    m_builtWithRows = hasRows;
     const int noticeHeight = hasRows ? kNoticeHeight : 0;
     auto *footer = new QWidget;
     footer->resize(width, noticeHeight + 44);
@@ -194,7 +202,6 @@ void TWKTaobaoAccountListViewController::initMytable()
     else
         connect(button, &StateButton::clicked, this, &TWKTaobaoAccountListViewController::addNewTaobao);
     table->setTableFooterView(footer);
-    table->show();
 }
 
 void TWKTaobaoAccountListViewController::setAddButtonEnabled(bool enabled)
@@ -468,8 +475,16 @@ void TWKTaobaoAccountListViewController::setBankCardData()
     m_reloading = false;
     m_lastReFreshDate = Clock::current().now();
     m_freshList.reset();
-    if (m_taobaoListTable)
+    // The accounts as the service holds them, also after a delete whose answer was lost: a list
+    // that has emptied or filled gets the footer that goes with it, and the button follows the
+    // flag.
+    if (m_taobaoListTable) {
         m_taobaoListTable->reloadData();
+        if (m_builtWithRows == aryTaobaoList().isEmpty())
+            installFooter(m_taobaoListTable);
+    }
+    if (!m_isGoingToMisson)
+        setAddButtonEnabled(UserInfo::shareInstance()->taobaoCanAdd());
     if (m_refreshHeaderView && m_taobaoListTable)
         m_refreshHeaderView->zelRefreshScrollViewDataSourceDidFinishedLoading(m_taobaoListTable);
 }

@@ -91,6 +91,8 @@ private:
     void registerNetWorkChangedNotification();
     void unRegisterNetWorkChangedNotification();
     void setAddButtonEnabled(bool enabled);
+    // The notice (when there are rows) and the add button under the table.
+    void installFooter(TableView *table);
     static void removeDoingTask(const QString &taobaoId);
 
     bool m_isGoingToMisson = false;
@@ -99,6 +101,8 @@ private:
     // Fresh binding until the first member-state refresh: the accounts just bound.
     std::optional<QList<TaobaoInfoModel>> m_freshList;
     bool m_reloading = false;
+    // Whether the table was built with rows: its footer's notice goes with them.
+    bool m_builtWithRows = false;
     // The delete; after a lost answer the member state is loaded again, the account perhaps gone.
     // The path also binds an account: the operation is the target.
     WriteGuard m_deleteWrite{QStringLiteral("/user/bind_taobao"), WriteGuard::Reload::MemberHome, QStringLiteral("3")};

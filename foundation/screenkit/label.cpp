@@ -115,6 +115,17 @@ QRect Label::textRect() const
 QString Label::displayedText() const
 {
     const QString whole = text();
+    const QRect rect = textRect();
+    if (m_shown && m_shown->text == whole && m_shown->format == textFormat() && m_shown->font == font()
+        && m_shown->rect == rect && m_shown->wordWrap == wordWrap() && m_shown->mode == m_lineBreakMode)
+        return m_shown->displayed;
+    m_shown = Shown{whole, textFormat(), font(), rect, wordWrap(), m_lineBreakMode, shortenedText()};
+    return m_shown->displayed;
+}
+
+QString Label::shortenedText() const
+{
+    const QString whole = text();
     if (m_lineBreakMode == LineBreakMode::Clipping)
         return whole;
     if (wordWrap() && isPlainText())

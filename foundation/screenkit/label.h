@@ -1,15 +1,21 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QLabel>
 #include <QRect>
+#include <QString>
+
+#include <optional>
 
 // The phone's label: a single line that does not fit its frame ends in "…" at its tail, where
 // QLabel would cut it at both ends of a centred line (half glyphs, the middle of the text
 // shown). A plain text that wraps (setWordWrap) shows the lines that fit its frame whole, the
 // last of them ending in "…" when more would follow, where QLabel would show the middle lines
 // cut at the top and bottom. Rich text, a picture or several lines of its own draw as QLabel
-// does. text() is always the whole text.
+// does. text() is always the whole text. What it draws is worked out once and kept until
+// anything it depends on changes (the text, its format, the font, the frame, the margins, the
+// wrapping, the line break mode), not on every paint.
 class Label : public QLabel
 {
     Q_OBJECT
@@ -34,8 +40,22 @@ private:
     bool isSingleTextLine() const;
     QString wrappedLinesThatFit() const;
     QRect textRect() const;
+    QString shortenedText() const;
+
+    // The displayed text with what it was worked out for.
+    struct Shown
+    {
+        QString text;
+        Qt::TextFormat format = Qt::AutoText;
+        QFont font;
+        QRect rect;
+        bool wordWrap = false;
+        LineBreakMode mode = LineBreakMode::TruncatingTail;
+        QString displayed;
+    };
 
     LineBreakMode m_lineBreakMode = LineBreakMode::TruncatingTail;
+    mutable std::optional<Shown> m_shown;
 };
 
 // Adds a shown label over the frame with the text as plain text (nothing from a reply is ever

@@ -646,11 +646,13 @@ TEST_F(BindBankCardTest, ARefusalOrAFailureKeepsTheFormForAnotherTry)
         QJsonObject fault;
         QString shown;
     };
+    // The stub stores nothing for these (unhandled): a binding the service took shows as one
+    // (ABindingWhoseAnswerWasLostCountsOnceTheReloadShowsTheCard).
     const Case cases[] = {
-        {"refusal", {{"body", R"({"code":"3004","message":"银行卡号无效"})"}}, "银行卡号无效"},
-        {"refusal without a message", {{"body", R"({"code":"3004"})"}}, kPoorNetwork},
-        {"empty body", {{"body", ""}}, kPoorNetwork},
-        {"connection reset", {{"action", "reset"}}, kPoorNetwork},
+        {"refusal", {{"body", R"({"code":"3004","message":"银行卡号无效"})"}, {"unhandled", true}}, "银行卡号无效"},
+        {"refusal without a message", {{"body", R"({"code":"3004"})"}, {"unhandled", true}}, kPoorNetwork},
+        {"empty body", {{"body", ""}, {"unhandled", true}}, kPoorNetwork},
+        {"connection reset", {{"action", "reset"}, {"unhandled", true}}, kPoorNetwork},
     };
     setServiceCard(std::nullopt);
     openForm();
@@ -675,6 +677,50 @@ TEST_F(BindBankCardTest, ARefusalOrAFailureKeepsTheFormForAnotherTry)
         EXPECT_EQ(callbacks, 0);
         EXPECT_TRUE(shell->calls.isEmpty());
     }
+}
+
+// The service bound the card, then the answer was lost: the member's home data loaded again
+// holds the card, and the screen goes on as after a success, once, without a second binding.
+TEST_F(BindBankCardTest, ABindingWhoseAnswerWasLostCountsOnceTheReloadShowsTheCard)
+{
+    setServiceCard(std::nullopt);
+    openForm();
+    ASSERT_NO_FATAL_FAILURE(chooseAll());
+    fillHolderAndCard();
+    ASSERT_TRUE(stub().setFault("user/bind_bank", {{"status", 500}, {"times", 1}}));
+    tap(saveButton());
+    ASSERT_TRUE(waitUntil([] { return StatusOverlay::mode() == StatusOverlay::Mode::Error; }));
+    EXPECT_EQ(StatusOverlay::status(), kPoorNetwork);
+    ASSERT_TRUE(waitUntil([] { return UserInfo::shareInstance()->bankCardInfo().has_value(); }));
+    tap(saveButton());
+    EXPECT_EQ(waitForRoot(), root) << "the screen leaves";
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(topWhenCalledBack, form);
+    ASSERT_TRUE(UserInfo::shareInstance()->bankCardInfo().has_value());
+    EXPECT_EQ(UserInfo::shareInstance()->bankCardInfo()->card_id, kCardDigits);
+    EXPECT_EQ(stub().requests("user/bind_bank").size(), 1);
+}
+
+// While the binding runs the pickers open nothing: a bank, city or branch chosen now would not
+// be the one on its way.
+TEST_F(BindBankCardTest, WhileTheBindingRunsNoPickerOpens)
+{
+    setServiceCard(std::nullopt);
+    openForm();
+    ASSERT_NO_FATAL_FAILURE(chooseAll());
+    fillHolderAndCard();
+    ASSERT_TRUE(stub().setFault("user/bind_bank", {{"delayMs", 2000}, {"times", 1}}));
+    tap(saveButton());
+    ASSERT_TRUE(form->isSaving());
+    for (const char *row : {"bankRow", "cityRow", "branchRow"}) {
+        SCOPED_TRACE(row);
+        tap(find<QWidget>(row));
+        EXPECT_EQ(top(), form);
+        EXPECT_FALSE(showingModal());
+    }
+    EXPECT_EQ(label("bankName"), "中国工商银行");
+    ASSERT_TRUE(waitUntil([] { return StatusOverlay::status() == "绑定成功"; }));
+    EXPECT_EQ(waitForRoot(), root);
 }
 
 TEST_F(BindBankCardTest, ABindingIsSentOnceUntilItsReplyIsHandled)

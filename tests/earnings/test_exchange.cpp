@@ -12,6 +12,7 @@
 #include "foundation/screenkit/statusoverlay.h"
 #include "foundation/screenkit/tableview.h"
 #include "foundation/screenkit/web/twkcustemwebviewcontroller.h"
+#include "foundation/util/operatorcenter.h"
 #include "platform/clock.h"
 #include "platform/notificationcenter.h"
 #include "support/modaltesting.h"
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QtMath>
 
 namespace {
 
@@ -538,6 +540,79 @@ TEST_F(ExchangeTest, ARefusedOrFailedWithdrawalKeepsTheBalanceAndTheForm)
         tapBack(form);
         ASSERT_EQ(waitForRoot(), root);
     }
+}
+
+// After an answer that was lost (the service may or may not have taken the withdrawal) the form
+// shows the balance and the month's count as the service holds them, before the member can send
+// again: the same form, the figures reloaded.
+TEST_F(ExchangeTest, AfterALostAnswerTheFormShowsTheReloadedBalanceAndCount)
+{
+    struct Case
+    {
+        const char *name;
+        QJsonObject fault;
+        QString balance;
+        QString count;
+    };
+    const QJsonObject status500{{"status", 500}, {"body", "{}"}, {"times", 1}};
+    QJsonObject lostBeforeTheService = status500;
+    lostBeforeTheService.insert("unhandled", true);
+    const Case cases[] = {
+        {"taken, then HTTP 500", status500, "账户余额76.00金币(1金币=1元)", "本月已转账2次，还可转账2次"},
+        {"taken, then a dropped connection",
+         {{"action", "reset"}, {"times", 1}},
+         "账户余额76.00金币(1金币=1元)",
+         "本月已转账2次，还可转账2次"},
+        {"not taken, HTTP 500", lostBeforeTheService, "账户余额128.50金币(1金币=1元)", "本月已转账1次，还可转账3次"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        stub().reset();
+        UserInfo::shareInstance()->setMoney(128.5); // as the stub's member has it
+        stub().setFault("/finance/bank_recharge", c.fault);
+        openForm();
+        auto *balance = form->findChild<RichTextLabel *>(QStringLiteral("balanceLabel"));
+        ASSERT_TRUE(balance);
+        tap(moneyButton(0));
+        tap(sendButton());
+        EXPECT_TRUE(waitUntil([&] { return richText(balance) == c.balance; })) << richText(balance).toStdString();
+        EXPECT_TRUE(waitUntil([&] { return rules()->text().contains(c.count); })) << rules()->text().toStdString();
+        OperatorCenter *center = OperatorCenter::shareInstance();
+        EXPECT_EQ(rules()->height(), qCeil(center->textHeightForWidth(
+                                         rules()->width(), center->getFontWithSystem() ? 15 : 13, rules()->text())))
+            << "the rules keep their measured height";
+        // The balance line stays whole at its right edge whatever the amount's width.
+        EXPECT_EQ(balance->geometry().right(), form->width() - 11);
+        EXPECT_EQ(balance->displayedText(), c.balance);
+        EXPECT_TRUE(waitForNoRequestRunning());
+        EXPECT_EQ(stub().requests("/finance/bank_recharge").size(), 1);
+        EXPECT_EQ(top(), form) << "no result page for an outcome nobody knows";
+        // The chosen amount is tested against the balance the service holds.
+        EXPECT_TRUE(waitUntil([&] { return sendButton()->isEnabled(); }));
+        EXPECT_EQ(form->selectedTag(), 0);
+        saveScreen(QStringLiteral("exchange_after_lost_answer"));
+        StatusOverlay::dismiss();
+        tapBack(form);
+        ASSERT_EQ(waitForRoot(), root);
+    }
+}
+
+// The centre under the form shows the balance the reload brought too.
+TEST_F(ExchangeTest, BackFromALostWithdrawalTheCentreShowsTheReloadedBalance)
+{
+    openCentre();
+    EXPECT_EQ(balanceLine(), "可提现金额：128.50金币");
+    stub().setFault("/finance/bank_recharge", {{"status", 500}, {"body", "{}"}, {"times", 1}});
+    openForm();
+    tap(moneyButton(0));
+    tap(sendButton());
+    auto *balance = form->findChild<RichTextLabel *>(QStringLiteral("balanceLabel"));
+    ASSERT_TRUE(waitUntil([&] { return richText(balance) == "账户余额76.00金币(1金币=1元)"; }));
+    StatusOverlay::dismiss();
+    tapBack(form);
+    ASSERT_EQ(waitForTop<TWKExchangeCentreViewController>(), centre);
+    EXPECT_EQ(balanceLine(), "可提现金额：76.00金币");
+    EXPECT_EQ(stub().requests("/finance/bank_recharge").size(), 1);
 }
 
 TEST_F(ExchangeTest, ThePhoneTopUpUsesItsOwnTextsAmountsAndRequest)

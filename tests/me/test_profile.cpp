@@ -202,13 +202,23 @@ TEST_F(ProfileTest, TheSexPanelShowsTheLastChoice)
         EXPECT_NEAR(grey(whiteRow), 128, 3);
         EXPECT_NEAR(grey(greyPage), 121, 3);
     }
-    // A tap on the dimmed area does nothing.
+    // A tap on the panel between its rows keeps it; one on the dimmed area closes it, choosing
+    // nothing and sending nothing.
+    const qsizetype saves = stub().requests(kUpdateUserInfo).size();
+    QWidget *panelBox = panel->findChild<QWidget *>(QStringLiteral("sexPanel"));
+    ASSERT_TRUE(panelBox);
+    QTest::mouseClick(panel, Qt::LeftButton, {}, panelBox->geometry().topLeft() + QPoint(100, 20));
+    EXPECT_TRUE(panel->isVisible());
     QWidget *dimming = panel->childAt(20, 600);
     ASSERT_TRUE(dimming);
     QTest::mouseClick(dimming, Qt::LeftButton, {}, dimming->mapFrom(panel, QPoint(20, 600)));
-    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(panel->sex().isEmpty());
+    EXPECT_EQ(profile->sexLbl()->text(), "未填写");
+    EXPECT_EQ(stub().requests(kUpdateUserInfo).size(), saves);
 
+    tapRow(UserImageViewController::SexRow);
+    ASSERT_TRUE(panel->isVisible());
     tap(panel->row(1));
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(profile->sexLbl()->text(), "女");
@@ -219,6 +229,18 @@ TEST_F(ProfileTest, TheSexPanelShowsTheLastChoice)
     EXPECT_TRUE(panel->isVisible());
     EXPECT_FALSE(panel->manImage()->isVisible());
     EXPECT_TRUE(panel->womenImg()->isVisible());
+}
+
+std::string profileFieldNameOf(int row)
+{
+    switch (row) {
+    case UserImageViewController::AvatarRow:
+        return "Avatar";
+    case UserImageViewController::AreaRow:
+        return "Region";
+    default:
+        return "Sex";
+    }
 }
 
 // One save per field, through the four outcomes; the field travels outside the signature (the
@@ -270,6 +292,22 @@ protected:
         return GetParam() == UserImageViewController::AvatarRow ? QStringLiteral("头像上传失败")
                                                                 : QStringLiteral("数据上传失败");
     }
+    // The row's label; the avatar has none.
+    QLabel *rowLabel() const
+    {
+        switch (GetParam()) {
+        case UserImageViewController::AreaRow:
+            return profile->areaLbl();
+        case UserImageViewController::SexRow:
+            return profile->sexLbl();
+        default:
+            return nullptr;
+        }
+    }
+    bool saveSettled() const
+    {
+        return waitUntil([&] { return !profile->isSaveHeld(GetParam()); }, 30000);
+    }
 };
 
 TEST_P(ProfileSaveTest, SavesThroughEveryOutcome)
@@ -315,18 +353,26 @@ TEST_P(ProfileSaveTest, SavesThroughEveryOutcome)
     EXPECT_EQ(memberValue(), sent);
     StatusOverlay::dismiss();
 
+    // A save that was not taken leaves the row as the member had it; one whose answer was lost
+    // shows what the member's home data loaded again holds, here the value the stub took.
     struct Outcome
     {
         const char *name;
         QJsonObject fault;
         QString shown;
+        bool taken = false;
     };
     const Outcome refusals[] = {
-        {"refused", {{"body", R"({"code":"4199","message":"资料<审核>中"})"}}, QStringLiteral("资料<审核>中")},
+        // The stub's handler runs before a scripted answer unless told otherwise; a real refusal
+        // stores nothing.
+        {"refused",
+         {{"body", R"({"code":"4199","message":"资料<审核>中"})"}, {"unhandled", true}},
+         QStringLiteral("资料<审核>中")},
         {"a code with a blank is no success",
-         {{"body", R"({"code":"0000 ","message":"稍后"})"}},
+         {{"body", R"({"code":"0000 ","message":"稍后"})"}, {"unhandled", true}},
          QStringLiteral("稍后")},
-        {"transport failure", {{"status", 500}}, failureText()},
+        {"lost before the service", {{"status", 500}, {"unhandled", true}}, failureText()},
+        {"taken, then HTTP 500", {{"status", 500}}, failureText(), true},
     };
     for (const Outcome &outcome : refusals) {
         SCOPED_TRACE(outcome.name);
@@ -335,13 +381,25 @@ TEST_P(ProfileSaveTest, SavesThroughEveryOutcome)
         // The member's data loads in the background meanwhile, and on a busy machine its own
         // failure text may take the overlay too: what counts is that the save's text showed.
         ShownTextRecorder shown;
-        change(1);
+        const QString chosen = change(1);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_TRUE(waitUntil([&] { return shown.texts().contains(outcome.shown); }, 15000))
             << shown.texts().join(" | ").toStdString();
+        ASSERT_TRUE(saveSettled());
         EXPECT_FALSE(shown.texts().contains("修改成功"));
-        EXPECT_EQ(memberValue(), sent) << "the member keeps what was taken";
         EXPECT_EQ(stub().requests(kUpdateUserInfo).size(), requestsBefore + 1);
+        if (outcome.taken) {
+            EXPECT_NE(memberValue(), sent) << "the reload brought the value taken";
+            if (!chosen.isEmpty()) {
+                EXPECT_EQ(memberValue(), chosen);
+            }
+            sent = memberValue();
+        } else {
+            EXPECT_EQ(memberValue(), sent) << "the member keeps what was taken";
+        }
+        if (QLabel *label = rowLabel()) {
+            EXPECT_TRUE(waitUntil([&] { return label->text() == sent; })) << label->text().toStdString();
+        }
         StatusOverlay::dismiss();
         ASSERT_TRUE(waitUntil([&] { return meTop() == profile.data() && !meNavigation()->isTransitioning(); }));
     }
@@ -353,16 +411,43 @@ TEST_P(ProfileSaveTest, SavesThroughEveryOutcome)
     EXPECT_TRUE(waitUntil([&] { return qobject_cast<AnOtherLoginViewController *>(root()) != nullptr; }, 20000));
 }
 
+// While a save runs its row opens nothing: no wheel, no panel, no picker, so nothing can be
+// chosen that the save could not carry; the row shows the value on its way, then the one taken.
+TEST_P(ProfileSaveTest, ARowWhoseSaveIsHeldOpensNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(openProfile());
+    ASSERT_TRUE(stub().setFault(kUpdateUserInfo, {{"delayMs", 3000}, {"times", 1}}));
+    const QString chosen = change(0);
+    ASSERT_FALSE(HasFatalFailure());
+    if (GetParam() == UserImageViewController::AvatarRow) {
+        ASSERT_TRUE(waitUntil([&] { return meTop() == profile.data() && !meNavigation()->isTransitioning(); }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return !stub().requests(kUpdateUserInfo).isEmpty(); }));
+    ASSERT_TRUE(profile->isSaveHeld(GetParam()));
+    if (profile->cityPicker()) {
+        ASSERT_TRUE(waitUntil([&] { return wheelRestsAt(profile->wheelHiddenY()); }));
+    }
+    tapRow(GetParam());
+    EXPECT_FALSE(profile->selectSexView() && profile->selectSexView()->isVisible()) << "no sex panel";
+    EXPECT_EQ(meTop(), profile.data()) << "no album picker";
+    // A wheel that set off would have left its resting place by now.
+    QTest::qWait(UserImageViewController::kSlideMs + 100);
+    EXPECT_TRUE(!profile->cityPicker() || wheelRestsAt(profile->wheelHiddenY())) << "no wheel";
+    if (QLabel *label = rowLabel()) {
+        EXPECT_EQ(label->text(), chosen) << "the value on its way";
+    }
+    saveScreen(QStringLiteral("me_profile_held_") + QString::fromStdString(profileFieldNameOf(GetParam())));
+    ASSERT_TRUE(saveSettled());
+    EXPECT_EQ(stub().requests(kUpdateUserInfo).size(), 1);
+    if (QLabel *label = rowLabel()) {
+        EXPECT_EQ(label->text(), chosen);
+        EXPECT_EQ(memberValue(), chosen);
+    }
+}
+
 std::string profileFieldName(const ::testing::TestParamInfo<int> &info)
 {
-    switch (info.param) {
-    case UserImageViewController::AvatarRow:
-        return "Avatar";
-    case UserImageViewController::AreaRow:
-        return "Region";
-    default:
-        return "Sex";
-    }
+    return profileFieldNameOf(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, ProfileSaveTest,

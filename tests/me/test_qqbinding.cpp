@@ -8,6 +8,7 @@
 #include "foundation/service/requestsigner.h"
 #include "me/twkbindqqviewcontroller.h"
 #include "me/userinfoviewcontroller.h"
+#include "platform/notificationcenter.h"
 #include "support/modaltesting.h"
 
 #include <gtest/gtest.h>
@@ -274,10 +275,13 @@ TEST_F(QQBindingTest, ARefusalOrAFailureIsAnErrorAndTheFormStays)
         QJsonObject fault;
         const char *shown;
         // The answer was lost, not the request (the stub binds before the row's fault): the
-        // member state is loaded again and holds the binding the service made.
+        // member state is loaded again and holds the binding the service made, which the screen
+        // then shows.
         bool reloaded;
     };
     const Case cases[] = {
+        // Lost before the stub bound anything: the reload holds no binding, the form stays.
+        {"lost before the service", {{"status", 500}, {"unhandled", true}}, "服务器挂了吗？", false},
         {"refused", {{"body", R"({"code":"4002","message":"该QQ号已被<b>绑定</b>"})"}}, "该QQ号已被<b>绑定</b>", false},
         {"server error", {{"status", 500}}, "服务器挂了吗？", true},
         {"connection reset", {{"action", "reset"}}, "服务器挂了吗？", true},
@@ -289,6 +293,10 @@ TEST_F(QQBindingTest, ARefusalOrAFailureIsAnErrorAndTheFormStays)
         SCOPED_TRACE(c.name);
         UserInfo::shareInstance()->setQqInfo(std::nullopt);
         ASSERT_TRUE(stub().setFault(kBindQQ, c.fault));
+        int reloads = 0;
+        QObject observer;
+        NotificationCenter::defaultCenter().addObserver(&observer, kUserinfoRefreshNotification,
+                                                        [&reloads](const Notification &) { ++reloads; });
         tap(screen->sendBt());
         ASSERT_TRUE(waitUntil([&] { return !screen->isSending(); }, 8000));
         EXPECT_EQ(StatusOverlay::mode(), StatusOverlay::Mode::Error);
@@ -300,8 +308,26 @@ TEST_F(QQBindingTest, ARefusalOrAFailureIsAnErrorAndTheFormStays)
                 const std::optional<qqInfoModel> &qq = UserInfo::shareInstance()->qqInfo();
                 return qq && qq->qq == QStringLiteral("55667788");
             })) << "the member state holds what the service bound";
+            ASSERT_TRUE(waitUntil([&] { return screen->record().has_value(); })) << "the screen shows the binding";
+            EXPECT_EQ(screen->record()->qq, QStringLiteral("55667788"));
+            EXPECT_EQ(buttonTitle(), "重新输入");
+            EXPECT_EQ(field()->text(), "55667788");
+            ASSERT_TRUE(stateLabel());
+            if (QByteArray(c.name) == "server error")
+                saveScreen("me_qq_bound_after_lost_answer");
+            // Back to an empty form for the next row, as the member would replace the number.
+            StatusOverlay::dismiss();
+            tap(screen->sendBt());
+            ASSERT_FALSE(screen->record().has_value());
+            ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("55667788")));
         } else {
-            EXPECT_FALSE(UserInfo::shareInstance()->qqInfo()) << "no binding was made";
+            if (c.fault.contains("unhandled")) {
+                EXPECT_TRUE(waitUntil([&] { return reloads > 0; })) << "the member state is loaded again";
+            }
+            const std::optional<qqInfoModel> &qq = UserInfo::shareInstance()->qqInfo();
+            EXPECT_FALSE(qq && qq->qq == QStringLiteral("55667788")) << "no binding of the number was made";
+            EXPECT_FALSE(screen->record().has_value());
+            EXPECT_EQ(field()->text(), "55667788") << "what was typed stays";
         }
         StatusOverlay::dismiss();
     }

@@ -136,8 +136,8 @@ TWK_WRITE_HANDLER(BankCardBinding)
     auto form = std::make_shared<QPointer<BindBankCardViewController>>();
     ReplyHandlerCase handler = stackCase(stack);
     handler.path = QStringLiteral("user/bind_bank");
-    handler.setUp = [stack, form] {
-        *stack = std::make_unique<ScreenStack>();
+    // The form as the member fills it in, over the stack.
+    const auto openForm = [stack, form] {
         UserInfo::shareInstance()->setBankCardInfo(std::nullopt);
         *form = new BindBankCardViewController;
         (*stack)->push(*form);
@@ -149,17 +149,34 @@ TWK_WRITE_HANDLER(BankCardBinding)
         screen->findChild<FormTextField *>(QStringLiteral("cardNumber"))
             ->setText(QStringLiteral("6222 0202 0011 2233"));
     };
+    handler.setUp = [stack, openForm] {
+        *stack = std::make_unique<ScreenStack>();
+        openForm();
+    };
     handler.trigger = [form] {
         ASSERT_TRUE(*form);
         QTest::mouseClick((*form)->findChild<StateButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
     };
+    // After a lost answer the reload showed the card bound and the screen left: the member, whose
+    // card the service (reset) no longer holds, opens the form again and saves.
+    handler.tapAgain = [stack, form, openForm] {
+        if (!*form || (*stack)->top() != form->data())
+            openForm();
+        ASSERT_TRUE(*form);
+        QTest::mouseClick((*form)->findChild<StateButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
+    };
+    handler.doubleTap = handler.trigger;
     handler.expect = [](MalformedReply row) {
         return outcomeByRow(row, ExpectedOutcome::message(QStringLiteral("绑定成功")),
                             ExpectedOutcome::message(kPoorNetwork));
     };
     handler.verify = [stack, form](MalformedReply row) {
         const bool success = row == MalformedReply::DataWrongType || row == MalformedReply::LargeBody;
-        if (success) {
+        // After a lost answer the member's home data loaded again decides: the stub bound the card
+        // before the row's fault, and the screen goes on as after a success.
+        const std::optional<bankCardModel> &card = UserInfo::shareInstance()->bankCardInfo();
+        const bool taken = card && card->card_id == QStringLiteral("6222020200112233");
+        if (success || (malformedReplyRow(row).failureCallback && taken)) {
             EXPECT_TRUE(waitUntil([&] { return (*stack)->top() != form->data(); })) << "the screen leaves";
             return;
         }

@@ -6,6 +6,8 @@
 #include "account/userinfo.h"
 #include "foundation/screenkit/formtextfield.h"
 #include "foundation/screenkit/statebutton.h"
+#include "foundation/service/requestsigner.h"
+#include "foundation/util/operatorcenter.h"
 #include "me/cityviewcontroller.h"
 #include "me/selectsexviewcontroller.h"
 #include "me/twkbindqqviewcontroller.h"
@@ -16,10 +18,13 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 
 #include <memory>
 
@@ -48,9 +53,33 @@ QVariant profileSnapshot()
     return QStringList{member->head_pic(), member->address(), member->sex()};
 }
 
+// The member's fields as the stub holds them now, as the member's home data loaded again brings
+// them: the stub takes a save before the row's fault, so after a lost answer they hold it.
+QVariant serviceProfile()
+{
+    QVariantMap parameters{{QStringLiteral("userid"), UserInfo::shareInstance()->userId()},
+                           {QStringLiteral("phone_id"), OperatorCenter::shareInstance()->udid()}};
+    md5(parameters);
+    QUrlQuery body;
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+        body.addQueryItem(it.key(), QString::fromUtf8(QUrl::toPercentEncoding(it.value().toString())));
+    const StubServer::RawReply reply =
+        sharedStub().rawRequest("POST", QStringLiteral("user/load_home"), body.toString(QUrl::FullyEncoded).toUtf8(),
+                                "application/x-www-form-urlencoded");
+    const QJsonObject user = QJsonDocument::fromJson(reply.body)
+                                 .object()
+                                 .value(QStringLiteral("data"))
+                                 .toObject()
+                                 .value(QStringLiteral("user_info"))
+                                 .toObject();
+    return QStringList{user.value(QStringLiteral("head_pic")).toString(),
+                       user.value(QStringLiteral("address")).toString(), user.value(QStringLiteral("sex")).toString()};
+}
+
 // The profile screen with a member whose fields are known, as each save row starts it. A
-// success stores *sent in the member's field at storedField of profileSnapshot (none: -1), and
-// any other row shows the failure text where it carries no message of the service's.
+// success stores *sent in the member's field at storedField of profileSnapshot (none: -1), a
+// lost answer leaves the member as the reload brings it, and any other row shows the failure
+// text where it carries no message of the service's. The rows show what the member holds.
 ReplyHandlerCase profileCase(const ProfileStack &stack,
                              const std::shared_ptr<QPointer<UserImageViewController>> &screen, const QString &failure,
                              int storedField, const std::shared_ptr<QString> &sent)
@@ -74,14 +103,27 @@ ReplyHandlerCase profileCase(const ProfileStack &stack,
     };
     handler.memberState = profileSnapshot;
     handler.memberStateAfter = [storedField, sent](MalformedReply row, const QVariant &before) {
+        if (malformedReplyRow(row).failureCallback)
+            return serviceProfile();
         QStringList state = before.toStringList();
         if (storedField >= 0 && isProfileSuccessRow(row))
             state[storedField] = *sent;
         return QVariant(state);
     };
-    handler.verify = [stack, screen](MalformedReply) {
+    handler.verify = [stack, screen, storedField](MalformedReply) {
         ASSERT_TRUE(*screen);
         EXPECT_EQ((*stack)->top(), screen->data()) << "the profile stays";
+        // The saved row shows what the member holds, taken or not; the others keep theirs.
+        const auto shown = [](const QString &value) {
+            return value.trimmed().isEmpty() ? QStringLiteral("未填写") : value;
+        };
+        UserInfo *member = UserInfo::shareInstance();
+        if (storedField == 1) {
+            EXPECT_EQ((*screen)->areaLbl()->text(), shown(member->address()));
+        }
+        if (storedField == 2) {
+            EXPECT_EQ((*screen)->sexLbl()->text(), shown(member->sex()));
+        }
     };
     handler.written = [](const QStringList &shown) { return shown.contains(QStringLiteral("修改成功")); };
     return handler;
@@ -135,6 +177,19 @@ TWK_WRITE_HANDLER(QQBinding)
     };
     handler.written = [](const QStringList &shown) { return shown.contains(QStringLiteral("绑定成功")); };
     handler.refreshedPath = QStringLiteral("user/load_home");
+    // The reload after the lost answer showed the number bound: the member, whose binding the
+    // service (reset) no longer holds, enters it again ("重新输入") and saves.
+    handler.tapAgain = [screen] {
+        ASSERT_TRUE(*screen);
+        if ((*screen)->record())
+            QTest::mouseClick((*screen)->sendBt(), Qt::LeftButton);
+        // A double tap on "重新输入" may have emptied the form already.
+        ASSERT_TRUE((*screen)->qqNumberFD());
+        if ((*screen)->qqNumberFD()->text().isEmpty())
+            (*screen)->qqNumberFD()->setText(kBoundQQ);
+        QTest::mouseClick((*screen)->sendBt(), Qt::LeftButton);
+    };
+    handler.doubleTap = handler.trigger;
     return handler;
 }
 
@@ -183,6 +238,12 @@ TWK_WRITE_HANDLER(ProfileSexSave)
     handler.trigger = [screen] {
         ASSERT_TRUE(*screen);
         QTest::mouseClick((*screen)->rowControl(UserImageViewController::SexRow), Qt::LeftButton);
+        // While the save is held the row opens nothing: a choice made now could not be saved.
+        if ((*screen)->isSaveHeld(UserImageViewController::SexRow)) {
+            EXPECT_FALSE((*screen)->selectSexView() && (*screen)->selectSexView()->isVisible())
+                << "the panel opened while the save is held";
+            return;
+        }
         ASSERT_TRUE((*screen)->selectSexView());
         QTest::mouseClick((*screen)->selectSexView()->row(1), Qt::LeftButton);
     };

@@ -4,6 +4,7 @@
 #include "support/malformedreplies.h"
 
 #include "account/userinfo.h"
+#include "account/writeguard.h"
 #include "foundation/screenkit/formtextfield.h"
 #include "foundation/screenkit/rzimageview.h"
 #include "foundation/screenkit/statebutton.h"
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -70,15 +72,20 @@ TWK_WRITE_HANDLER(TaobaoBinding)
     auto form = std::make_shared<QPointer<TWKBindTaoViewControllerViewController>>();
     ReplyHandlerCase handler;
     handler.path = QStringLiteral("/user/bind_taobao");
-    const auto openForm = [stack, form] {
-        UserInfo::shareInstance()->setAryTaobaoInfo({rejectedAccount()});
-        *form = new TWKBindTaoViewControllerViewController;
-        (*stack)->push(*form);
+    // The member taps the screenshot slot and picks the photo.
+    const auto pickScreenshot = [stack, form] {
         TWKBindTaoViewControllerViewController *screen = *form;
         screen->imageDidTouchA({{RZImageViewExternKeyIndexTag, 1}});
         screen->dealWithAlbumSelectAssets(
             {PhotoAsset((*stack)->photos.filePath(QStringLiteral("IMG_0001.png")), QDateTime::currentDateTime())});
-        screen->accountTFD()->setText(QStringLiteral("buyer_reliability"));
+    };
+    // The form as the member fills it in, over the stack.
+    const auto openForm = [stack, form, pickScreenshot] {
+        UserInfo::shareInstance()->setAryTaobaoInfo({rejectedAccount()});
+        *form = new TWKBindTaoViewControllerViewController;
+        (*stack)->push(*form);
+        pickScreenshot();
+        (*form)->accountTFD()->setText(QStringLiteral("buyer_reliability"));
     };
     handler.setUp = [stack, openForm] {
         *stack = std::make_unique<TaobaoScreenStack>();
@@ -88,17 +95,45 @@ TWK_WRITE_HANDLER(TaobaoBinding)
         openForm();
     };
     // Within the same stack: the fixture's end puts the client's settings back.
-    handler.reopen = [stack, openForm] {
+    // The binding is held meanwhile: the slot of the form opened again opens nothing.
+    handler.reopen = [stack, form, openForm] {
         (*stack)->navigation->popViewControllerAnimated(false);
         openForm();
+        EXPECT_FALSE(*form && (*form)->img1()) << "the slot took a screenshot while the binding is held";
     };
+    // The form opened again while the binding was held has no screenshot: its tap sends nothing.
     handler.trigger = [form] {
         ASSERT_TRUE(*form);
+        if (WriteGuard::heldCount() == 0) {
+            ASSERT_TRUE((*form)->img1());
+        }
+        (*form)->updateWithData();
+    };
+    // After a lost answer the reload showed the account bound and the list took the form's place:
+    // the member, whose account the service (reset) no longer holds, fills the form in again. A
+    // form opened while the binding was held gets its screenshot now that the slot opens.
+    handler.tapAgain = [stack, form, openForm, pickScreenshot] {
+        if (!*form || (*stack)->top() != form->data())
+            openForm();
+        ASSERT_TRUE(*form);
+        if (!(*form)->img1())
+            pickScreenshot();
         ASSERT_TRUE((*form)->img1());
         (*form)->updateWithData();
     };
+    handler.doubleTap = handler.trigger;
     handler.expect = [](MalformedReply row) { return taobaoOutcome(row, kBindFailed); };
     handler.verify = [stack, form](MalformedReply row) {
+        // After a lost answer the member's home data loaded again decides: the stub took the
+        // binding before the row's fault, and the list takes the form's place as after a success.
+        const QList<TaobaoInfoModel> &accounts = UserInfo::shareInstance()->aryTaobaoInfo();
+        const bool taken = std::any_of(accounts.cbegin(), accounts.cend(), [](const TaobaoInfoModel &account) {
+            return account.taobao_account == QStringLiteral("buyer_reliability");
+        });
+        if (malformedReplyRow(row).failureCallback && taken) {
+            EXPECT_TRUE(waitUntil([&] { return qobject_cast<TWKTaobaoAccountListViewController *>((*stack)->top()); }));
+            return;
+        }
         ASSERT_TRUE(*form);
         EXPECT_FALSE((*form)->isSending());
         if (row == MalformedReply::DataWrongType) {

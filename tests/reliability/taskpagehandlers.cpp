@@ -104,10 +104,21 @@ TWK_WRITE_HANDLER(TaskPageSubmission)
         EXPECT_TRUE(page->comitBt());
         EXPECT_EQ(page->all_Pic_Dic().size(), 1);
     };
+    // The stub took the first submission, so the page showed the order ended and went back: the
+    // member opens the task again, as the service (reset) holds it, and submits once more.
     handler.tapAgain = [stack] {
         TaskStartViewController *page = topPage(stack);
-        ASSERT_TRUE(page && page->comitBt());
+        if (!page || page->orderEnded()) {
+            page = pushTaskPage(**stack);
+            ASSERT_TRUE(fillFirstSlot(page));
+        }
+        ASSERT_TRUE(page->comitBt());
         QTest::mouseClick(page->comitBt(), Qt::LeftButton);
+    };
+    // The double tap lands on the page as the failure left it.
+    handler.doubleTap = [stack] {
+        if (TaskStartViewController *page = topPage(stack); page && page->comitBt())
+            QTest::mouseClick(page->comitBt(), Qt::LeftButton);
     };
     handler.written = [](const QStringList &shown) { return shown.contains(QStringLiteral("提交成功")); };
     handler.refreshedPath = QStringLiteral("task/task_manage");
@@ -131,10 +142,16 @@ TWK_WRITE_HANDLER(TaskPageGiveUp)
         EXPECT_TRUE(waitUntil(
             [&] { return !navigation->isTransitioning() && (navigation->viewControllers().size() == 2) == stays; }));
     };
+    // As for the submission: the page of an order that ended is gone, the task is opened again.
     handler.tapAgain = [stack] {
         TaskStartViewController *page = topPage(stack);
-        ASSERT_TRUE(page);
+        if (!page || page->orderEnded())
+            page = pushTaskPage(**stack);
         page->givUpTask();
+    };
+    handler.doubleTap = [stack] {
+        if (TaskStartViewController *page = topPage(stack))
+            page->givUpTask();
     };
     // A give-up the service took closes the page.
     handler.written = [stack](const QStringList &) {

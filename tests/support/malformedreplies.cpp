@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 #include <QThreadPool>
@@ -501,6 +502,26 @@ void tapToReload(const ReplyHandlerCase &handler)
         QTest::mouseClick(cover, Qt::LeftButton);
 }
 
+// A row stopped by a fatal failure may leave its request hung and its write held: both end here,
+// so that the failure shows in this row and not as a held write in the next one.
+void endStoppedRow(const ReplyHandlerCase &handler, const std::string &label)
+{
+    if (!::testing::Test::HasFatalFailure())
+        return;
+    StubServer &stub = sharedStub();
+    stub.clearFault(handler.path);
+    if (!handler.refreshedPath.isEmpty())
+        stub.clearFault(handler.refreshedPath);
+    stub.releaseHung();
+    if (handler.tearDown)
+        handler.tearDown();
+    waitForNoRequestRunning(kSettleLimitMs);
+    closeLeftovers();
+    EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }, kSettleLimitMs))
+        << label << ": the stopped row left the write held";
+    Config::instance().clearOverrides();
+}
+
 void reopenScreen(const ReplyHandlerCase &handler)
 {
     if (handler.reopen) {
@@ -523,6 +544,7 @@ void runHeldWriteCase(const ReplyHandlerCase &handler, HeldWrite held)
         GTEST_SKIP() << "the write reloads nothing: it settles while its failure text shows";
     if (!prepareWrite(handler))
         return;
+    const auto endIfStopped = qScopeGuard([&] { endStoppedRow(handler, label); });
     StubServer &stub = sharedStub();
     const QString reloadPath = handler.refreshedPath;
     const auto reloads = [&] { return reloadPath.isEmpty() ? 0 : int(stub.requests(reloadPath).size()); };
@@ -588,8 +610,9 @@ void runHeldWriteCase(const ReplyHandlerCase &handler, HeldWrite held)
 
     EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }, kSettleLimitMs))
         << label << ": the write is still held";
-    if (!reloadPath.isEmpty())
+    if (!reloadPath.isEmpty()) {
         EXPECT_GT(reloads(), reloadsBefore) << label << ": released without a reload";
+    }
     EXPECT_TRUE(waitForNoRequestRunning(kSettleLimitMs)) << label;
     EXPECT_EQ(postsReceived(handler.path), 1) << label << ": taps while the write was held sent it again";
     EXPECT_FALSE(visibleHeldCover()) << label << ": the control still shows the hold";

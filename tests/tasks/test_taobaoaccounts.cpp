@@ -1,5 +1,6 @@
 #include "account/accountshell.h"
 #include "account/userinfo.h"
+#include "account/writeguard.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/formtextfield.h"
 #include "foundation/screenkit/imagepreviewviewcontroller.h"
@@ -417,8 +418,8 @@ TEST_F(TaobaoAccountsTest, RefusalsKeepTheFormAndTakeOverLogsOut)
         QJsonObject fault;
         QString text;
         bool loggedOut;
-        // The member's accounts afterwards: kept, or loaded again when the answer was lost (the
-        // stub binds the account before it drops the connection).
+        // The member's accounts afterwards: kept (a binding the stub took shows as one, see
+        // ABindingWhoseAnswerWasLostShowsTheAccountOnceTheReloadHoldsIt).
         int accounts = 3;
     };
     const QList<Case> cases = {
@@ -427,7 +428,10 @@ TEST_F(TaobaoAccountsTest, RefusalsKeepTheFormAndTakeOverLogsOut)
          "该淘宝账号已绑定",
          false},
         {"5000", {{"body", R"({"code":"5000","message":"您的帐号已在其他手机登录","data":{}})"}}, QString(), true},
-        {"no connection", {{"action", "reset"}}, "通信失败请稍候再试。", false, 4},
+        {"no connection, lost before the service",
+         {{"action", "reset"}, {"unhandled", true}},
+         "通信失败请稍候再试。",
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -457,6 +461,30 @@ TEST_F(TaobaoAccountsTest, RefusalsKeepTheFormAndTakeOverLogsOut)
         navigation->popToRootViewControllerAnimated(false);
         ASSERT_TRUE(settled());
     }
+}
+
+// The stub bound the account, then the connection dropped: the member's home data loaded again
+// holds it, and the list in its fresh-binding mode takes the form's place as after a success.
+TEST_F(TaobaoAccountsTest, ABindingWhoseAnswerWasLostShowsTheAccountOnceTheReloadHoldsIt)
+{
+    ASSERT_TRUE(stub().setFault(QStringLiteral("/user/bind_taobao"), {{"action", "reset"}, {"times", 1}}));
+    openForm();
+    int callbacks = 0;
+    form->handleAUsuaBlock([&callbacks] { ++callbacks; });
+    ASSERT_NO_FATAL_FAILURE(pickScreenshot());
+    typeInto(form->accountTFD(), QStringLiteral("buyer_x"));
+    tap(form->upBtn());
+    ASSERT_TRUE(waitUntil([] { return StatusOverlay::status() == "通信失败请稍候再试。"; }));
+    tap(form->upBtn());
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<TWKTaobaoAccountListViewController *>(top()) != nullptr; }))
+        << "the list takes the form's place";
+    ASSERT_TRUE(settled());
+    auto *list = qobject_cast<TWKTaobaoAccountListViewController *>(top());
+    EXPECT_TRUE(list->isGoingToMisson());
+    EXPECT_EQ(accountNames(list->aryTaobaoList()), QStringList{"buyer_x"}) << "the account the service took";
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(UserInfo::shareInstance()->aryTaobaoInfo().size(), 4);
+    EXPECT_EQ(stub().requests(QStringLiteral("/user/bind_taobao")).size(), 1) << "one tap, one request";
 }
 
 // ---- The screenshot slot -----------------------------------------------------------------
@@ -682,6 +710,57 @@ TEST_F(TaobaoAccountsTest, DeletingARejectedAccountDropsItAndOneTaskInProgress)
     const QVariantList doing = progress.value("data").toMap().value("task_manage_info").toList();
     ASSERT_EQ(doing.size(), 1);
     EXPECT_EQ(doing.first().toMap().value("taobao_bind_id"), "301");
+}
+
+// The stub deleted the account, then answered HTTP 500: the list shows what the member's home
+// data loaded again holds, the last account gone as well as one of several, one request each.
+TEST_F(TaobaoAccountsTest, ADeleteWhoseAnswerWasLostShowsTheListTheReloadBrings)
+{
+    struct Case
+    {
+        const char *name;
+        QJsonArray accounts; // the service's; empty: the demo member's three
+        qsizetype accountsAfter;
+        int rowsAfter;
+        QString emptyText;
+    };
+    const QJsonArray lastOne{QJsonObject{{"id", "303"}, {"taobao_account", "被拒买家"}, {"state", "2"}}};
+    const Case cases[] = {
+        {"one of three", {}, 2, 2, QString()},
+        {"the last one", lastOne, 0, 1, "暂无买号"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(resetCase());
+        if (!c.accounts.isEmpty()) {
+            QJsonObject home{{"balance", "128.50"}, {"bind_taobao_flag", "1"}, {"bind_taobao_data", c.accounts}};
+            stub().setState({{"member", QJsonObject{{"load_home", home}}}});
+            ASSERT_TRUE(loadMemberState());
+        }
+        TWKTaobaoAccountListViewController *list = openList();
+        TableView *table = list->taobaoListTable();
+        const int row = table->numberOfRowsInSection(0) - 1;
+        auto *remove = table->cellForRowAtIndexPath({0, row})->findChild<StateButton *>(QStringLiteral("deleteButton"));
+        ASSERT_TRUE(remove);
+        ASSERT_TRUE(stub().setFault(QStringLiteral("/user/bind_taobao"), {{"status", 500}, {"times", 1}}));
+        tap(remove);
+        ASSERT_TRUE(waitUntil([&] {
+            return UserInfo::shareInstance()->aryTaobaoInfo().size() == c.accountsAfter
+                   && table->numberOfRowsInSection(0) == c.rowsAfter;
+        })) << table->numberOfRowsInSection(0);
+        if (!c.emptyText.isEmpty()) {
+            EXPECT_EQ(rowText(table, 0, "emptyLabel"), c.emptyText);
+            EXPECT_EQ(list->findChild<QLabel *>(QStringLiteral("noticeLabel")), nullptr);
+            saveGallery(window.get(), QStringLiteral("taobao_account_list_after_lost_delete"));
+        }
+        EXPECT_TRUE(list->addNewBtn()->isEnabled());
+        EXPECT_EQ(stub().requests(QStringLiteral("/user/bind_taobao")).size(), 1);
+        // Held for the whole application until its failure text has gone: the next case deletes
+        // the same account.
+        EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; })) << "the delete is still held";
+        navigation->popToRootViewControllerAnimated(false);
+        ASSERT_TRUE(settled());
+    }
 }
 
 TEST_F(TaobaoAccountsTest, ADeleteReplyWithoutFlagDisablesTheButton)

@@ -127,12 +127,13 @@ protected:
 
     // The task page of a task type whose slots the stub answers with titles, once they stand.
     TaskStartViewController *openPage(const QString &taskType, const QString &titles,
-                                      const QString &classify = QStringLiteral("1"))
+                                      const QString &classify = QStringLiteral("1"),
+                                      const QString &orderId = QStringLiteral("9001"))
     {
         if (!titles.isEmpty())
             stub().setState({{QStringLiteral("taskPictures"), QJsonObject{{taskType, titles}}}});
         auto *page = new TaskStartViewController;
-        page->setOrderId(QStringLiteral("9001"));
+        page->setOrderId(orderId);
         page->setTaskId(QStringLiteral("1001"));
         page->setTaskType(taskType);
         page->setTaobaoId(QStringLiteral("55"));
@@ -214,6 +215,19 @@ protected:
         OverlayWatch watch(look);
         waitFor(look);
         return shown.value_or(QString());
+    }
+
+    // After a write whose answer was lost, the task progress loaded again no longer holds the
+    // page's order: the page has hidden its button and slots and says so; "确定" leaves it.
+    void expectOrderEndedAndLeave(TaskStartViewController *page)
+    {
+        QPointer<TaskStartViewController> guard(page);
+        ASSERT_TRUE(waitFor([] { return showingModal() != nullptr; }));
+        EXPECT_EQ(showingModalText(), TaskStartViewController::orderEndedMessage());
+        EXPECT_TRUE(page->orderEnded());
+        EXPECT_FALSE(page->comitBt() && page->comitBt()->isVisible()) << "no submission offered";
+        tapModalButton(QStringLiteral("确定"));
+        EXPECT_TRUE(waitFor([&] { return !guard && settled(); })) << "the page goes back";
     }
 
     PhotoFixture photos;
@@ -530,6 +544,8 @@ TEST_F(TaskSlotTest, SubmissionOutcomeByReply)
         int completions;
         int forcedLogouts;
         int sent;
+        // The answer was lost and the task progress loaded again does not hold the page's order.
+        bool ended = false;
     };
     const QList<Case> cases = {
         {"success with the times and coins",
@@ -544,9 +560,9 @@ TEST_F(TaskSlotTest, SubmissionOutcomeByReply)
         {"refused with its message", body(QStringLiteral(R"({"code":"3002","message":"截图不清晰"})")), true,
          QStringLiteral("截图不清晰"), false, 0, 0, 1},
         {"unreadable reply", body(QStringLiteral("<html>")), true, TaskStartViewController::submitFailedMessage(),
-         false, 0, 0, 1},
+         false, 0, 0, 1, true},
         {"transport failure", QJsonObject{{QStringLiteral("action"), QStringLiteral("reset")}}, true,
-         TaskStartViewController::submitFailedMessage(), false, 0, 0, 1},
+         TaskStartViewController::submitFailedMessage(), false, 0, 0, 1, true},
         {"no network", QJsonObject(), false, TaskStartViewController::noNetworkMessage(), false, 0, 0, 0},
     };
     for (const Case &c : cases) {
@@ -594,6 +610,8 @@ TEST_F(TaskSlotTest, SubmissionOutcomeByReply)
         } else {
             EXPECT_TRUE(page->all_Pic_Dic().contains(QStringLiteral("pict0"))) << "the slot stays filled";
         }
+        if (c.ended)
+            expectOrderEndedAndLeave(page);
         stub().pointClientHere();
     }
 }
@@ -670,6 +688,7 @@ TEST_F(TaskSlotTest, GiveUpOutcomeByReply)
         bool refreshed; // the task progress asked again (which replaces the member's list)
         int notifications;
         int forcedLogouts;
+        bool ended = false; // as in SubmissionOutcomeByReply
     };
     const QList<Case> cases = {
         {"given up", {}, true, QString(), true, true, false, 1, 0},
@@ -685,16 +704,18 @@ TEST_F(TaskSlotTest, GiveUpOutcomeByReply)
          1,
          0},
         {"forced logout", {{"body", R"({"code":"5000","message":"x"})"}}, true, QString(), false, false, false, 0, 1},
-        // The answer was lost, not the request: whether the task was given up is asked again.
+        // The answer was lost, not the request: whether the task was given up is asked again, and
+        // the stub's member holds no order 9001.
         {"transport failure",
          {{"action", "reset"}},
          true,
          QStringLiteral("网络不稳定呀～！"),
-         false,
+         true,
          false,
          true,
          1,
-         0},
+         0,
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -725,6 +746,8 @@ TEST_F(TaskSlotTest, GiveUpOutcomeByReply)
             EXPECT_TRUE(waitFor([] { return !StatusOverlay::isShowing(); }));
         else
             EXPECT_EQ(overlayOutcome(), c.shown);
+        if (c.ended)
+            expectOrderEndedAndLeave(page);
         EXPECT_TRUE(waitFor([&] { return bool(guard) != c.left && settled(); }));
         spin(100);
         EXPECT_EQ(shell->forcedLogouts, c.forcedLogouts);
@@ -764,6 +787,111 @@ TEST_F(TaskSlotTest, AGiveUpReplyAfterThePageClosedOnlyEndsTheOverlayAndTheTask)
     EXPECT_TRUE(UserInfo::shareInstance()->aryTaskInfo().isEmpty());
     EXPECT_EQ(UserInfo::shareInstance()->is_doing_task_count(), 0);
     EXPECT_EQ(top(), root.data());
+}
+
+// ---------------------------------------------------------------------------------------------
+// A submission or give-up whose answer was lost: the page shows what the task progress loaded
+// again holds, the stub's demo order 7001 gone when the stub took the write, still there when the
+// request was lost before the stub acted on it.
+
+TEST_F(TaskSlotTest, AfterALostAnswerThePageShowsWhetherTheOrderIsStillInProgress)
+{
+    struct Case
+    {
+        const char *name;
+        bool submit;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"give-up taken, then HTTP 500", false, true},
+        {"give-up lost before the service", false, false},
+        {"submission taken, then HTTP 500", true, true},
+        {"submission lost before the service", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        navigation->popToRootViewControllerAnimated(false);
+        ASSERT_TRUE(settled());
+        ASSERT_TRUE(stub().reset());
+        StatusOverlay::dismiss();
+        const QString path = c.submit ? QStringLiteral("task/submit_task") : QStringLiteral("task/giveup_task");
+        TaskStartViewController *page = openPage(QStringLiteral("2"), QString(), QStringLiteral("1"), "7001");
+        if (c.submit) {
+            ASSERT_TRUE(pickInto(page, 0));
+        }
+        tabtest::NotificationCounter reloads(kTaskinfoRefreshNotification);
+        QJsonObject fault{{"status", 500}, {"body", "{}"}, {"times", 1}};
+        if (!c.taken)
+            fault.insert("unhandled", true);
+        stub().setFault(path, fault);
+        if (c.submit) {
+            tap(page->comitBt());
+        } else {
+            EXPECT_FALSE(page->shouldStartLoad(page->taskInfoWeb(), QStringLiteral("givuptask://"),
+                                               WebView::NavigationTypeLinkClicked, true));
+            ASSERT_TRUE(waitFor([] { return showingModal() != nullptr; }));
+            tapModalButton(QStringLiteral("确定"));
+        }
+        EXPECT_EQ(overlayOutcome(),
+                  c.submit ? TaskStartViewController::submitFailedMessage() : QStringLiteral("网络不稳定呀～！"));
+        ASSERT_TRUE(reloads.waitPast(0)) << "the task progress is loaded again";
+        EXPECT_EQ(stub().requests(path).size(), 1);
+        if (c.taken) {
+            ASSERT_TRUE(waitFor([] { return showingModal() != nullptr; }));
+            saveScreen(QStringLiteral("taskpage_order_ended"));
+            expectOrderEndedAndLeave(page);
+            continue;
+        }
+        // Still the member's: the page offers both again, and the give-up asks first as before.
+        EXPECT_TRUE(waitFor([] { return !StatusOverlay::isShowing(); }));
+        EXPECT_FALSE(page->orderEnded());
+        EXPECT_EQ(showingModal(), nullptr);
+        EXPECT_TRUE(page->comitBt()->isVisible());
+        EXPECT_TRUE(page->all_Pic_Dic().isEmpty() == !c.submit);
+        EXPECT_TRUE(waitFor([&] {
+            return !page->shouldStartLoad(page->taskInfoWeb(), QStringLiteral("givuptask://"),
+                                          WebView::NavigationTypeLinkClicked, true)
+                   && showingModal() != nullptr;
+        }));
+        EXPECT_EQ(showingModalText(), QStringLiteral("确认放弃此任务吗？"));
+        tapModalButton(QStringLiteral("取消"));
+    }
+}
+
+// While the give-up runs, its link opens no confirmation: a "确定" there could send nothing.
+// Nor does a slot open the picker or the preview while a submission runs.
+TEST_F(TaskSlotTest, AHeldWriteOpensNothingBeforeIt)
+{
+    TaskStartViewController *page = openPage(QStringLiteral("2"), QString(), QStringLiteral("1"), "7001");
+    QPointer<TaskStartViewController> guard(page);
+    ASSERT_TRUE(pickInto(page, 0));
+
+    stub().setFault(QStringLiteral("task/submit_task"), {{"delayMs", 3000}, {"times", 1}});
+    tap(page->comitBt());
+    ASSERT_TRUE(waitFor([&] { return !stub().requests(QStringLiteral("task/submit_task")).isEmpty(); }));
+    for (RZImageView *slot : page->imgViewArr())
+        tap(slot);
+    EXPECT_EQ(top(), page) << "no picker and no preview over a submission on its way";
+    ASSERT_TRUE(waitFor([&] { return page->comitBt() == nullptr; })) << "the summary";
+
+    navigation->popToRootViewControllerAnimated(false);
+    ASSERT_TRUE(waitFor([&] { return !guard && settled(); }));
+    ASSERT_TRUE(stub().reset());
+    StatusOverlay::dismiss();
+    page = openPage(QStringLiteral("2"), QString(), QStringLiteral("1"), "7001");
+    guard = page;
+    stub().setFault(QStringLiteral("task/giveup_task"), {{"delayMs", 3000}, {"times", 1}});
+    EXPECT_FALSE(page->shouldStartLoad(page->taskInfoWeb(), QStringLiteral("givuptask://"),
+                                       WebView::NavigationTypeLinkClicked, true));
+    ASSERT_TRUE(waitFor([] { return showingModal() != nullptr; }));
+    tapModalButton(QStringLiteral("确定"));
+    ASSERT_TRUE(waitFor([] { return showingModal() == nullptr; }));
+    EXPECT_FALSE(page->shouldStartLoad(page->taskInfoWeb(), QStringLiteral("givuptask://"),
+                                       WebView::NavigationTypeLinkClicked, true));
+    EXPECT_EQ(showingModal(), nullptr) << "the alert opens at once or not at all";
+    EXPECT_FALSE(page->locationErrer());
+    EXPECT_TRUE(waitFor([&] { return !guard && settled(); })) << "the give-up went through";
+    EXPECT_EQ(stub().requests(QStringLiteral("task/giveup_task")).size(), 1);
 }
 
 // ---------------------------------------------------------------------------------------------

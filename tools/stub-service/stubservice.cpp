@@ -245,7 +245,10 @@ bool StubService::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocke
     StubResponse response;
     qsizetype prefixLength = 0;
     const StubRoute *route = findRoute(request.path, &prefixLength);
-    if (!route) {
+    const auto faultFound = m_faults.constFind(request.path);
+    if (faultFound != m_faults.cend() && faultFound->unhandled) {
+        // Answered by the fault alone.
+    } else if (!route) {
         response = StubResponse::envelope(QStringLiteral("4040"), QStringLiteral("没有这个接口"));
         response.status = 404;
     } else if (route->signedRoute && !verifySignature(request, *route)) {
@@ -381,6 +384,7 @@ StubResponse StubService::control(const StubRequest &request)
             fault.body = stubFillerBody(args.value(QStringLiteral("bodySize")).toInt());
         fault.delayMs = args.value(QStringLiteral("delayMs")).toInt(0);
         fault.remaining = args.value(QStringLiteral("times")).toInt(-1);
+        fault.unhandled = args.value(QStringLiteral("unhandled")).toBool();
         m_faults.insert(path, fault);
         return ok;
     }

@@ -65,6 +65,9 @@ struct StubFault
     std::optional<QByteArray> body; // the route's own body when unset
     int delayMs = 0;
     int remaining = -1; // how many requests it applies to; -1 for all
+    // The route's handler does not run: the request is lost before the service acted on it,
+    // though the client may not know (a reset, a 500). Otherwise the handler runs first.
+    bool unhandled = false;
 };
 
 // The loopback stand-in for the task-reward service: the reply envelope, sign_pwd checked with

@@ -9,6 +9,8 @@
 #include <QFontMetricsF>
 #include <QImage>
 
+#include <functional>
+
 namespace {
 
 const QChar kEllipsis(0x2026);
@@ -164,6 +166,56 @@ TEST(LabelTest, DrawsTheShortenedLineInPlaceOfTheCutOne)
     old->setGeometry(10, 35, 83, 20);
     window.show();
     saveGallery(&window, QStringLiteral("label_tail_truncation"));
+}
+
+// What the label draws is worked out once and kept between paints: each change it depends on
+// must show at once, as in a label made afresh with the changed settings.
+TEST(LabelTest, WhatItDrawsFollowsEachChangeItDependsOn)
+{
+    using Mode = Label::LineBreakMode;
+    const QString text = QStringLiteral("中国工商银行杭州西湖支行").repeated(4);
+    const auto setUp = [&](Label &label) {
+        label.setFont(systemFontOfSize(15));
+        label.setWordWrap(true);
+        label.setText(text);
+        label.setStyleSheet(QStringLiteral("background: white; color: black;"));
+        label.resize(200, 44);
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void(Label &)> change;
+    };
+    const Case cases[] = {
+        {"another text", [](Label &l) { l.setText(QStringLiteral("收藏任务和购物车任务请至少保持7天").repeated(3)); }},
+        {"a shorter text", [](Label &l) { l.setText(QStringLiteral("收藏")); }},
+        {"a larger font", [](Label &l) { l.setFont(systemFontOfSize(19)); }},
+        {"narrower", [](Label &l) { l.resize(120, 44); }},
+        {"taller", [](Label &l) { l.resize(200, 400); }},
+        {"no wrapping", [](Label &l) { l.setWordWrap(false); }},
+        {"clipping", [](Label &l) { l.setLineBreakMode(Mode::Clipping); }},
+        {"a margin", [](Label &l) { l.setMargin(12); }},
+        {"an indent",
+         [](Label &l) {
+             l.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+             l.setIndent(30);
+         }},
+        {"rich text", [](Label &l) { l.setTextFormat(Qt::RichText); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Label label;
+        setUp(label);
+        const QString before = label.displayedText();
+        EXPECT_NE(before, text) << "the text starts shortened";
+        label.grab(); // painted once with the first settings
+        c.change(label);
+        Label fresh;
+        setUp(fresh);
+        c.change(fresh);
+        EXPECT_EQ(label.displayedText(), fresh.displayedText());
+        EXPECT_EQ(label.grab().toImage(), fresh.grab().toImage());
+    }
 }
 
 // Every screen builds its plain labels with the one helper, so a text from a reply that looks
