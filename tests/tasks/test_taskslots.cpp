@@ -342,7 +342,7 @@ TEST_F(TaskSlotTest, TitlesArrivingAfterThePageLoadedStandBelowIt)
     page->setTaobao(account);
     navigation->pushViewController(page, false);
     ASSERT_TRUE(webtest::waitForLoad(page->taskInfoWeb()));
-    ASSERT_TRUE(waitFor([&] { return page->taskInfoWeb()->height() > 300; }));
+    ASSERT_TRUE(waitFor([&] { return page->taskInfoWeb()->height() > 300; }, webtest::kPageWaitMs));
     EXPECT_FALSE(page->comitBt()) << "the titles are still on their way";
     stub().clearFault(QStringLiteral("task/return_task_pic"));
     page->getImgTitleWithType();
@@ -361,7 +361,8 @@ TEST_F(TaskSlotTest, RefusedTitlesLeaveThePageWithoutSlots)
     auto *page = new TaskStartViewController;
     page->setTaskType(QStringLiteral("2"));
     navigation->pushViewController(page, false);
-    ASSERT_TRUE(waitFor([&] { return stub().requests(QStringLiteral("task/return_task_pic")).size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return stub().requests(QStringLiteral("task/return_task_pic")).size() == 1; },
+                        webtest::kPageWaitMs));
     spin(400);
     EXPECT_FALSE(page->comitBt());
     EXPECT_FALSE(page->imageArea());
