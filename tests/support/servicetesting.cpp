@@ -3,6 +3,8 @@
 #include "platform/config.h"
 #include "platform/dispatch.h"
 
+#include <cstdio>
+
 void useCleanStub()
 {
     StubServer &stub = sharedStub();
@@ -19,6 +21,10 @@ void StubServiceTest::SetUp()
 
 void StubServiceTest::TearDown()
 {
+    // A failed test says what reached the stub meanwhile: a wait that ran out tells a request
+    // that never came from one that was never answered.
+    if (HasFailure())
+        std::printf("%s\n", stub().saw().c_str());
     Config::instance().clearOverrides();
 }
 
@@ -48,9 +54,12 @@ std::shared_ptr<ServiceOutcome> startRequest(const QString &method, const QStrin
 std::shared_ptr<ServiceOutcome> requestAndWait(const QString &method, const QString &path,
                                                const QVariantMap &parameters, int timeoutMs)
 {
+    const qint64 asked = StubServer::nowUs();
     auto outcome = startRequest(method, path, parameters);
-    EXPECT_TRUE(waitUntil([&] { return outcome->done; }, timeoutMs))
-        << method.toStdString() << ' ' << path.toStdString() << ": no callback";
+    if (!waitUntil([&] { return outcome->done; }, timeoutMs)) {
+        ADD_FAILURE() << method.toStdString() << ' ' << path.toStdString() << ": no callback\n"
+                      << sharedStub().saw(asked);
+    }
     return outcome;
 }
 

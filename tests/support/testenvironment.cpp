@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
 
 #include <unistd.h>
@@ -160,7 +161,93 @@ StubServer::RawReply StubServer::rawRequest(const QByteArray &method, const QStr
 
 bool StubServer::reset()
 {
+    m_resetUs = nowUs();
     return rawRequest("POST", QStringLiteral("__control/reset")).status == 200;
+}
+
+qint64 StubServer::nowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string StubServer::saw(qint64 sinceUs)
+{
+    if (!isRunning())
+        return "the stub service is not running";
+    const qint64 since = sinceUs < 0 ? m_resetUs : sinceUs;
+    const QJsonArray connections =
+        QJsonDocument::fromJson(rawRequest("GET", QStringLiteral("__control/traffic?since=%1").arg(since)).body)
+            .array();
+    const auto at = [since](const QJsonObject &object, const char *key) {
+        return QStringLiteral("+%1 s").arg((object.value(QLatin1String(key)).toDouble() - double(since)) / 1e6, 0, 'f',
+                                           3);
+    };
+    QStringList lines;
+    int silent = 0;
+    int partial = 0;
+    int unanswered = 0;
+    for (const QJsonValue &value : connections) {
+        const QJsonObject connection = value.toObject();
+        const QJsonArray events = connection.value(QStringLiteral("events")).toArray();
+        bool control = false;
+        bool read = false;
+        int requests = 0;
+        bool waiting = false; // a request read and not answered yet
+        QStringList steps;
+        for (const QJsonValue &eventValue : events) {
+            const QJsonObject event = eventValue.toObject();
+            const QString what = event.value(QStringLiteral("what")).toString();
+            QString step = what;
+            if (what == QLatin1String("request")) {
+                control = control || event.value(QStringLiteral("control")).toBool();
+                ++requests;
+                waiting = true;
+                const QString query = event.value(QStringLiteral("query")).toString();
+                step = event.value(QStringLiteral("method")).toString() + QLatin1Char(' ')
+                       + event.value(QStringLiteral("path")).toString()
+                       + (query.isEmpty() ? QString() : QLatin1Char('?') + query);
+            } else if (what == QLatin1String("read")) {
+                read = true;
+                step = QStringLiteral("read %1 bytes").arg(event.value(QStringLiteral("bytes")).toInt());
+            } else if (what == QLatin1String("answered")) {
+                waiting = false;
+                step = QStringLiteral("answered %1 (%2 bytes)")
+                           .arg(event.value(QStringLiteral("status")).toInt())
+                           .arg(event.value(QStringLiteral("bytes")).toInt());
+            } else if (what == QLatin1String("reset by a fault") || what == QLatin1String("dropped at a release")) {
+                waiting = false; // ended as the test scripted it (a hang or a delay stays unanswered)
+            }
+            steps.append(step + QLatin1Char(' ') + at(event, "atUs"));
+        }
+        if (control)
+            continue;
+        if (requests == 0)
+            ++(read ? partial : silent);
+        if (waiting)
+            ++unanswered;
+        lines.append(QStringLiteral("  #%1 (port %2) accepted %3: %4")
+                         .arg(connection.value(QStringLiteral("id")).toInt())
+                         .arg(connection.value(QStringLiteral("port")).toInt())
+                         .arg(at(connection, "acceptedUs"),
+                              steps.isEmpty() ? QStringLiteral("nothing read") : steps.join(QStringLiteral("; "))));
+    }
+    QString summary;
+    if (lines.isEmpty()) {
+        summary = QStringLiteral("the stub saw nothing at all");
+    } else {
+        summary = QStringLiteral("the stub saw %1 connection(s): %2 never brought a request, %3 brought part of "
+                                 "one, %4 request(s) never answered")
+                      .arg(lines.size())
+                      .arg(silent)
+                      .arg(partial)
+                      .arg(unanswered);
+    }
+    summary += QStringLiteral(" (times from %1, now +%2 s)")
+                   .arg(sinceUs < 0 ? QStringLiteral("its last reset") : QStringLiteral("the wait's start"))
+                   .arg((nowUs() - since) / 1e6, 0, 'f', 3);
+    lines.prepend(summary);
+    return lines.join(QLatin1Char('\n')).toStdString();
 }
 
 bool StubServer::setFault(const QString &path, const QJsonObject &fault)

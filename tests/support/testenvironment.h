@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class QWidget;
 
@@ -57,6 +58,14 @@ public:
     QJsonObject lastRequest(const QString &path);
     QJsonObject setState(const QJsonObject &state);
 
+    // What the stub saw since its last reset (or since the given time, the monotonic clock's
+    // microseconds): each connection with the requests read on it and their answers, the test's
+    // own control requests left out, under a first line that says which of "a connection that
+    // never brought a request", "a request never answered" or "nothing at all" there was. A wait
+    // that ran out puts it in its failure message.
+    std::string saw(qint64 sinceUs = -1);
+    static qint64 nowUs();
+
     // A plain synchronous request for tests (returns status and body).
     struct RawReply
     {
@@ -70,6 +79,7 @@ public:
 private:
     std::unique_ptr<QProcess> m_process;
     QUrl m_baseUrl;
+    qint64 m_resetUs = 0;
 };
 
 // One stub per test process, started on first use; each test resets it as it needs.

@@ -2,11 +2,13 @@
 
 #include "support/performanceprobes.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 namespace webtest {
@@ -59,15 +61,44 @@ bool waitForLoad(WebView *view, int timeoutMs)
         ended = true;
         finished = ok;
     });
-    waitFor([&] { return ended; }, timeoutMs);
+    // A load the view stopped following without an end (the engine dropped it) ends the wait
+    // too: nothing more will come of it. A redirect that the view loads afresh leaves a moment
+    // between two loads, hence the grace.
+    const qint64 asked = StubServer::nowUs();
+    bool sawLoading = view->isLoading();
+    bool droppedSilently = false;
+    QElapsedTimer idle;
+    waitFor(
+        [&] {
+            if (ended)
+                return true;
+            if (view->isLoading()) {
+                sawLoading = true;
+                idle.invalidate();
+                return false;
+            }
+            if (!sawLoading)
+                return false;
+            if (!idle.isValid())
+                idle.start();
+            droppedSilently = idle.elapsed() > 2000;
+            return droppedSilently;
+        },
+        timeoutMs);
     QObject::disconnect(connection);
+    if (!ended) {
+        std::printf("%s: %s\n%s\n", qPrintable(view->url().toString()),
+                    droppedSilently ? "the view stopped following its load without an end" : "the load never ended",
+                    sharedStub().saw(asked).c_str());
+    }
     return ended && (!finished || waitForDocument(view, timeoutMs));
 }
 
-bool waitForTapBox(WebView *view, int timeoutMs)
+bool waitForDrawn(WebView *view, int timeoutMs)
 {
     // Frames drawn by this document: after a few, what shows on screen is this page and input
-    // reaches it (a grab right after a load may still show the page before).
+    // reaches it (a grab right after a load may still show the page before, and a tap before
+    // the first frame is dropped).
     const QString frames =
         QStringLiteral("(function () {"
                        "  if (window.__twkFrames === undefined) {"
@@ -84,11 +115,15 @@ bool waitForTapBox(WebView *view, int timeoutMs)
                        "  if (!d) return true;"
                        "  return d.readyState === 'complete' && d.location.href !== 'about:blank';"
                        "})");
-    const bool drawn = waitFor(
+    return waitFor(
         [&] { return evaluate(view, framesLoaded, 1000).toBool() && evaluate(view, frames, 1000).toInt() >= 3; },
         timeoutMs);
+}
+
+bool waitForTapBox(WebView *view, int timeoutMs)
+{
     // The box is drawn in the accent colour.
-    return drawn
+    return waitForDrawn(view, timeoutMs)
            && waitFor(
                [&] {
                    const QImage image = view->engineView()->grab().toImage();

@@ -129,6 +129,10 @@ bool waitForLoad(WebView *view, int timeoutMs = kPageWaitMs);
 // Waits for the document to be complete.
 bool waitForDocument(WebView *view, int timeoutMs = 30000);
 
+// Waits until the document (and each frame of its host) has drawn a few frames: input reaches
+// what shows on screen from then on.
+bool waitForDrawn(WebView *view, int timeoutMs = 10000);
+
 // Waits until the link pages' tap box is on screen (its corner at 10,10 shows the box colour).
 bool waitForTapBox(WebView *view, int timeoutMs = 10000);
 

@@ -7,11 +7,13 @@
 #include <QHttpServerRequest>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
 
 #include <chrono>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -72,6 +74,34 @@ QByteArray methodName(QHttpServerRequest::Method method)
         return "OTHER";
     }
 }
+
+// Accepts as QTcpServer does, and lets the service follow each connection from before the HTTP
+// layer reads from it: its own readyRead handler runs after the service's.
+class StubListener final : public QTcpServer
+{
+public:
+    StubListener(std::function<void(QTcpSocket *)> accepted, QObject *parent)
+        : QTcpServer(parent), m_accepted(std::move(accepted))
+    {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        m_accepted(socket);
+        addPendingConnection(socket);
+    }
+
+private:
+    std::function<void(QTcpSocket *)> m_accepted;
+};
+
+constexpr qsizetype kKeptConnections = 600;
+const char kConnectionProperty[] = "twkConnection";
 
 } // namespace
 
@@ -183,8 +213,84 @@ const StubRoute *StubService::findRoute(const QString &path, qsizetype *prefixLe
 
 quint16 StubService::listenLocal(quint16 port)
 {
-    m_port = listen(QHostAddress::LocalHost, port);
+    auto *listener = new StubListener([this](QTcpSocket *socket) { connectionAccepted(socket); }, this);
+    if (!listener->listen(QHostAddress::LocalHost, port)) {
+        delete listener;
+        return 0;
+    }
+    bind(listener);
+    m_port = listener->serverPort();
     return m_port;
+}
+
+qint64 StubService::nowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void StubService::connectionAccepted(QTcpSocket *socket)
+{
+    const int id = m_nextConnection++;
+    socket->setProperty(kConnectionProperty, id);
+    m_connections.append(QJsonObject{{QStringLiteral("id"), id},
+                                     {QStringLiteral("port"), socket->peerPort()},
+                                     {QStringLiteral("acceptedUs"), double(nowUs())},
+                                     {QStringLiteral("events"), QJsonArray()}});
+    while (m_connections.size() > kKeptConnections)
+        m_connections.removeFirst();
+    // Bytes that arrive are noted once per request: the first read after the last request, and
+    // how much has come since.
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+        noteOnConnection(socket, QStringLiteral("read"), {{QStringLiteral("bytes"), socket->bytesAvailable()}});
+    });
+    connect(socket, &QTcpSocket::disconnected, this,
+            [this, socket] { noteOnConnection(socket, QStringLiteral("closed")); });
+}
+
+void StubService::noteOnConnection(QTcpSocket *socket, const QString &what, const QJsonObject &details)
+{
+    const QVariant id = socket ? socket->property(kConnectionProperty) : QVariant();
+    if (!id.isValid())
+        return;
+    for (auto it = m_connections.rbegin(); it != m_connections.rend(); ++it) {
+        if (it->value(QStringLiteral("id")).toInt() != id.toInt())
+            continue;
+        QJsonArray events = it->value(QStringLiteral("events")).toArray();
+        const QJsonObject last = events.isEmpty() ? QJsonObject() : events.last().toObject();
+        if (what == QLatin1String("read") && last.value(QStringLiteral("what")).toString() == what) {
+            // More of the same request: its size grows, its time stays the first read's.
+            QJsonObject merged = last;
+            merged.insert(QStringLiteral("bytes"), last.value(QStringLiteral("bytes")).toDouble()
+                                                       + details.value(QStringLiteral("bytes")).toDouble());
+            events.last() = merged;
+        } else {
+            QJsonObject event = details;
+            event.insert(QStringLiteral("what"), what);
+            event.insert(QStringLiteral("atUs"), double(nowUs()));
+            events.append(event);
+        }
+        it->insert(QStringLiteral("events"), events);
+        return;
+    }
+}
+
+QJsonArray StubService::traffic(qint64 sinceUs) const
+{
+    // A connection of an earlier test that merely closes since is none of this one's.
+    QJsonArray selected;
+    for (const QJsonObject &connection : m_connections) {
+        bool recent = connection.value(QStringLiteral("acceptedUs")).toDouble() >= double(sinceUs);
+        for (const QJsonValue &event : connection.value(QStringLiteral("events")).toArray()) {
+            const QJsonObject noted = event.toObject();
+            recent = recent
+                     || (noted.value(QStringLiteral("atUs")).toDouble() >= double(sinceUs)
+                         && noted.value(QStringLiteral("what")).toString() != QLatin1String("closed"));
+        }
+        if (recent)
+            selected.append(connection);
+    }
+    return selected;
 }
 
 void StubService::setPathPrefix(const QString &prefix)
@@ -227,6 +333,11 @@ bool StubService::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocke
     request.params = decodeForm(request.rawQuery, {});
     if (request.method == QLatin1String("POST"))
         request.params = decodeForm(request.body, request.params);
+    noteOnConnection(socket, QStringLiteral("request"),
+                     {{QStringLiteral("method"), request.method},
+                      {QStringLiteral("path"), request.path},
+                      {QStringLiteral("query"), QString::fromLatin1(request.rawQuery.left(160))},
+                      {QStringLiteral("control"), request.path.contains(QLatin1String("__control/"))}});
 
     if (!m_pathPrefix.isEmpty()) {
         if (!request.path.startsWith(m_pathPrefix)) {
@@ -269,10 +380,12 @@ bool StubService::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocke
         m_faults.erase(faultIt);
     switch (fault.action) {
     case StubFault::Action::Reset:
+        noteOnConnection(socket, QStringLiteral("reset by a fault"));
         socket->abort();
         return true;
     case StubFault::Action::Hang:
         // Never answers: the client times out, or the connection drops at a "release".
+        noteOnConnection(socket, QStringLiteral("held by a fault"));
         m_hung.append(socket);
         return true;
     case StubFault::Action::Respond:
@@ -299,6 +412,7 @@ void StubService::answer(QTcpSocket *socket, const StubResponse &response, int d
         write(socket, response);
         return;
     }
+    noteOnConnection(socket, QStringLiteral("answer delayed by a fault"), {{QStringLiteral("ms"), delayMs}});
     QPointer<QTcpSocket> guard(socket);
     QTimer::singleShot(delayMs, this, [this, guard, response] {
         if (guard && guard->state() == QAbstractSocket::ConnectedState)
@@ -317,6 +431,8 @@ void StubService::write(QTcpSocket *socket, const StubResponse &response)
     head += "Connection: keep-alive\r\n\r\n";
     socket->write(head);
     socket->write(response.body);
+    noteOnConnection(socket, QStringLiteral("answered"),
+                     {{QStringLiteral("status"), response.status}, {QStringLiteral("bytes"), response.body.size()}});
 }
 
 void StubService::record(const StubRequest &request, bool outsidePrefix)
@@ -336,9 +452,7 @@ void StubService::record(const StubRequest &request, bool outsidePrefix)
         {QStringLiteral("params"), params},
         // The machine's monotonic clock (as steady_clock reads it in any process), for timing
         // a request from the client's side to its arrival here.
-        {QStringLiteral("receivedUs"), double(std::chrono::duration_cast<std::chrono::microseconds>(
-                                                  std::chrono::steady_clock::now().time_since_epoch())
-                                                  .count())},
+        {QStringLiteral("receivedUs"), double(nowUs())},
     };
     if (outsidePrefix)
         entry.insert(QStringLiteral("outsidePrefix"), true);
@@ -392,10 +506,20 @@ StubResponse StubService::control(const StubRequest &request)
         // Drops the connections that hang, as a connection lost after the service read the
         // request: a test ends a hang when it has seen what it waited for.
         for (const QPointer<QTcpSocket> &socket : std::exchange(m_hung, {})) {
-            if (socket)
+            if (socket) {
+                noteOnConnection(socket, QStringLiteral("dropped at a release"));
                 socket->abort();
+            }
         }
         return ok;
+    }
+    if (command == QLatin1String("traffic")) {
+        // The connections with anything noted since the given time (the monotonic clock's
+        // microseconds), oldest first.
+        StubResponse response;
+        response.body =
+            QJsonDocument(traffic(request.param(QStringLiteral("since")).toLongLong())).toJson(QJsonDocument::Compact);
+        return response;
     }
     if (command == QLatin1String("requests")) {
         const QString path = normalizedPath(request.param(QStringLiteral("path")));

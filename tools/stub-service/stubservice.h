@@ -103,6 +103,9 @@ public:
 
     static QString normalizedPath(const QString &path);
 
+    // The machine's monotonic clock in microseconds (as steady_clock reads it in any process).
+    static qint64 nowUs();
+
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -116,6 +119,13 @@ private:
     void write(QTcpSocket *socket, const StubResponse &response);
     void answer(QTcpSocket *socket, const StubResponse &response, int delayMs);
 
+    // What happened on each connection, from its acceptance to its end, so that a test whose
+    // wait ran out can tell a connection that never brought a request from a request that was
+    // never answered, or from nothing at all.
+    void connectionAccepted(QTcpSocket *socket);
+    void noteOnConnection(QTcpSocket *socket, const QString &what, const QJsonObject &details = {});
+    QJsonArray traffic(qint64 sinceUs) const;
+
     QString m_signKey;
     quint16 m_port = 0;
     QString m_pathPrefix; // a folder ("api/"), empty for none
@@ -126,6 +136,9 @@ private:
     QList<QPointer<QTcpSocket>> m_hung;
     QJsonArray m_requests;
     QJsonObject m_state;
+    // The latest connections, oldest first, each {"id", "port", "acceptedUs", "events": [...]}.
+    QList<QJsonObject> m_connections;
+    int m_nextConnection = 1;
 };
 
 // Routes register themselves from their own source files.
