@@ -718,7 +718,7 @@ TEST_F(HomeTabTest, AdvertisementTapsOpenTheirPictureAdvertisement)
     carousel->setAutoScrolling(false);
     ASSERT_TRUE(webtest::waitFor([&] { return carousel->scrollView()->contentOffset().x() == 375; }));
     click(strip);
-    webtest::spin(100);
+    EXPECT_TRUE(webtest::waitFor([] { return !Launcher::shared().openedUrls().isEmpty(); }));
     EXPECT_EQ(stackSize(), 1);
     EXPECT_EQ(Launcher::shared().openedUrls(),
               QList<QUrl>{QUrl(QStringLiteral("https://www.miravel.example/welfare"))});

@@ -363,7 +363,8 @@ TEST_F(TaskSlotTest, RefusedTitlesLeaveThePageWithoutSlots)
     navigation->pushViewController(page, false);
     ASSERT_TRUE(waitFor([&] { return stub().requests(QStringLiteral("task/return_task_pic")).size() == 1; },
                         webtest::kPageWaitMs));
-    spin(400);
+    // Its answer has been taken in once nothing is on its way.
+    ASSERT_TRUE(waitForNoRequestRunning());
     EXPECT_FALSE(page->comitBt());
     EXPECT_FALSE(page->imageArea());
     const QJsonObject sent = stub().lastRequest(QStringLiteral("task/return_task_pic"));
@@ -944,6 +945,13 @@ TEST_F(TaskSlotTest, TheDemoMembersTaskInProgressIsSubmittedOrGivenUp)
                                                                ".getBoundingClientRect();return r.top+r.height/2;})()"))
                                   .toInt();
             ASSERT_GT(linkY, 0);
+            // A member taps the link where the page shows it: once the view has grown to the
+            // page's height (the page measures itself after its load) and drawn it there.
+            ASSERT_TRUE(waitFor([&] {
+                return webtest::evaluate(page->taskInfoWeb(), QStringLiteral("window.innerHeight")).toInt() > linkY;
+            })) << "the page's view reaches down to the link at "
+                << linkY;
+            ASSERT_TRUE(webtest::waitForDrawn(page->taskInfoWeb()));
             webtest::tap(page->taskInfoWeb(), QPoint(60, linkY));
             ASSERT_TRUE(waitFor([] { return showingModal() != nullptr; }));
             tapModalButton(QStringLiteral("确定"));

@@ -478,7 +478,6 @@ TEST_F(WebViewTest, ScrollingCanBeTurnedOffWhileLinksStillWork)
         QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -360), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &event);
-        spin(400);
     };
 
     view->setScrollEnabled(false);
@@ -486,15 +485,18 @@ TEST_F(WebViewTest, ScrollingCanBeTurnedOffWhileLinksStillWork)
     evaluate(view.get(), QStringLiteral("document.body.style.height = '3000px'; true"));
     ASSERT_TRUE(waitForTapBox(view.get()));
     wheel();
+    spin(400); // time for a scroll that must not happen
     EXPECT_EQ(scrollTop(), 0);
     owner.asked.clear();
     tap(view.get());
     EXPECT_TRUE(waitFor([&] { return owner.askedTexts().contains(QStringLiteral("openqq://10001")); }));
 
     view->setScrollEnabled(true);
-    spin(200);
-    wheel();
-    EXPECT_TRUE(waitFor([&] { return scrollTop() > 0; }, 3000));
+    // The page takes the change in its own time: the wheel turns until it scrolls.
+    EXPECT_TRUE(waitFor([&] {
+        wheel();
+        return scrollTop() > 0;
+    }));
 }
 
 } // namespace

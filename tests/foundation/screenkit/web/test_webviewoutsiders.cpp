@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QUuid>
 
 namespace {
 
@@ -106,15 +107,21 @@ TEST_P(RedirectTest, TheKeyStaysWithTheServiceHosts)
 {
     const RedirectCase &c = GetParam();
     setServiceUserAgent(kKey);
-    const QString target = foreign().toString() + QStringLiteral("web/pixel?row=") + QLatin1String(c.name);
-    const QString targetPage = plainPage(foreign(), QStringLiteral("arrived"));
-    const QString redirecting = redirect(base(), c.status, c.pageIsTheTarget ? targetPage : target);
+    // Addresses of this pass alone: the engine keeps a permanent redirect it has followed, and
+    // a repeated run would otherwise never ask the stub again.
+    const QString pass = QStringLiteral("&pass=") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString target = foreign().toString() + QStringLiteral("web/pixel?row=") + QLatin1String(c.name) + pass;
+    const QString targetPage = plainPage(foreign(), QStringLiteral("arrived"), pass);
+    const QString redirecting = redirect(base(), c.status, c.pageIsTheTarget ? targetPage : target) + pass;
 
     open(c.page(base(), redirecting));
     if (c.pageIsTheTarget) {
-        ASSERT_TRUE(waitFor([&] { return view->title() == QStringLiteral("arrived"); }, 15000));
+        ASSERT_TRUE(waitFor([&] { return view->title() == QStringLiteral("arrived"); }, 15000)) << stub().saw();
     }
-    spin(800);
+    ASSERT_TRUE(waitFor([&] { return !stub().requests(QStringLiteral("web/redirect")).isEmpty(); }))
+        << "the redirecting address was asked for\n"
+        << stub().saw();
+    spin(500); // a request to the other host that the redirect might still set off
 
     const QJsonArray hops = stub().requests(QStringLiteral("web/redirect"));
     ASSERT_FALSE(hops.isEmpty());
@@ -278,7 +285,9 @@ class ForgeryTest : public OutsiderTest, public ::testing::WithParamInterface<Sc
 TEST_P(ForgeryTest, NothingReachesTheOwner)
 {
     const QString origin = QStringLiteral("'") + base().toString().chopped(1) + QStringLiteral("'");
-    const QString script = QString::fromLatin1(GetParam().script).arg(origin);
+    QString script = QString::fromLatin1(GetParam().script);
+    if (script.contains(QLatin1String("%1")))
+        script = script.arg(origin);
     // A foreign page inside a service page, and a foreign page on its own.
     const QString framed = rawPage(foreign(), QStringLiteral("<script>") + script + QStringLiteral("</script>"));
     open(rawPage(base(), QStringLiteral("<iframe id=\"go\" src=\"%1\"></iframe>").arg(framed.toHtmlEscaped())));

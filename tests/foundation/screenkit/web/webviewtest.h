@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <memory>
 
 class WebViewTest : public StubServiceTest
@@ -40,14 +42,42 @@ protected:
 
     QUrl base() const { return stub().baseUrl(); }
 
-    // Loads a page and waits until it is shown.
+    // Loads a page and waits until it is shown. A load that fails, or that the view stops
+    // following without an end (no load in flight for two seconds, neither finished nor failed:
+    // a redirect the view follows afresh leaves a moment between two loads), fails the test at
+    // once, with what the stub saw of it.
     void open(const QString &address)
     {
-        const int before = owner.finished;
+        const int finished = owner.finished;
+        const int started = owner.started;
+        const qsizetype failed = owner.failures.size();
+        const qint64 asked = StubServer::nowUs();
+        bool endedSilently = false;
+        QElapsedTimer silent;
         view->loadRequest(address);
-        ASSERT_TRUE(webtest::waitFor([&] { return owner.finished > before; }, webtest::kPageWaitMs))
-            << address.toStdString();
-        ASSERT_TRUE(webtest::waitForDocument(view.get()));
+        const bool ended = webtest::waitFor(
+            [&] {
+                if (owner.finished > finished || owner.failures.size() > failed)
+                    return true;
+                // The view counts a load as in flight from the engine's start to its end.
+                if (owner.started == started || view->isLoading()) {
+                    silent.invalidate();
+                    return false;
+                }
+                if (!silent.isValid())
+                    silent.start();
+                endedSilently = silent.elapsed() > 2000;
+                return endedSilently;
+            },
+            webtest::kPageWaitMs);
+        ASSERT_TRUE(ended) << address.toStdString() << ": the load never ended\n" << stub().saw(asked);
+        ASSERT_FALSE(endedSilently) << address.toStdString() << ": the view stopped following the load\n"
+                                    << stub().saw(asked);
+        ASSERT_EQ(owner.failures.size(), failed)
+            << address.toStdString() << ": " << owner.failures.last().description.toStdString() << " ("
+            << owner.failures.last().code << ")\n"
+            << stub().saw(asked);
+        ASSERT_TRUE(webtest::waitForDocument(view.get())) << address.toStdString();
     }
 
     RecordingWebDelegate owner;
