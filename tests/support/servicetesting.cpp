@@ -25,6 +25,14 @@ void StubServiceTest::TearDown()
     // that never came from one that was never answered.
     if (HasFailure())
         std::printf("%s\n", stub().saw().c_str());
+    // Nothing of this test's is left on its way into the next one: its faults go and the
+    // connections its hangs hold are dropped, and the requests still running end here, where
+    // their callbacks (a failure text, a reload) can no longer land in another test.
+    // The client still points here meanwhile, so a callback's own request (a reload) does too.
+    stub().reset();
+    if (!waitForNoRequestRunning(20000))
+        std::printf("requests of %s were still running after it ended\n%s\n",
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name(), stub().saw().c_str());
     Config::instance().clearOverrides();
 }
 

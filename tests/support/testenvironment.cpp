@@ -215,7 +215,7 @@ std::string StubServer::saw(qint64 sinceUs)
                 step = QStringLiteral("answered %1 (%2 bytes)")
                            .arg(event.value(QStringLiteral("status")).toInt())
                            .arg(event.value(QStringLiteral("bytes")).toInt());
-            } else if (what == QLatin1String("reset by a fault") || what == QLatin1String("dropped at a release")) {
+            } else if (what == QLatin1String("reset by a fault") || what.startsWith(QLatin1String("dropped at"))) {
                 waiting = false; // ended as the test scripted it (a hang or a delay stays unanswered)
             }
             steps.append(step + QLatin1Char(' ') + at(event, "atUs"));

@@ -461,6 +461,16 @@ void StubService::record(const StubRequest &request, bool outsidePrefix)
         m_requests.removeFirst();
 }
 
+void StubService::dropHung(const QString &note)
+{
+    for (const QPointer<QTcpSocket> &socket : std::exchange(m_hung, {})) {
+        if (socket) {
+            noteOnConnection(socket, note);
+            socket->abort();
+        }
+    }
+}
+
 StubResponse StubService::control(const StubRequest &request)
 {
     const QString command = request.path.mid(QStringLiteral("__control/").size());
@@ -471,6 +481,10 @@ StubResponse StubService::control(const StubRequest &request)
         m_faults.clear();
         m_requests = QJsonArray();
         resetState();
+        // The connections an earlier hang holds go with it: left open, their requests would
+        // stay on their way into the next test, taking its client's connections and ending
+        // there (a failure text, a reload) when the client's time runs out.
+        dropHung(QStringLiteral("dropped at a reset"));
         return ok;
     }
     if (command == QLatin1String("fault")) {
@@ -505,12 +519,7 @@ StubResponse StubService::control(const StubRequest &request)
     if (command == QLatin1String("release")) {
         // Drops the connections that hang, as a connection lost after the service read the
         // request: a test ends a hang when it has seen what it waited for.
-        for (const QPointer<QTcpSocket> &socket : std::exchange(m_hung, {})) {
-            if (socket) {
-                noteOnConnection(socket, QStringLiteral("dropped at a release"));
-                socket->abort();
-            }
-        }
+        dropHung(QStringLiteral("dropped at a release"));
         return ok;
     }
     if (command == QLatin1String("traffic")) {

@@ -97,7 +97,8 @@ public:
 
     bool verifySignature(const StubRequest &request, const StubRoute &route) const;
 
-    // State that routes keep between requests; cleared by "__control/reset".
+    // State that routes keep between requests; cleared by "__control/reset", which also drops
+    // the connections that hang faults hold.
     QJsonObject &state() { return m_state; }
     void resetState();
 
@@ -115,6 +116,7 @@ private:
     // 0 for an exact route); nullptr when none does.
     const StubRoute *findRoute(const QString &path, qsizetype *prefixLength = nullptr) const;
     StubResponse control(const StubRequest &request);
+    void dropHung(const QString &note);
     void record(const StubRequest &request, bool outsidePrefix = false);
     void write(QTcpSocket *socket, const StubResponse &response);
     void answer(QTcpSocket *socket, const StubResponse &response, int delayMs);
