@@ -20,9 +20,10 @@ void useCleanStub();
 // requests or texts looked at afterwards are no longer those of requests still on their way.
 bool waitForNoRequestRunning(int timeoutMs = 15000);
 
-// A test that talks to the stub service: useCleanStub before each test; after it, every setting
-// override dropped, the stub reset (its hangs dropped) and the client's requests ended. A fixture with more to prepare calls this SetUp first and stops when it
-// failed (HasFatalFailure).
+// A test that talks to the stub service: useCleanStub before each test; after it, the stub reset
+// (its hangs dropped), the client's requests ended and every setting override dropped. A
+// fixture with more to prepare calls this SetUp first and stops when it failed
+// (HasFatalFailure).
 class StubServiceTest : public ::testing::Test
 {
 protected:
