@@ -227,9 +227,13 @@ bool TaskStartViewController::shouldStartLoad(WebView *, const QString &rawText,
         break;
     case TaskPageLink::GiveUp:
         // Checked before the confirmation opens: its "确定" could send nothing while the give-up
-        // is held, nor anything for an order that has ended.
+        // is held, nor anything for an order that has ended. A held give-up says so, and a tap
+        // asks again whether it went through: a link that silently does nothing leaves the
+        // member tapping it.
         if (m_giveUpWrite.isHeld() || m_orderEnded) {
             m_locationErrer = false;
+            if (m_giveUpWrite.isHeld())
+                m_giveUpWrite.tapWhileHeld();
             break;
         }
         AlertView::showAlert(QString(), QStringLiteral("确认放弃此任务吗？"), QStringLiteral("确定"),

@@ -2,6 +2,7 @@
 // submission with its summary, and the give-up request, against the stub service.
 #include "account/accountshell.h"
 #include "account/userinfo.h"
+#include "account/writeguard.h"
 #include "foundation/screenkit/bundleimage.h"
 #include "foundation/screenkit/imagepreviewviewcontroller.h"
 #include "foundation/screenkit/label.h"
@@ -888,9 +889,11 @@ TEST_F(TaskSlotTest, AHeldWriteOpensNothingBeforeIt)
     ASSERT_TRUE(waitFor([] { return showingModal() != nullptr; }));
     tapModalButton(QStringLiteral("确定"));
     ASSERT_TRUE(waitFor([] { return showingModal() == nullptr; }));
+    StatusOverlay::dismiss();
     EXPECT_FALSE(page->shouldStartLoad(page->taskInfoWeb(), QStringLiteral("givuptask://"),
                                        WebView::NavigationTypeLinkClicked, true));
     EXPECT_EQ(showingModal(), nullptr) << "the alert opens at once or not at all";
+    EXPECT_EQ(StatusOverlay::status(), WriteGuard::heldText()) << "the tap says why nothing opens";
     EXPECT_FALSE(page->locationErrer());
     EXPECT_TRUE(waitFor([&] { return !guard && settled(); })) << "the give-up went through";
     EXPECT_EQ(stub().requests(QStringLiteral("task/giveup_task")).size(), 1);
@@ -953,7 +956,9 @@ TEST_F(TaskSlotTest, TheDemoMembersTaskInProgressIsSubmittedOrGivenUp)
                 << linkY;
             ASSERT_TRUE(webtest::waitForDrawn(page->taskInfoWeb()));
             webtest::tap(page->taskInfoWeb(), QPoint(60, linkY));
-            ASSERT_TRUE(waitFor([] { return showingModal() != nullptr; }));
+            ASSERT_TRUE(waitFor([] { return showingModal() != nullptr; }))
+                << "no confirmation; the overlay says \"" << StatusOverlay::status().toStdString() << "\", "
+                << WriteGuard::heldCount() << " write(s) held";
             tapModalButton(QStringLiteral("确定"));
             EXPECT_TRUE(waitFor([&] { return !guard && settled(); })) << "the page closes on success";
             EXPECT_NE(StatusOverlay::status(), QStringLiteral("订单不存在"));
