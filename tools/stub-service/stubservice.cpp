@@ -76,7 +76,8 @@ QByteArray methodName(QHttpServerRequest::Method method)
 }
 
 // Accepts as QTcpServer does, and lets the service follow each connection from before the HTTP
-// layer reads from it: its own readyRead handler runs after the service's.
+// layer reads from it: the service's handlers are connected first, so they see the bytes of a
+// request before the HTTP layer takes them.
 class StubListener final : public QTcpServer
 {
 public:
