@@ -72,8 +72,8 @@ struct BuiltRequest
 // managers and their replies live on two network threads of the client's own, one for reads and
 // one for writes, where the bodies are read, so only the decoded reply reaches the main thread
 // and a burst of large replies never holds it. Replies are decoded on a pool of their own, and a
-// write never waits behind the bytes of large reads arriving, so building and sending a request
-// never waits behind the replies of others.
+// write never waits for the bytes of large reads to be taken in, so a request never waits for the
+// replies of others to be read or decoded: it only shares the processors with that work.
 //
 // How a request travels depends on its kind (requestkinds.h), not on its method. A read keeps
 // its connection alive for the next read, and Qt sends it again when the connection closed under
@@ -82,8 +82,9 @@ struct BuiltRequest
 // HTTP/1.1 also on https), so it never rides on a connection a server is just closing; when its
 // connection drops after it was sent, it fails as a transport failure (its outcome unknown)
 // instead of being sent again. A second write only ever comes from the caller asking again. The
-// write's manager is made before it is asked (one always waits, unused), and reads go on a small
-// set of managers that lives on, so neither pays for making one on its way.
+// write's manager is made before it is asked, its HTTP thread running (one always waits, unused),
+// and reads go on a small set of managers that lives on, so neither pays for making one on its
+// way.
 //
 // No request is sent again to another address by Qt. A read by GET follows a redirect that keeps
 // its host (an upgrade to https included); any other redirect, and every redirect of a POST,
