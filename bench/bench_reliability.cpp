@@ -2,7 +2,9 @@
 // a user reaches. Run: build/bench/bench_reliability (offscreen when there is no display).
 //
 // longest_gap_ms is the longest time the event loop went without turning while N requests
-// with 1 MB replies were received and decoded (a frame is 16.7 ms), over all runs, and
+// with 1 MB replies were received and decoded (a frame is 16.7 ms): reads, as large replies come
+// in the application (a list), and a row of 50 writes at once, each on a connection of its own
+// (LargeRepliesMainThreadStall/writes); over all runs, and
 // median_gap_ms the median of each run's longest; gap_busy_ms is how much of
 // that gap the main thread itself was running (the rest it waited for a CPU); max_busy_ms is
 // the longest CPU stretch of the main thread between two turns. rss_mib is the process's VmRSS
@@ -38,7 +40,10 @@ namespace {
 // Set when a benchmark could not measure what it reports: the program then exits non-zero.
 bool g_failed = false;
 
-void LargeRepliesMainThreadStall(benchmark::State &state)
+// Large replies come from reads (lists), as in the application.
+const QString kLargeRead = QStringLiteral("finance/finance_operate_list");
+
+void LargeRepliesMainThreadStall(benchmark::State &state, const QString &path)
 {
     const int requests = int(state.range(0));
     double longest = 0;
@@ -47,7 +52,7 @@ void LargeRepliesMainThreadStall(benchmark::State &state)
     int failures = 0;
     std::vector<double> gaps;
     for (auto _ : state) {
-        const LargeReplyRun run = measureLargeReplies(requests, 1024 * 1024);
+        const LargeReplyRun run = measureLargeReplies(requests, 1024 * 1024, path);
         gaps.push_back(run.longestGapMs);
         if (run.longestGapMs > longest) {
             longest = run.longestGapMs;
@@ -190,17 +195,30 @@ int main(int argc, char **argv)
         const std::string name = std::string("ResidentMemory/") + memoryScenes()[index].name;
         benchmark::RegisterBenchmark(name.c_str(), ResidentMemory, index)->Iterations(1)->Unit(benchmark::kMillisecond);
     }
+    // The client's first requests set up its network managers and threads; not measured.
+    const auto warmUp = [] {
+        static const bool warm =
+            measureLargeReplies(1, 1024, kLargeRead).succeeded == 1 && measureLargeReplies(1, 1024).succeeded == 1;
+        Q_UNUSED(warm)
+    };
     benchmark::RegisterBenchmark("LargeRepliesMainThreadStall",
-                                 [](benchmark::State &state) {
-                                     // The client's first request sets up its network manager and threads; not
-                                     // measured.
-                                     static const bool warm = measureLargeReplies(1, 1024).succeeded == 1;
-                                     Q_UNUSED(warm)
-                                     LargeRepliesMainThreadStall(state);
+                                 [warmUp](benchmark::State &state) {
+                                     warmUp();
+                                     LargeRepliesMainThreadStall(state, kLargeRead);
                                  })
         ->Arg(1)
         ->Arg(4)
         ->Arg(16)
+        ->Arg(50)
+        ->Iterations(7)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    // What fifty writes at once cost, each on a network manager and a connection of its own.
+    benchmark::RegisterBenchmark("LargeRepliesMainThreadStall/writes",
+                                 [warmUp](benchmark::State &state) {
+                                     warmUp();
+                                     LargeRepliesMainThreadStall(state, QStringLiteral("__echo"));
+                                 })
         ->Arg(50)
         ->Iterations(7)
         ->UseManualTime()

@@ -47,6 +47,8 @@ bool g_failed = false;
 
 constexpr int kRoundTripMs = 40;
 constexpr int kRequests = 20;
+// How often a wait looks whether it is over; the times are taken in the callbacks and at the stub.
+constexpr int kCheckMs = 10;
 
 double nowUs()
 {
@@ -89,7 +91,9 @@ double probeAfterFirstReply(const QString &path, int count, int probe)
                     askProbe();
             });
     }
-    if (!runEventLoop([&] { return answered == count && probeAnswered; }, 120000) || failed > 0)
+    // The main thread waits for its events as the application's does, instead of turning without
+    // a pause: on two cores that would take one from the client's threads and the stub.
+    if (!runEventLoop([&] { return answered == count && probeAnswered; }, 120000, kCheckMs) || failed > 0)
         return -1;
     for (const QJsonValue &request : sharedStub().requests(QStringLiteral("__echo"))) {
         const QJsonObject record = request.toObject();
@@ -223,7 +227,7 @@ std::vector<double> series(const QString &method, const QString &path)
             engine->postPath(&context, path, {}, answered, lost);
     };
     ask();
-    if (!runEventLoop([&] { return failed || int(times.size()) == kRequests; }, 120000) || failed)
+    if (!runEventLoop([&] { return failed || int(times.size()) == kRequests; }, 120000, kCheckMs) || failed)
         return {};
     return times;
 }

@@ -198,9 +198,9 @@ bool Config::applyArguments(const QStringList &arguments, QString *error, QStrin
     // display; the window system's own (-platform offscreen, -style fusion ...) are still on
     // the command line then, are taken by it later and are passed over here.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const char *name :
-         {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon", "qwindowtitle",
-          "qmljsdebugger", "session", "style", "stylesheet", "display", "geometry", "name", "title"}) {
+    for (const char *name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+                             "qwindowicon", "qwindowtitle", "qmljsdebugger", "session", "style", "stylesheet",
+                             "display", "geometry", "name", "title", "icon", "visual"}) {
         QCommandLineOption windowSystem{QLatin1String(name), QString(), QStringLiteral("VALUE")};
         windowSystem.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(windowSystem);

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QScreen>
@@ -182,6 +183,38 @@ bool neverReachedTheService(QNetworkReply::NetworkError error)
 // rest itself.
 constexpr int kConnectionsPerHost = 6;
 
+// Read managers made before the first read: the few reads of a screen find them waiting.
+constexpr int kReadManagersAhead = 2;
+
+// As many redirects of one read as a browser follows before it gives up.
+constexpr int kMaxRedirects = 5;
+
+bool isRedirect(int status)
+{
+    return status >= 300 && status <= 399;
+}
+
+// The address a redirect gives, as an absolute URL (a Location may be relative to the request);
+// empty when it gives none.
+QUrl redirectTarget(const QNetworkReply *reply)
+{
+    const QByteArray location = reply->rawHeader("Location");
+    if (location.isEmpty())
+        return {};
+    return reply->url().resolved(QUrl::fromEncoded(location.trimmed(), QUrl::TolerantMode));
+}
+
+// Answers every query with a proxy that no HTTP request can go through, so that Qt gives such a
+// request up before it reaches the network: see Transfers::makeSpareWriteManager.
+class NoSuitableProxy final : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &) override
+    {
+        return {QNetworkProxy(QNetworkProxy::FtpCachingProxy, QStringLiteral("unused.invalid"), 1)};
+    }
+};
+
 // Replies are decoded on a pool of their own. On the global queue, where requests are built, a
 // request asked while large replies decoded waited for all of them first (first in, first out).
 BackgroundPool &decodingPool()
@@ -192,16 +225,22 @@ BackgroundPool &decodingPool()
 
 } // namespace
 
-// Lives on the client's network thread with the network managers it makes there: every reply
-// is read on that thread, decoded on the decoding pool, and only the decoded value goes to the
-// main thread. The thread keeps the normal priority (unlike the pools'): it mostly waits for its
-// sockets, takes little from the main thread, and one below the other processes' would leave
-// transfers waiting, and timing out, on a busy machine.
+// Lives on a network thread of the client's with the network managers it makes there, one for
+// the reads and one for the writes: every reply is read on that thread, decoded on the decoding
+// pool, and only the decoded value goes to the main thread. Writes have a thread of their own so
+// that a write asked while large replies arrive does not wait for the reads' thread to take in
+// their bytes (Qt's HTTP thread asks the manager's thread for a body, too). The threads keep the
+// normal priority (unlike the pools'): they mostly wait for their sockets, take little from the
+// main thread, and one below the other processes' would leave transfers waiting, and timing out,
+// on a busy machine.
 class NetServiceEngine::Transfers final : public QObject
 {
 public:
-    explicit Transfers(NetServiceEngine *engine) : m_engine(engine) {}
+    Transfers(NetServiceEngine *engine, RequestKind kind) : m_engine(engine), m_kind(kind) {}
 
+    // Makes the managers that requests find waiting; on the transfers' thread, before the first
+    // request.
+    void prepare();
     void start(BuiltRequest built, Handlers handlers);
     // As the application goes: the running and waiting transfers end without calling back. Their
     // handlers are handed back, for the caller to let go of on the main thread.
@@ -236,10 +275,22 @@ private:
     void send(const QString &lane, quint64 id, BuiltRequest built, Handlers handlers);
     QNetworkAccessManager *takeReadManager(const QString &lane);
     void releaseReadManager(QNetworkAccessManager *manager);
+    // A manager nothing has used, made before it was asked for.
+    QNetworkAccessManager *takeWriteManager();
+    // Makes the next one once the events waiting now have been handled.
+    void askSpareWriteManager();
+    // Ready once Qt has made its HTTP thread.
+    void makeSpareWriteManager();
+    // Sends a read by GET on to the address a redirect gave, when it may follow it; false when
+    // the answer is to be reported as it stands.
+    bool followRedirect(QNetworkReply *reply, const std::shared_ptr<BuiltRequest> &sent, Handlers &handlers);
     void finished(QNetworkReply *reply, const ServiceOperation &operation, const QByteArray &body, Handlers handlers);
 
     NetServiceEngine *m_engine;
+    RequestKind m_kind;
     std::vector<ReadManager> m_readManagers;
+    QNetworkAccessManager *m_spareWriteManager = nullptr; // ready, its HTTP thread running
+    bool m_makingSpare = false;
     QHash<QString, Lane> m_lanes;
     // The handlers of the requests handed to Qt, by id: the replies' own connections hold only
     // the id, so a handler never ends with a reply on this thread.
@@ -254,6 +305,9 @@ QString ServiceError::toString() const
     case Kind::Timeout:
         return QStringLiteral("timed out: ") + message;
     case Kind::Status:
+        // Qt's text of other statuses names the whole address, query and all: not for the log.
+        if (isRedirect(statusCode))
+            return QStringLiteral("HTTP status %1: %2").arg(statusCode).arg(message);
         return QStringLiteral("HTTP status %1").arg(statusCode);
     case Kind::ContentType:
         return QStringLiteral("unacceptable content type: ") + message;
@@ -488,8 +542,17 @@ BuiltRequest NetServiceEngine::requestWithMethod(const QString &method, const QS
 QNetworkRequest NetServiceEngine::networkRequestFor(const BuiltRequest &built)
 {
     QNetworkRequest request = built.request;
+    // Qt would send a redirected POST on as a GET without its body and report the GET's answer;
+    // the client decides itself (followsRedirect).
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (built.kind == RequestKind::Read)
         return request;
+    return asWrite(request, built.body.size());
+}
+
+QNetworkRequest NetServiceEngine::asWrite(QNetworkRequest request, qint64 bodySize)
+{
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // The server may close the connection as soon as it has answered; the client drops it anyway.
     request.setRawHeader("Connection", "close");
     // HTTP/2 would carry the writes to one host on one connection, where one failure fails all.
@@ -497,8 +560,31 @@ QNetworkRequest NetServiceEngine::networkRequestFor(const BuiltRequest &built)
     // Streamed from a body that cannot rewind: see SendOnceBody. The network layer needs the
     // length up front for a body it does not buffer.
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    request.setHeader(QNetworkRequest::ContentLengthHeader, built.body.size());
+    request.setHeader(QNetworkRequest::ContentLengthHeader, bodySize);
     return request;
+}
+
+QNetworkReply *NetServiceEngine::sendOnce(QNetworkAccessManager *manager, const QNetworkRequest &request,
+                                          const QByteArray &method, const QByteArray &body)
+{
+    auto *device = new SendOnceBody(body, nullptr);
+    QNetworkReply *reply = manager->sendCustomRequest(request, method, device);
+    device->setParent(reply);
+    return reply;
+}
+
+bool NetServiceEngine::followsRedirect(const BuiltRequest &built, const QUrl &target)
+{
+    if (built.kind != RequestKind::Read || built.method != QLatin1String("GET") || !target.isValid())
+        return false;
+    const QUrl from = built.request.url();
+    if (target.host().compare(from.host(), Qt::CaseInsensitive) != 0 || target.host().isEmpty())
+        return false;
+    const QString scheme = from.scheme().toLower();
+    const QString to = target.scheme().toLower();
+    if (to == scheme)
+        return target.port(-1) == from.port(-1);
+    return scheme == QLatin1String("http") && to == QLatin1String("https");
 }
 
 JsonDecodeResult NetServiceEngine::decodeReplyBody(const QByteArray &body, const QString &contentType)
@@ -617,23 +703,31 @@ bool NetServiceEngine::handToNetwork(BuiltRequest &built, ServiceSuccess &succes
 {
     QMutexLocker lock(&m_transfersMutex);
     // After the application object (the global queue drains after it is gone) nothing may start
-    // the network thread again.
+    // the network threads again.
     if (m_ending || !QCoreApplication::instance())
         return false;
-    if (!m_transfers) {
-        m_networkThread = new QThread;
-        m_networkThread->setObjectName(QStringLiteral("twk-network"));
-        // Asked first from a thread of the global queue, which may end long before the thread
-        // object does.
-        m_networkThread->moveToThread(QCoreApplication::instance()->thread());
-        m_transfers = new Transfers(this);
-        m_transfers->moveToThread(m_networkThread);
-        connect(m_networkThread, &QThread::finished, m_transfers, &QObject::deleteLater);
-        m_networkThread->start();
+    if (!m_transfers[0]) {
+        // Both at once: the first write then finds its manager made.
+        for (const RequestKind kind : {RequestKind::Read, RequestKind::Write}) {
+            auto *thread = new QThread;
+            thread->setObjectName(kind == RequestKind::Read ? QStringLiteral("twk-network")
+                                                            : QStringLiteral("twk-writes"));
+            // Asked first from a thread of the global queue, which may end long before the
+            // thread object does.
+            thread->moveToThread(QCoreApplication::instance()->thread());
+            auto *transfers = new Transfers(this, kind);
+            transfers->moveToThread(thread);
+            connect(thread, &QThread::finished, transfers, &QObject::deleteLater);
+            QMetaObject::invokeMethod(
+                transfers, [transfers] { transfers->prepare(); }, Qt::QueuedConnection);
+            thread->start();
+            m_networkThreads[int(kind)] = thread;
+            m_transfers[int(kind)] = transfers;
+        }
     }
-    // Posted while the lock is held: the stop takes the transfers object away under the same
-    // lock before it destroys it, so it is alive here.
-    Transfers *network = m_transfers;
+    // Posted while the lock is held: the stop takes the transfers objects away under the same
+    // lock before it destroys them, so this one is alive here.
+    Transfers *network = m_transfers[int(built.kind)];
     QMetaObject::invokeMethod(
         network,
         [network, built = std::move(built), handlers = Handlers{std::move(success), std::move(failure)}]() mutable {
@@ -646,23 +740,28 @@ bool NetServiceEngine::handToNetwork(BuiltRequest &built, ServiceSuccess &succes
 void NetServiceEngine::stopNetworkThread()
 {
     NetServiceEngine *engine = sharedInstance();
-    QThread *thread = nullptr;
-    Transfers *transfers = nullptr;
+    QThread *threads[2] = {};
+    Transfers *transfers[2] = {};
     {
         QMutexLocker lock(&engine->m_transfersMutex);
         engine->m_ending = true;
-        thread = std::exchange(engine->m_networkThread, nullptr);
-        transfers = std::exchange(engine->m_transfers, nullptr);
+        for (int kind = 0; kind < 2; ++kind) {
+            threads[kind] = std::exchange(engine->m_networkThreads[kind], nullptr);
+            transfers[kind] = std::exchange(engine->m_transfers[kind], nullptr);
+        }
     }
     // Waited for without the lock: a request being built meanwhile finds the client ending and
     // leaves without waiting here.
-    if (transfers) {
+    for (int kind = 0; kind < 2; ++kind) {
+        if (!transfers[kind])
+            continue;
+        Transfers *network = transfers[kind];
         std::vector<Handlers> unanswered; // let go of here, on the main thread
         QMetaObject::invokeMethod(
-            transfers, [transfers, &unanswered] { unanswered = transfers->shutDown(); }, Qt::BlockingQueuedConnection);
-        thread->quit();
-        thread->wait();
-        delete thread; // the transfers object was deleted as its thread finished
+            network, [network, &unanswered] { unanswered = network->shutDown(); }, Qt::BlockingQueuedConnection);
+        threads[kind]->quit();
+        threads[kind]->wait();
+        delete threads[kind]; // the transfers object was deleted as its thread finished
     }
     decodingPool().drain();
 }
@@ -682,7 +781,65 @@ std::vector<NetServiceEngine::Handlers> NetServiceEngine::Transfers::shutDown()
     // With their replies, whose handlers now return at once.
     qDeleteAll(findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly));
     m_readManagers.clear();
+    m_spareWriteManager = nullptr;
     return handlers;
+}
+
+void NetServiceEngine::Transfers::prepare()
+{
+    if (m_closed)
+        return;
+    if (m_kind == RequestKind::Write) {
+        makeSpareWriteManager();
+        return;
+    }
+    while (m_readManagers.size() < size_t(kReadManagersAhead))
+        m_readManagers.push_back(ReadManager{new QNetworkAccessManager(this), {}, false});
+}
+
+QNetworkAccessManager *NetServiceEngine::Transfers::takeWriteManager()
+{
+    QNetworkAccessManager *manager = std::exchange(m_spareWriteManager, nullptr);
+    if (!manager)
+        manager = new QNetworkAccessManager(this); // writes asked faster than spares are made
+    return manager;
+}
+
+void NetServiceEngine::Transfers::askSpareWriteManager()
+{
+    // Posted after the write's own start (Qt starts a reply from a posted event too), so the
+    // write does not wait for it.
+    if (m_spareWriteManager || m_makingSpare)
+        return;
+    m_makingSpare = true;
+    QMetaObject::invokeMethod(
+        this, [this] { makeSpareWriteManager(); }, Qt::QueuedConnection);
+}
+
+void NetServiceEngine::Transfers::makeSpareWriteManager()
+{
+    m_makingSpare = true;
+    if (m_closed)
+        return;
+    // Qt makes a manager's HTTP thread with its first request, and starting a thread on a busy
+    // machine takes its time. So the spare makes its thread with a request that Qt gives up
+    // before anything else, for want of a proxy it could use: no connection is opened, no name
+    // looked up, and nothing the write could ride on is left behind. Once that request has
+    // ended, the manager asks the system for its proxies again and is ready.
+    auto *manager = new QNetworkAccessManager(this);
+    manager->setProxyFactory(new NoSuitableProxy);
+    QNetworkReply *threadMaker = manager->get(QNetworkRequest(QUrl(QStringLiteral("http://spare.invalid/"))));
+    connect(threadMaker, &QNetworkReply::finished, this, [this, manager, threadMaker] {
+        threadMaker->deleteLater();
+        manager->setProxyFactory(nullptr);
+        m_makingSpare = false;
+        if (m_closed)
+            return;
+        if (m_spareWriteManager)
+            manager->deleteLater();
+        else
+            m_spareWriteManager = manager;
+    });
 }
 
 QString NetServiceEngine::Transfers::laneOf(const BuiltRequest &built)
@@ -790,12 +947,15 @@ void NetServiceEngine::Transfers::send(const QString &name, quint64 id, BuiltReq
         reply = manager->sendCustomRequest(request, built.method.toLatin1(), built.body);
     } else {
         // No connection of it exists before this write, and it goes with the write's answer.
-        manager = new QNetworkAccessManager(this);
-        auto *body = new SendOnceBody(built.body, nullptr);
-        reply = manager->sendCustomRequest(request, built.method.toLatin1(), body);
-        body->setParent(reply);
+        manager = takeWriteManager();
+        reply = sendOnce(manager, request, built.method.toLatin1(), built.body);
+        askSpareWriteManager();
     }
     m_running.emplace(id, std::move(handlers));
+    // What a redirect would send on: only a read by GET ever follows one.
+    std::shared_ptr<BuiltRequest> sent;
+    if (read && built.method == QLatin1String("GET"))
+        sent = std::make_shared<BuiltRequest>(std::move(built));
     // The body is taken piece by piece as it arrives rather than copied out in one piece at the
     // end: a 1 MB copy into fresh memory is long even for this thread.
     auto received = std::make_shared<QByteArray>();
@@ -812,7 +972,7 @@ void NetServiceEngine::Transfers::send(const QString &name, quint64 id, BuiltReq
         const qint64 read = reply->read(received->data() + start, available);
         received->resize(start + std::max<qint64>(read, 0));
     });
-    connect(reply, &QNetworkReply::finished, this, [this, name, id, reply, manager, read, operation, received] {
+    connect(reply, &QNetworkReply::finished, this, [this, name, id, reply, manager, read, operation, received, sent] {
         if (m_closed)
             return;
         if (reply->isOpen()) // an aborted transfer has nothing more to read
@@ -825,9 +985,29 @@ void NetServiceEngine::Transfers::send(const QString &name, quint64 id, BuiltReq
             releaseReadManager(manager);
         else
             manager->deleteLater(); // and the write's connection with it
-        finished(reply, operation, *received, std::move(handlers));
+        if (!followRedirect(reply, sent, handlers))
+            finished(reply, operation, *received, std::move(handlers));
         startWaiting(name);
     });
+}
+
+bool NetServiceEngine::Transfers::followRedirect(QNetworkReply *reply, const std::shared_ptr<BuiltRequest> &sent,
+                                                 Handlers &handlers)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!sent || !isRedirect(status))
+        return false;
+    const QUrl target = redirectTarget(reply);
+    if (!followsRedirect(*sent, target) || sent->redirects >= kMaxRedirects)
+        return false;
+    reply->deleteLater();
+    BuiltRequest next = *sent;
+    next.request.setUrl(target);
+    ++next.redirects;
+    qCInfo(lcService).noquote() << "the service sent the read on with" << status << "to"
+                                << target.toString(QUrl::RemoveQuery);
+    start(std::move(next), std::move(handlers));
+    return true;
 }
 
 void NetServiceEngine::Transfers::finished(QNetworkReply *reply, const ServiceOperation &requested,
@@ -858,6 +1038,18 @@ void NetServiceEngine::Transfers::finished(QNetworkReply *reply, const ServiceOp
         }
         const bool timedOut = code == QNetworkReply::OperationCanceledError || code == QNetworkReply::TimeoutError;
         fail(timedOut ? ServiceError::Kind::Timeout : ServiceError::Kind::Transport, reply->errorString());
+        return;
+    }
+    if (isRedirect(operation.statusCode)) {
+        // Not followed: a POST sent on would arrive as a GET without its body, or twice; a read
+        // sent to another host would carry the member's session there.
+        const QUrl target = redirectTarget(reply);
+        const QString address =
+            target.isEmpty() ? QStringLiteral("no address") : target.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+        qCWarning(lcService).noquote() << operation.method << requested.url.toString(QUrl::RemoveQuery)
+                                       << "was answered" << operation.statusCode << "from another address:" << address
+                                       << "(is the service's base address right?)";
+        fail(ServiceError::Kind::Status, QStringLiteral("the service answered from another address (%1)").arg(address));
         return;
     }
     if (operation.statusCode < 200 || operation.statusCode > 299) {

@@ -16,6 +16,8 @@
 
 #include <functional>
 
+class QNetworkAccessManager;
+class QNetworkReply;
 class QThread;
 
 // What a callback learns of the request that ran. No handler needs more than the log.
@@ -38,7 +40,9 @@ struct ServiceError
     // made, or it was never handed to the network (it waited for a free connection too long, or
     // the application was ending). An answer with a status (kind Status) always reached it.
     // Otherwise the outcome is unknown: a write may have taken effect although its answer was
-    // lost, so a screen loads again what the write may have changed.
+    // lost, so a screen loads again what the write may have changed. A redirect (a status of the
+    // 3xx family, message naming the address the service gave) leaves it unknown too: a service
+    // may send a client on after doing a POST.
     bool mayHaveReachedService = true;
 
     QString toString() const;
@@ -59,15 +63,17 @@ struct BuiltRequest
     QNetworkRequest request;
     QByteArray body;
     QString logLine;
+    int redirects = 0; // how many of the service's redirects it has followed
 };
 
 // The service's HTTP client: form-encoded requests against the root of the API host, replies
 // accepted by status and content type, decoded leniently off the main thread, callbacks on the
 // main thread. Requests may be started from any thread (they are built there); the network
-// managers and their replies live on a network thread of the client's own, where the bodies are
-// read, so only the decoded reply reaches the main thread and a burst of large replies never
-// holds it. Replies are decoded on a pool of their own, so building and sending a request never
-// waits behind the decoding of others.
+// managers and their replies live on two network threads of the client's own, one for reads and
+// one for writes, where the bodies are read, so only the decoded reply reaches the main thread
+// and a burst of large replies never holds it. Replies are decoded on a pool of their own, and a
+// write never waits for the bytes of large reads to be taken in, so a request never waits for the
+// replies of others to be read or decoded: it only shares the processors with that work.
 //
 // How a request travels depends on its kind (requestkinds.h), not on its method. A read keeps
 // its connection alive for the next read, and Qt sends it again when the connection closed under
@@ -75,7 +81,16 @@ struct BuiltRequest
 // before and none uses after (a network manager made for it and dropped after its answer, over
 // HTTP/1.1 also on https), so it never rides on a connection a server is just closing; when its
 // connection drops after it was sent, it fails as a transport failure (its outcome unknown)
-// instead of being sent again. A second write only ever comes from the caller asking again.
+// instead of being sent again. A second write only ever comes from the caller asking again. The
+// write's manager is made before it is asked, its HTTP thread running (one always waits, unused),
+// and reads go on a small set of managers that lives on, so neither pays for making one on its
+// way.
+//
+// No request is sent again to another address by Qt. A read by GET follows a redirect that keeps
+// its host (an upgrade to https included); any other redirect, and every redirect of a POST,
+// fails as a status failure saying that the service answered from another address, and the log
+// names the address it gave, so that a base address written wrong can be mended. A POST sent on
+// would lose its body as a GET, or be sent twice.
 //
 // Qt fails every request waiting in a network manager's queue for a connection when another
 // connection of that manager fails. So no request ever waits there beside another: a read goes
@@ -129,6 +144,17 @@ public:
     static QString maskedQueryString(const QVariantMap &parameters);
     // The network request as it is handed to Qt, with what its kind asks of the connection.
     static QNetworkRequest networkRequestFor(const BuiltRequest &built);
+    // What makes a request a write on the wire: "Connection: close", HTTP/1.1, no redirect
+    // followed, and a body of bodySize bytes streamed as sendOnce() sends it. For the client and
+    // the other senders of writes (the file upload), each on a network manager made for it.
+    static QNetworkRequest asWrite(QNetworkRequest request, qint64 bodySize);
+    // Sends a request made by asWrite() with a body that cannot be rewound: when the connection
+    // drops after it went out, Qt fails it (ContentReSendError) instead of sending it again.
+    static QNetworkReply *sendOnce(QNetworkAccessManager *manager, const QNetworkRequest &request,
+                                   const QByteArray &method, const QByteArray &body);
+    // Whether the request follows a redirect to target: only a read by GET does, and only where
+    // target keeps its host (and its scheme, or upgrades http to https).
+    static bool followsRedirect(const BuiltRequest &built, const QUrl &target);
     QUrl baseUrl() const;
     // Names the application, the device and the primary screen's scale. The scale is read on the
     // main thread, when the client is made and again when the primary screen or its geometry
@@ -175,14 +201,16 @@ private:
         ServiceSuccess success;
         ServiceFailure failure;
     };
-    // Hands a built request to the network thread, which is started on first use. False once
-    // the application has begun to end: the request is then not sent.
+    // Hands a built request to the network thread of its kind; both are started on first use.
+    // False once the application has begun to end: the request is then not sent.
     bool handToNetwork(BuiltRequest &built, ServiceSuccess &success, ServiceFailure &failure);
     static void stopNetworkThread();
 
-    QMutex m_transfersMutex; // the network thread, its transfers object and whether it may start
-    QThread *m_networkThread = nullptr;
-    Transfers *m_transfers = nullptr;
+    // The network threads, their transfers objects (by kind: reads, writes) and whether they may
+    // start.
+    QMutex m_transfersMutex;
+    QThread *m_networkThreads[2] = {};
+    Transfers *m_transfers[2] = {};
     bool m_ending = false;
     mutable QMutex m_mutex;
     QString m_sessionKey;

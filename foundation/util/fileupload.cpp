@@ -1,5 +1,6 @@
 #include "foundation/util/fileupload.h"
 
+#include "foundation/service/netserviceengine.h"
 #include "foundation/util/logging.h"
 #include "foundation/util/operatorcenter.h"
 #include "platform/config.h"
@@ -54,21 +55,22 @@ QByteArray makeMultipartBoundary(const QList<MultipartFilePart> &parts)
     }
 }
 
-FileUploadOperation::FileUploadOperation(QNetworkAccessManager *client, const QNetworkRequest &request,
-                                         const QByteArray &body, QObject *parent)
-    : QObject(parent), m_client(client), m_request(request), m_body(body)
+FileUploadOperation::FileUploadOperation(const QNetworkRequest &request, const QByteArray &body, QObject *parent)
+    : QObject(parent), m_client(new QNetworkAccessManager(this)),
+      m_request(NetServiceEngine::asWrite(request, body.size())), m_body(body)
 {}
+
+QNetworkAccessManager *FileUploadOperation::client() const
+{
+    return m_client;
+}
 
 void FileUploadOperation::start()
 {
     if (m_started)
         return;
     m_started = true;
-    if (!m_client) {
-        Q_EMIT finished(false, {}, QStringLiteral("no client to send with"));
-        return;
-    }
-    QNetworkReply *reply = m_client->post(m_request, m_body);
+    QNetworkReply *reply = NetServiceEngine::sendOnce(m_client, m_request, QByteArrayLiteral("POST"), m_body);
     connect(reply, &QNetworkReply::uploadProgress, this, &FileUploadOperation::uploadProgress);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { done(reply); });
 }
@@ -76,14 +78,21 @@ void FileUploadOperation::start()
 void FileUploadOperation::done(QNetworkReply *reply)
 {
     reply->deleteLater();
+    // And its connection with it: nothing else ever rides on it.
+    m_client->deleteLater();
     const QByteArray answer = reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
         Q_EMIT finished(true, answer, QString());
         return;
     }
-    const QString error =
-        status > 0 ? QStringLiteral("HTTP %1: %2").arg(status).arg(reply->errorString()) : reply->errorString();
+    // An answer with a status says more than the error beside it (Qt fails a 307 or 308 for a body
+    // it cannot send again, although it never would).
+    QString error = reply->errorString();
+    if (status > 0)
+        error = QStringLiteral("HTTP %1: %2").arg(status).arg(error);
+    else if (reply->error() == QNetworkReply::ContentReSendError)
+        error = QStringLiteral("the connection closed before the answer; the upload was not sent again");
     Q_EMIT finished(false, answer, error);
 }
 
@@ -107,8 +116,6 @@ bool FileUpload::upload()
         return false;
     }
 
-    if (!m_uploadFileClient)
-        m_uploadFileClient = new QNetworkAccessManager(this);
     const QList<MultipartFilePart> parts = {
         {QStringLiteral("file"), QStringLiteral("testImage"), QStringLiteral("image/png"), bytes},
     };
@@ -121,7 +128,7 @@ bool FileUpload::upload()
     if (m_fileUploadOp)
         m_fileUploadOp->deleteLater();
     m_progress = 0;
-    m_fileUploadOp = new FileUploadOperation(m_uploadFileClient, request, multipartFormBody(boundary, parts), this);
+    m_fileUploadOp = new FileUploadOperation(request, multipartFormBody(boundary, parts), this);
     connect(m_fileUploadOp, &FileUploadOperation::uploadProgress, this, [this](qint64 sent, qint64 total) {
         if (total <= 0)
             return;

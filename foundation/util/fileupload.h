@@ -26,17 +26,21 @@ QByteArray multipartFormBody(const QByteArray &boundary, const QList<MultipartFi
 // A random boundary ("Boundary+" and 16 upper-case hexadecimal digits) found in none of the parts.
 QByteArray makeMultipartBoundary(const QList<MultipartFilePart> &parts);
 
-// A built upload: the request and its body, sent once when started. Progress and the outcome
-// arrive as signals on the thread it lives on.
+// A built upload: the request and its body, sent once when started. It goes as the service
+// client sends a write: on a network manager of its own, made with the operation and dropped
+// after the answer (so its connection carries nothing before or after it), and never sent twice:
+// when the connection drops after the body went out, it fails with its outcome unknown. Progress
+// and the outcome arrive as signals on the thread it lives on.
 class FileUploadOperation final : public QObject
 {
     Q_OBJECT
 
 public:
-    FileUploadOperation(QNetworkAccessManager *client, const QNetworkRequest &request, const QByteArray &body,
-                        QObject *parent = nullptr);
+    FileUploadOperation(const QNetworkRequest &request, const QByteArray &body, QObject *parent = nullptr);
 
+    // The request as it is sent, with what a write asks of its connection.
     const QNetworkRequest &request() const { return m_request; }
+    QNetworkAccessManager *client() const;
     const QByteArray &body() const { return m_body; }
     bool isStarted() const { return m_started; }
 
@@ -68,11 +72,12 @@ public:
     explicit FileUpload(QObject *parent = nullptr);
     ~FileUpload() override;
 
-    // Builds the client, the request and the operation, without starting it. False, with the
-    // reason in errorString(), when the picture cannot be read or encoded.
+    // Builds the request and the operation with its client, without starting it. False, with
+    // the reason in errorString(), when the picture cannot be read or encoded.
     bool upload();
 
-    QNetworkAccessManager *uploadFileClient() const { return m_uploadFileClient; }
+    // The client of the operation last built, until it has answered.
+    QNetworkAccessManager *uploadFileClient() const { return m_fileUploadOp ? m_fileUploadOp->client() : nullptr; }
     FileUploadOperation *fileUploadOp() const { return m_fileUploadOp; }
     float progress() const { return m_progress; }
     QString errorString() const { return m_errorString; }
@@ -85,7 +90,6 @@ Q_SIGNALS:
     void progressChanged(float progress, const QString &text);
 
 private:
-    QNetworkAccessManager *m_uploadFileClient = nullptr;
     FileUploadOperation *m_fileUploadOp = nullptr;
     float m_progress = 0;
     QString m_errorString;

@@ -106,6 +106,9 @@ TEST(CommandLineTest, AMalformedOptionStopsTheStartWithItsMessageWithoutADisplay
         {{"--help-all"}, "twk-client: Unknown option 'help-all'"},
         {{"--api-base"}, "twk-client: Missing value after '--api-base'"},
         {{"-platform", "offscreen", "-style", "fusion", "--screen", "big"}, "twk-client: --screen wants WIDTHxHEIGHT"},
+        // The X11 window system's own, with their values.
+        {{"-visual", "32", "-icon", "twk.png", "-display", ":0", "--screen", "big"},
+         "twk-client: --screen wants WIDTHxHEIGHT"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

@@ -132,12 +132,12 @@ qint64 webEngineProcessesResidentKiB()
     return total;
 }
 
-LargeReplyRun measureLargeReplies(int requests, int bodyBytes)
+LargeReplyRun measureLargeReplies(int requests, int bodyBytes, const QString &path)
 {
     LargeReplyRun run;
     StubServer &stub = sharedStub();
     stub.pointClientHere();
-    if (!stub.setFault(QStringLiteral("__echo"), {{QStringLiteral("bodySize"), bodyBytes}}))
+    if (!stub.setFault(path, {{QStringLiteral("bodySize"), bodyBytes}}))
         return run;
 
     MainThreadStallProbe probe;
@@ -146,8 +146,7 @@ LargeReplyRun measureLargeReplies(int requests, int bodyBytes)
     probe.start();
     for (int i = 0; i < requests; ++i) {
         NetServiceEngine::sharedInstance()->postPath(
-            QStringLiteral("__echo"), {{QStringLiteral("i"), i}},
-            [&run](const ServiceOperation &, const QVariant &) { ++run.succeeded; },
+            path, {{QStringLiteral("i"), i}}, [&run](const ServiceOperation &, const QVariant &) { ++run.succeeded; },
             [&run](const ServiceOperation &, const ServiceError &) { ++run.failed; });
     }
     runEventLoop([&] { return run.succeeded + run.failed == requests; }, 60000);
@@ -156,6 +155,6 @@ LargeReplyRun measureLargeReplies(int requests, int bodyBytes)
     run.longestGapBusyMs = probe.longestGapBusyMs();
     run.longestBusyMs = probe.longestBusyMs();
     run.elapsedMs = clock.elapsed();
-    stub.clearFault(QStringLiteral("__echo"));
+    stub.clearFault(path);
     return run;
 }

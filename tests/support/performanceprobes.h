@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QString>
 #include <QTimer>
 
 #include <functional>
@@ -54,8 +55,9 @@ qint64 residentMemoryKiB(qint64 pid);
 // processes), summed, in KiB; 0 while none runs. Pages of shared libraries count in each.
 qint64 webEngineProcessesResidentKiB();
 
-// Sends `requests` requests at once to the stub's echo route, each answered with about
-// `bodyBytes` of JSON, and watches the main thread until every callback has run.
+// Sends `requests` POSTs at once to path (the stub's echo route, a write, unless told), each
+// answered with about `bodyBytes` of JSON, and watches the main thread until every callback has
+// run.
 struct LargeReplyRun
 {
     int succeeded = 0;
@@ -65,4 +67,4 @@ struct LargeReplyRun
     double longestBusyMs = 0;
     qint64 elapsedMs = 0;
 };
-LargeReplyRun measureLargeReplies(int requests, int bodyBytes);
+LargeReplyRun measureLargeReplies(int requests, int bodyBytes, const QString &path = QStringLiteral("__echo"));

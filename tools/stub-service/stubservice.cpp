@@ -396,6 +396,8 @@ bool StubService::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocke
     response.contentType = fault.contentType;
     if (fault.body)
         response.body = *fault.body;
+    if (!fault.location.isEmpty())
+        response.headers.append({QByteArrayLiteral("Location"), fault.location});
     answer(socket, response, fault.delayMs);
     return true;
 }
@@ -511,6 +513,7 @@ StubResponse StubService::control(const StubRequest &request)
             fault.body = QByteArray::fromBase64(args.value(QStringLiteral("bodyBase64")).toString().toLatin1());
         if (args.contains(QStringLiteral("bodySize")))
             fault.body = stubFillerBody(args.value(QStringLiteral("bodySize")).toInt());
+        fault.location = args.value(QStringLiteral("location")).toString().toUtf8();
         fault.delayMs = args.value(QStringLiteral("delayMs")).toInt(0);
         fault.remaining = args.value(QStringLiteral("times")).toInt(-1);
         fault.unhandled = args.value(QStringLiteral("unhandled")).toBool();

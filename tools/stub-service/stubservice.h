@@ -63,6 +63,7 @@ struct StubFault
     int status = 200;
     std::optional<QByteArray> contentType = QByteArrayLiteral("application/json;charset=utf-8");
     std::optional<QByteArray> body; // the route's own body when unset
+    QByteArray location;            // a Location header when set (with a status of the 3xx family)
     int delayMs = 0;
     int remaining = -1; // how many requests it applies to; -1 for all
     // The route's handler does not run: the request is lost before the service acted on it,

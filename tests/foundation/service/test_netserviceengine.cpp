@@ -125,7 +125,10 @@ TEST_F(NetServiceEngineTest, AcceptanceByStatusAndContentType)
         QJsonValue contentType; // null: no header at all
         bool accepted;
         ServiceError::Kind kind;
+        QString location = {};
     };
+    // A redirect with the address a service gives: Qt would follow it with a GET.
+    const QString moved = stub().url("__echo").toString();
     const Case cases[] = {
         {200, "application/json", true, {}},
         {200, "text/json", true, {}},
@@ -138,11 +141,14 @@ TEST_F(NetServiceEngineTest, AcceptanceByStatusAndContentType)
         {200, "image/png", false, ServiceError::Kind::ContentType},
         {500, "application/json", false, ServiceError::Kind::Status},
         {404, "text/html", false, ServiceError::Kind::Status},
-        {302, "text/html", false, ServiceError::Kind::Status},
+        {302, "text/html", false, ServiceError::Kind::Status, moved},
     };
     for (const Case &c : cases) {
-        ASSERT_TRUE(stub().setFault(
-            "__echo", {{"status", c.status}, {"contentType", c.contentType}, {"body", R"({"code":"0000"})"}}));
+        ASSERT_TRUE(stub().setFault("__echo", {{"status", c.status},
+                                               {"contentType", c.contentType},
+                                               {"body", R"({"code":"0000"})"},
+                                               {"location", c.location},
+                                               {"times", 1}}));
         const auto outcome = requestAndWait("POST", "__echo");
         const std::string label = std::to_string(c.status) + " " + c.contentType.toString().toStdString();
         EXPECT_EQ(outcome->succeeded, c.accepted) << label;
@@ -153,6 +159,100 @@ TEST_F(NetServiceEngineTest, AcceptanceByStatusAndContentType)
         }
         EXPECT_TRUE(outcome->onMainThread);
     }
+}
+
+// No POST is sent on to the address a redirect gives: Qt would send it again as a GET without
+// its body (or, for 307 and 308, fail with an unknown error) and report the GET's answer as the
+// POST's. It fails as a status failure naming the address, and the log names it for the operator
+// whose base address is wrong. A read by GET follows a redirect that keeps its host.
+TEST_F(NetServiceEngineTest, OnlyAReadByGetFollowsARedirectAndOnlyOnItsHost)
+{
+    const QString onHost = stub().url("__echo").toString() + "?moved=1";
+    QString otherHost = onHost;
+    otherHost.replace("127.0.0.1", "localhost");
+    ASSERT_NE(onHost, otherHost);
+    struct Case
+    {
+        const char *what;
+        QString method;
+        QString path;
+        QString location;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"a read by POST", "POST", "web/load_ad", onHost, false},
+        {"a write by POST", "POST", "user/bind_bank", onHost, false},
+        {"a read by GET", "GET", "web/load_ad", onHost, true},
+        {"a read by GET to a relative address", "GET", "web/load_ad", "/__echo?moved=1", true},
+        {"a read by GET to another host", "GET", "web/load_ad", otherHost, false},
+    };
+    for (const int status : {301, 302, 303, 307, 308}) {
+        for (const Case &c : cases) {
+            const std::string label = std::to_string(status) + " " + c.what;
+            ASSERT_TRUE(stub().reset());
+            // The route does not run: nothing of the write happens at the service.
+            ASSERT_TRUE(stub().setFault(
+                c.path,
+                {{"status", status}, {"location", c.location}, {"unhandled", true}, {"body", R"({"code":"0000"})"}}));
+            LogCapture log;
+            const auto outcome = requestAndWait(c.method, c.path, {{"amount", "100"}});
+            ASSERT_TRUE(outcome->done) << label;
+            const QJsonArray sentOn = stub().requests("__echo");
+            if (c.followed) {
+                EXPECT_TRUE(outcome->succeeded) << label << ": " << outcome->error.toString().toStdString();
+                const QVariantMap data = outcome->reply.toMap().value("data").toMap();
+                EXPECT_EQ(data.value("method").toString(), "GET") << label;
+                EXPECT_EQ(data.value("query").toString(), "moved=1") << label;
+                EXPECT_EQ(sentOn.size(), 1) << label;
+                continue;
+            }
+            EXPECT_FALSE(outcome->succeeded) << label;
+            EXPECT_EQ(int(outcome->error.kind), int(ServiceError::Kind::Status)) << label;
+            EXPECT_EQ(outcome->error.statusCode, status) << label;
+            // The service answered; whether it acted before sending the client on is unknown.
+            EXPECT_TRUE(outcome->error.mayHaveReachedService) << label;
+            EXPECT_TRUE(outcome->error.toString().contains("another address")) << label;
+            EXPECT_TRUE(outcome->error.toString().contains(QUrl(c.location).host())) << label;
+            EXPECT_TRUE(sentOn.isEmpty())
+                << label << ": sent on as " << sentOn.first().toObject().value("method").toString().toStdString();
+            EXPECT_TRUE(log.text().contains(QUrl(onHost).resolved(QUrl(c.location)).toString(QUrl::RemoveQuery)))
+                << label << ": " << log.text().toStdString();
+        }
+    }
+}
+
+// What a read by GET may follow: its own host, over its own scheme and port or upgraded to https.
+TEST_F(NetServiceEngineTest, TheRedirectsAReadMayFollow)
+{
+    Config::instance().setOverride(QLatin1String(Config::ApiBase), QStringLiteral("http://api.twk.example:8080/"));
+    NetServiceEngine *engine = NetServiceEngine::sharedInstance();
+    const BuiltRequest read = engine->requestWithMethod("GET", "web/load_ad", {});
+    struct Case
+    {
+        const char *target;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"http://api.twk.example:8080/web/load_ad2", true},
+        {"http://API.twk.example:8080/x", true},
+        {"https://api.twk.example/web/load_ad", true},
+        {"https://api.twk.example:8443/web/load_ad", true},
+        {"http://api.twk.example/web/load_ad", false},
+        {"http://other.twk.example:8080/web/load_ad", false},
+        {"http://api.twk.example.evil:8080/web/load_ad", false},
+        {"ftp://api.twk.example:8080/web/load_ad", false},
+        {"", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NetServiceEngine::followsRedirect(read, QUrl(c.target)), c.followed) << c.target;
+    // Never a POST, never a write.
+    const QUrl same("http://api.twk.example:8080/web/load_ad2");
+    EXPECT_FALSE(NetServiceEngine::followsRedirect(engine->requestWithMethod("POST", "web/load_ad", {}), same));
+    EXPECT_FALSE(NetServiceEngine::followsRedirect(engine->requestWithMethod("GET", "user/bind_bank", {}), same));
+    Config::instance().setOverride(QLatin1String(Config::ApiBase), QStringLiteral("https://api.twk.example/"));
+    EXPECT_FALSE(NetServiceEngine::followsRedirect(engine->requestWithMethod("GET", "web/load_ad", {}),
+                                                   QUrl("http://api.twk.example/web/load_ad")))
+        << "no step down from https";
 }
 
 TEST_F(NetServiceEngineTest, BodiesThatDecodeToNothingOrFail)
@@ -494,7 +594,9 @@ void reportTheNetworkThreadAtExit()
             QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString &thread : threads) {
             QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(thread));
-            running = running || (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "twk-network");
+            const bool ours = name.open(QIODevice::ReadOnly)
+                              && QList<QByteArray>{"twk-network", "twk-writes"}.contains(name.readAll().trimmed());
+            running = running || ours;
         }
         std::printf("network thread at exit: %s\n", running ? "running" : "gone");
         std::fflush(stdout);

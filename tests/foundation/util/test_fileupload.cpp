@@ -128,6 +128,9 @@ TEST_F(FileUploadTest, PreparesWithoutSendingAndSendsTheFormByteForByte)
     ASSERT_EQ(sent.size(), 1);
     const QJsonObject request = sent.first().toObject();
     EXPECT_EQ(request.value(QStringLiteral("method")).toString(), QStringLiteral("POST"));
+    // As a write: alone on its connection, which closes after the answer.
+    EXPECT_EQ(request.value(QStringLiteral("headers")).toObject().value(QStringLiteral("connection")).toString(),
+              QStringLiteral("close"));
     const QString contentType =
         request.value(QStringLiteral("headers")).toObject().value(QStringLiteral("content-type")).toString();
     const QRegularExpressionMatch boundary =
@@ -187,8 +190,13 @@ TEST_F(FileUploadTest, ServiceFailuresEndTheOperationAsFailed)
          QStringLiteral("500")},
         {"not found", {{QStringLiteral("status"), 404}}, QStringLiteral("404")},
         {"connection reset", {{QStringLiteral("action"), QStringLiteral("reset")}}, QString()},
+        {"sent to another address",
+         {{QStringLiteral("status"), 307},
+          {QStringLiteral("location"), sharedStub().url(QStringLiteral("__echo")).toString()}},
+         QStringLiteral("307")},
     };
     for (const auto &c : cases) {
+        ASSERT_TRUE(sharedStub().reset());
         ASSERT_TRUE(sharedStub().setFault(QStringLiteral("upload"), c.fault)) << c.what;
         FileUpload upload;
         ASSERT_TRUE(upload.upload()) << c.what;
@@ -197,7 +205,9 @@ TEST_F(FileUploadTest, ServiceFailuresEndTheOperationAsFailed)
         EXPECT_FALSE(outcome->succeeded) << c.what;
         EXPECT_FALSE(outcome->error.isEmpty()) << c.what;
         EXPECT_TRUE(outcome->error.contains(c.errorHas)) << c.what << ": " << qPrintable(outcome->error);
-        ASSERT_TRUE(sharedStub().clearFault(QStringLiteral("upload")));
+        // Sent once, even over a connection that dropped under it, and never on to another address.
+        EXPECT_EQ(sharedStub().requests(QStringLiteral("upload")).size(), 1) << c.what;
+        EXPECT_TRUE(sharedStub().requests(QStringLiteral("__echo")).isEmpty()) << c.what;
     }
 }
 
