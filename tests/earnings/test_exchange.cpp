@@ -564,6 +564,10 @@ TEST_F(ExchangeTest, AfterALostAnswerTheFormShowsTheReloadedBalanceAndCount)
          "账户余额76.00金币(1金币=1元)",
          "本月已转账2次，还可转账2次"},
         {"not taken, HTTP 500", lostBeforeTheService, "账户余额128.50金币(1金币=1元)", "本月已转账1次，还可转账3次"},
+        {"taken, then an empty 200",
+         {{"body", ""}, {"times", 1}},
+         "账户余额76.00金币(1金币=1元)",
+         "本月已转账2次，还可转账2次"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

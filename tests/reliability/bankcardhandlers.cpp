@@ -176,7 +176,7 @@ TWK_WRITE_HANDLER(BankCardBinding)
         // before the row's fault, and the screen goes on as after a success.
         const std::optional<bankCardModel> &card = UserInfo::shareInstance()->bankCardInfo();
         const bool taken = card && card->card_id == QStringLiteral("6222020200112233");
-        if (success || (malformedReplyRow(row).failureCallback && taken)) {
+        if (success || (leavesOutcomeUnknown(row) && taken)) {
             EXPECT_TRUE(waitUntil([&] { return (*stack)->top() != form->data(); })) << "the screen leaves";
             return;
         }
@@ -186,6 +186,8 @@ TWK_WRITE_HANDLER(BankCardBinding)
     };
     handler.written = [](const QStringList &shown) { return shown.contains(QStringLiteral("绑定成功")); };
     handler.refreshedPath = QStringLiteral("user/load_home");
+    // The form goes on as after a success once the reload shows the card bound.
+    handler.showsTaken = [stack, form] { return !*form || (*stack)->top() != form->data() || (*form)->wentOn(); };
     // A member without a card yet.
     handler.serviceState = {
         {QStringLiteral("member"), QJsonObject{{QStringLiteral("load_home"),

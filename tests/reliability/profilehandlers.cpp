@@ -163,7 +163,7 @@ TWK_WRITE_HANDLER(QQBinding)
     // A request that failed may have been taken (the stub takes it before the row's fault): the
     // member state is then loaded again, with the binding under review.
     handler.memberStateAfter = [](MalformedReply row, const QVariant &before) {
-        const bool taken = isProfileSuccessRow(row) || malformedReplyRow(row).failureCallback;
+        const bool taken = isProfileSuccessRow(row) || leavesOutcomeUnknown(row);
         return taken ? QVariant(QStringList{kBoundQQ, QStringLiteral("0")}) : before;
     };
     handler.verify = [stack, screen](MalformedReply row) {
@@ -190,6 +190,8 @@ TWK_WRITE_HANDLER(QQBinding)
         QTest::mouseClick((*screen)->sendBt(), Qt::LeftButton);
     };
     handler.doubleTap = handler.trigger;
+    // The screen shows the number bound, under review, as the reload brought it.
+    handler.showsTaken = [screen] { return *screen && (*screen)->record() && (*screen)->record()->qq == kBoundQQ; };
     return handler;
 }
 

@@ -130,7 +130,7 @@ TWK_WRITE_HANDLER(TaobaoBinding)
         const bool taken = std::any_of(accounts.cbegin(), accounts.cend(), [](const TaobaoInfoModel &account) {
             return account.taobao_account == QStringLiteral("buyer_reliability");
         });
-        if (malformedReplyRow(row).failureCallback && taken) {
+        if (leavesOutcomeUnknown(row) && taken) {
             EXPECT_TRUE(waitUntil([&] { return qobject_cast<TWKTaobaoAccountListViewController *>((*stack)->top()); }));
             return;
         }
@@ -150,6 +150,8 @@ TWK_WRITE_HANDLER(TaobaoBinding)
     handler.tearDown = [stack] { stack->reset(); };
     handler.written = [](const QStringList &shown) { return shown.contains(QStringLiteral("提交成功，请等待审核")); };
     handler.refreshedPath = QStringLiteral("user/load_home");
+    // The form goes on to the list once the reload shows the account bound.
+    handler.showsTaken = [stack, form] { return !*form || (*stack)->top() != form->data() || (*form)->wentOn(); };
     return handler;
 }
 
@@ -216,6 +218,14 @@ TWK_WRITE_HANDLER(TaobaoAccountDelete)
     handler.tearDown = [stack] { stack->reset(); };
     handler.written = [](const QStringList &shown) { return shown.contains(QStringLiteral("删除成功")); };
     handler.refreshedPath = QStringLiteral("user/load_home");
+    // The list no longer shows the account the service deleted.
+    handler.showsTaken = [list] {
+        const TableView *table = *list ? (*list)->taobaoListTable() : nullptr;
+        const QList<TaobaoInfoModel> accounts = *list ? (*list)->aryTaobaoList() : QList<TaobaoInfoModel>();
+        return table && std::none_of(accounts.cbegin(), accounts.cend(), [](const TaobaoInfoModel &account) {
+                   return account.taobao_id == rejectedAccount().taobao_id;
+               });
+    };
     // The delete is a row's action: its tap says why it does nothing.
     handler.controlShowsHold = false;
     return handler;

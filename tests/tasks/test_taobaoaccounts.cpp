@@ -763,6 +763,48 @@ TEST_F(TaobaoAccountsTest, ADeleteWhoseAnswerWasLostShowsTheListTheReloadBrings)
     }
 }
 
+// Each account's delete is a write of its own: while one account's delete settles (its answer
+// lost, its reload not yet answered) a tap on that account sends nothing, and another account's
+// delete goes out at once.
+TEST_F(TaobaoAccountsTest, AnotherAccountsDeleteGoesOutWhileOnesDeleteSettles)
+{
+    const QString path = QStringLiteral("/user/bind_taobao");
+    TWKTaobaoAccountListViewController *list = openList();
+    TableView *table = list->taobaoListTable();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 3);
+    const auto deleteButton = [&](int row) {
+        TableViewCell *cell = table->cellForRowAtIndexPath({0, row});
+        return cell ? cell->findChild<StateButton *>(QStringLiteral("deleteButton")) : nullptr;
+    };
+    ASSERT_TRUE(stub().setFault(path, {{"action", "reset"}, {"times", 1}}));
+    ASSERT_TRUE(stub().setFault(QStringLiteral("user/load_home"), {{"action", "hang"}, {"times", 1}}));
+    StateButton *last = deleteButton(2);
+    ASSERT_TRUE(last);
+    tap(last);
+    ASSERT_TRUE(waitUntil([] { return !stub().requests(QStringLiteral("user/load_home")).isEmpty(); }))
+        << "the lost delete is not settled by a reload";
+    ASSERT_EQ(WriteGuard::heldCount(), 1);
+    StatusOverlay::dismiss();
+
+    // The same account: held.
+    tap(deleteButton(2));
+    EXPECT_EQ(stub().requests(path).size(), 1);
+    // Another account: its own write.
+    StatusOverlay::dismiss();
+    StateButton *first = deleteButton(0);
+    ASSERT_TRUE(first);
+    tap(first);
+    ASSERT_TRUE(waitUntil([&] { return stub().requests(path).size() == 2; })) << "the other delete was held";
+    const QJsonObject params = lastBinding();
+    EXPECT_NE(params.value("taobao_id").toString(), "303");
+    EXPECT_EQ(params.value("operate_type").toString(), "3");
+
+    ASSERT_TRUE(stub().releaseHung());
+    EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }, 20000)) << "a delete is still held";
+    EXPECT_EQ(stub().requests(path).size(), 2);
+    StatusOverlay::dismiss();
+}
+
 TEST_F(TaobaoAccountsTest, ADeleteReplyWithoutFlagDisablesTheButton)
 {
     ASSERT_TRUE(stub().setFault(
