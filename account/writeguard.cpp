@@ -103,6 +103,7 @@ public:
         if (it == m_holds.end() || it->state != WriteGuard::State::Settling)
             return {};
         ++it->waiting;
+        // A token nobody tells: whenever it goes, the wait ends.
         return UntoldOutcome::make([this, key] { ended(key, false); });
     }
 

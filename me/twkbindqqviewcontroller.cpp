@@ -114,16 +114,18 @@ void TWKBindQQViewController::viewDidLoad()
 void TWKBindQQViewController::memberRefreshed()
 {
     // Only the reload that settles a binding (taken, or its outcome unknown) says anything about
-    // it, whether this screen sent it or one the member left meanwhile: a binding the screen did
-    // not have when it opened is shown as the service holds it.
-    if (m_bindWrite.state() != WriteGuard::State::Settling || m_qqInfoModel)
+    // it, whether this screen sent it or one the member left meanwhile: a screen showing a
+    // binding shows the one the service holds, and the form a binding it did not have when it
+    // opened.
+    if (m_bindWrite.state() != WriteGuard::State::Settling)
         return;
     const std::optional<qqInfoModel> record = UserInfo::shareInstance()->qqInfo();
     const auto sameBinding = [](const qqInfoModel &a, const qqInfoModel &b) {
         return a.qq.value_or(QString()) == b.qq.value_or(QString())
                && a.state.value_or(QString()) == b.state.value_or(QString());
     };
-    if (!record || (m_openedWith && sameBinding(*record, *m_openedWith)))
+    const std::optional<qqInfoModel> &known = m_qqInfoModel ? m_qqInfoModel : m_openedWith;
+    if (!record || (known && sameBinding(*record, *known)))
         return;
     m_qqInfoModel = record;
     if (viewFor(m_qqInfoModel) == View::Rejected)
