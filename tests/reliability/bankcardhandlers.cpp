@@ -172,10 +172,11 @@ TWK_WRITE_HANDLER(BankCardBinding)
     };
     handler.verify = [stack, form](MalformedReply row) {
         const bool success = row == MalformedReply::DataWrongType || row == MalformedReply::LargeBody;
-        // After a lost answer the member's home data loaded again decides: the stub bound the card
-        // before the row's fault, and the screen goes on as after a success.
+        // After a lost or unreadable answer the member's home data loaded again decides: it holds a
+        // card the form did not have (the stub's member has one), and the screen goes on as after
+        // a success.
         const std::optional<bankCardModel> &card = UserInfo::shareInstance()->bankCardInfo();
-        const bool taken = card && card->card_id == QStringLiteral("6222020200112233");
+        const bool taken = card && card->state != QStringLiteral("2");
         if (success || (leavesOutcomeUnknown(row) && taken)) {
             EXPECT_TRUE(waitUntil([&] { return (*stack)->top() != form->data(); })) << "the screen leaves";
             return;

@@ -207,13 +207,14 @@ TWK_WRITE_HANDLER(TaobaoAccountDelete)
         QTest::mouseClick(remove, Qt::LeftButton);
     };
     handler.expect = [](MalformedReply row) { return taobaoOutcome(row, kDeleteFailed); };
-    handler.verify = [list](MalformedReply row) {
+    handler.verify = [list](MalformedReply) {
         ASSERT_TRUE(*list);
         EXPECT_FALSE((*list)->isDeleting());
-        // Kept, or fetched again after a success without its data; only a success whose data
-        // lacks the list empties it.
-        const bool empty = UserInfo::shareInstance()->aryTaobaoInfo().isEmpty();
-        EXPECT_EQ(empty, row == MalformedReply::LargeBody);
+        // Kept, or as the member state loaded again after a success brings them (the stub's
+        // member keeps two accounts): a success whose data lacks the list empties it only until
+        // then.
+        EXPECT_TRUE(waitUntil([] { return !UserInfo::shareInstance()->aryTaobaoInfo().isEmpty(); }))
+            << "the accounts are lost";
     };
     handler.tearDown = [stack] { stack->reset(); };
     handler.written = [](const QStringList &shown) { return shown.contains(QStringLiteral("删除成功")); };
