@@ -3,6 +3,7 @@
 #include "account/accountshell.h"
 #include "account/forcedlogout.h"
 #include "account/logging.h"
+#include "account/untoldoutcome.h"
 #include "foundation/service/failuretexts.h"
 #include "foundation/service/netserviceengine.h"
 #include "foundation/service/replyvalues.h"
@@ -37,6 +38,17 @@ void runDone(const std::function<void(bool)> &done, bool answered)
 void failLater(QLatin1String name, std::function<void(bool)> done)
 {
     dispatchMain([name, done = std::move(done)] {
+        post(name);
+        runDone(done, false);
+    });
+}
+
+// A load whose answer the client swallows (a `result` "1000") reaches neither handler: it ends
+// as a load that failed.
+std::shared_ptr<UntoldOutcome> swallowedAsFailed(QLatin1String name, const std::function<void(bool)> &done)
+{
+    return UntoldOutcome::make([name, done] {
+        qCWarning(lcMember).noquote() << "a member state load was answered with nothing to take:" << name;
         post(name);
         runDone(done, false);
     });
@@ -103,10 +115,15 @@ void UserInfo::getData(std::function<void(bool answered)> done)
         return;
     }
     QVariantMap parameters{{QStringLiteral("userid"), m_userId}, {QStringLiteral("phone_id"), operatorCenter().udid()}};
+    const auto outcome = swallowedAsFailed(kUserinfoRefreshFailedNotification, done);
     NetServiceEngine::sharedInstance()->postPath(
         this, QStringLiteral("user/load_home"), md5(parameters),
-        [this, done](const ServiceEnvelope &reply) { runDone(done, homeReplied(reply)); },
-        [this, done](const ServiceError &error) {
+        [this, done, outcome](const ServiceEnvelope &reply) {
+            outcome->told();
+            runDone(done, homeReplied(reply));
+        },
+        [this, done, outcome](const ServiceError &error) {
+            outcome->told();
             homeFailed(error);
             runDone(done, false);
         });
@@ -178,10 +195,15 @@ void UserInfo::getTastData(std::function<void(bool answered)> done)
     }
     QVariantMap parameters = memberParameters(m_userId);
     parameters.insert(QStringLiteral("phone_id"), operatorCenter().udid());
+    const auto outcome = swallowedAsFailed(kTaskinfoRefreshFailedNotification, done);
     NetServiceEngine::sharedInstance()->postPath(
         this, QStringLiteral("/task/task_manage"), md5(parameters),
-        [this, done](const ServiceEnvelope &reply) { runDone(done, tasksReplied(reply)); },
-        [done](const ServiceError &error) {
+        [this, done, outcome](const ServiceEnvelope &reply) {
+            outcome->told();
+            runDone(done, tasksReplied(reply));
+        },
+        [done, outcome](const ServiceError &error) {
+            outcome->told();
             qCWarning(lcMember) << "task progress:" << error.toString();
             post(kTaskinfoRefreshFailedNotification);
             runDone(done, false);

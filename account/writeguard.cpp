@@ -1,13 +1,12 @@
 #include "account/writeguard.h"
 
 #include "account/memberrequest.h"
+#include "account/untoldoutcome.h"
 #include "account/userinfo.h"
 #include "foundation/screenkit/activityindicatorview.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
-#include "platform/dispatch.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
 #include <QList>
@@ -15,7 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <atomic>
+#include <algorithm>
 #include <memory>
 
 // The application's holds, one per write that is running or settling, keyed by the write.
@@ -35,6 +34,11 @@ public:
         return it == m_holds.constEnd() ? WriteGuard::State::Idle : it->state;
     }
     int count() const { return int(m_holds.size()); }
+    int running() const
+    {
+        return int(std::count_if(m_holds.cbegin(), m_holds.cend(),
+                                 [](const Hold &hold) { return hold.state == WriteGuard::State::Running; }));
+    }
 
     void start(const QString &key, WriteGuard::Reload reload)
     {
@@ -42,7 +46,23 @@ public:
         changed();
     }
 
-    void answered(const QString &key) { release(key); }
+    // The screen's success handler has run. A success changed what the service holds: the write
+    // ends once the reload of what it changed has answered, so that every screen of it shows that
+    // before it takes another tap. An answer with no readable envelope (an empty body, a list) is
+    // an unknown outcome, settled as after a dropped connection. A refusal releases.
+    void answered(const QString &key, const ServiceEnvelope &reply)
+    {
+        if (reply.kind() == ServiceEnvelope::Kind::NoObject) {
+            settle(key, true);
+            return;
+        }
+        const auto it = m_holds.constFind(key);
+        if (reply.isSuccess() && it != m_holds.constEnd() && it->reload != WriteGuard::Reload::None) {
+            settle(key, false);
+            return;
+        }
+        release(key);
+    }
 
     // The screen's failure handler has run (and shown its text, for a failure that may have
     // reached the service). A status of the 4xx family refuses the request as a refusal in the
@@ -75,6 +95,18 @@ public:
             startReload(key, *it);
     }
 
+    // Something of a screen the settling waits for besides the reload (a count of its own that
+    // the write changed), until the returned token goes; nothing when the write is not settling.
+    std::shared_ptr<void> waitFor(const QString &key)
+    {
+        const auto it = m_holds.find(key);
+        if (it == m_holds.end() || it->state != WriteGuard::State::Settling)
+            return {};
+        ++it->waiting;
+        // A token nobody tells: whenever it goes, the wait ends.
+        return UntoldOutcome::make([this, key] { ended(key, false); });
+    }
+
     void add(WriteGuard *guard) { m_guards.append(guard); }
     void remove(WriteGuard *guard) { m_guards.removeOne(guard); }
 
@@ -91,6 +123,8 @@ private:
 
     WriteHolds() = default;
 
+    // textShowing: the screen has shown a text for the outcome, which the settling waits for
+    // (at once when it has gone already).
     void settle(const QString &key, bool textShowing)
     {
         const auto it = m_holds.find(key);
@@ -163,29 +197,6 @@ private:
 };
 
 namespace {
-
-// Shared by a request's two handlers: when both are gone with neither run, the client swallowed
-// the answer, and the hold settles it as an unknown outcome.
-class RequestOutcome final
-{
-public:
-    explicit RequestOutcome(QString key) : m_key(std::move(key)) {}
-    RequestOutcome(const RequestOutcome &) = delete;
-    RequestOutcome &operator=(const RequestOutcome &) = delete;
-
-    ~RequestOutcome()
-    {
-        // The last handler may be released on the network thread.
-        if (!m_told.load() && QCoreApplication::instance())
-            dispatchMain([key = m_key] { WriteHolds::instance().swallowed(key); });
-    }
-
-    void told() { m_told.store(true); }
-
-private:
-    const QString m_key;
-    std::atomic_bool m_told = false;
-};
 
 // A spinner over a pale wash, as the control would look disabled while its request runs. It
 // lies over the control as its sibling, so that it takes the control's taps even where the
@@ -319,18 +330,24 @@ int WriteGuard::heldCount()
     return WriteHolds::instance().count();
 }
 
+int WriteGuard::runningCount()
+{
+    return WriteHolds::instance().running();
+}
+
 bool WriteGuard::send(const QString &path, const QVariantMap &parameters, ReplyHandler success, FailureHandler failure)
 {
     if (isHeld())
         return false;
     const QString write = key();
     WriteHolds::instance().start(write, m_reload);
-    auto outcome = std::make_shared<RequestOutcome>(write);
+    // Neither handler runs for an answer the client swallows: the hold settles it as unknown.
+    auto outcome = UntoldOutcome::make([write] { WriteHolds::instance().swallowed(write); });
     ReplyHandler replied = [outcome, write, success = std::move(success)](const ServiceEnvelope &reply) {
         outcome->told();
         if (success)
             success(reply);
-        WriteHolds::instance().answered(write);
+        WriteHolds::instance().answered(write, reply);
     };
     FailureHandler failed = [outcome, write, failure = std::move(failure)](const ServiceError &error) {
         outcome->told();
@@ -355,6 +372,11 @@ bool WriteGuard::postPath(const QObject *context, const QString &path, const QVa
             failure(error);
     };
     return send(path, parameters, std::move(replied), std::move(failed));
+}
+
+std::shared_ptr<void> WriteGuard::settleAlso()
+{
+    return m_own == State::Done ? nullptr : WriteHolds::instance().waitFor(key());
 }
 
 void WriteGuard::keepHeld()

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <memory>
+
 class QWidget;
 
 // One write the member starts with a tap (a withdrawal, a binding, a submission, a saved field
@@ -15,13 +17,15 @@ class QWidget;
 // and the same target where there is one, such as the order) sends nothing, from whichever screen
 // and however often the member leaves and opens it again.
 //
-// An answer (a success or a refusal) releases the write, as does a failure where nothing was
-// sent. A failure that may have reached the service (the answer lost, not necessarily the
-// request), or an answer the client swallows, leaves the outcome unknown: the write settles
-// until the failure text the screen showed has gone and, for a write that reloads what it may
-// have changed, until that reload has answered, so that the member sees what the service holds
-// before sending again. A reload that fails keeps the write settling; a tap on it then starts
-// the reload again.
+// A refusal releases the write, as does a failure where nothing was sent. A success of a write
+// that reloads what it changes settles until that reload has answered. A failure that may have
+// reached the service (the answer lost, not necessarily the request), an answer with no readable
+// envelope, or an answer the client swallows, leaves the outcome unknown: the write settles until
+// the text the screen showed has gone and, for a write that reloads what it may have changed,
+// until that reload has answered. So every screen of the write, the one that sent it and any
+// opened again meanwhile, shows what the service holds before it takes another tap (each
+// follows the reload while the write settles). A reload that fails or whose answer is swallowed
+// keeps the write settling; a tap on it then starts the reload again.
 //
 // A screen keeps one guard per write, a handle on the application's hold of it. The tap returns
 // at once where isHeld() (before it shows or changes anything), the request goes out through the
@@ -56,6 +60,8 @@ public:
     bool isRunning() const { return state() == State::Running; }
     // How many writes in the application are running or settling an unknown outcome.
     static int heldCount();
+    // How many of them are running: their request not yet answered.
+    static int runningCount();
 
     // The one send of a write: as NetServiceEngine::postPath, on a context that outlives every
     // screen, so the outcome always reaches the hold; false (and nothing sent) while the write is
@@ -64,6 +70,11 @@ public:
     // The same with handlers of a screen (context), which run only while it lives.
     bool postPath(const QObject *context, const QString &path, const QVariantMap &parameters, ReplyHandler success,
                   FailureHandler failure);
+
+    // While the write settles: keeps it settling, besides its reload, until the returned token
+    // has gone (a screen's own reload of a figure the write changed, whose handlers hold the
+    // token); nothing otherwise.
+    std::shared_ptr<void> settleAlso();
 
     // For a screen that leaves once the write is done: called from the success handler, it keeps
     // this screen's write held for good, so no tap on the way out sends it again.

@@ -117,6 +117,7 @@ void BindBankCardViewController::viewDidLoad()
 {
     CustomViewController::viewDidLoad();
     initializedNavigationBar();
+    m_openedWith = UserInfo::shareInstance()->bankCardInfo();
     // The record decides this face; stateResult only makes the form read-only.
     if (rejectedCard())
         creatNoPassSubviews();
@@ -128,14 +129,19 @@ void BindBankCardViewController::viewDidLoad()
 
 void BindBankCardViewController::memberRefreshed()
 {
-    // Only the reload that settles a binding whose answer was lost says anything about it.
-    if (!m_bindWrite.isHeld() || m_bindWrite.isRunning() || m_boundAfterLostAnswer)
+    // Only the reload that settles a binding (taken, or its outcome unknown) says anything about
+    // it, whether this screen sent it or one the member left meanwhile: a binding the screen did
+    // not have when it opened (a card that is not refused) is shown as the service holds it.
+    if (m_bindWrite.state() != WriteGuard::State::Settling || m_wentOn)
         return;
     const std::optional<bankCardModel> &card = UserInfo::shareInstance()->bankCardInfo();
-    if (!card || text(card->card_id) != m_sentCardId || text(card->state) == QLatin1String("2"))
+    if (!card || text(card->state) == QLatin1String("2"))
         return;
-    m_boundAfterLostAnswer = true;
-    qCInfo(lcBankCard) << "the binding whose answer was lost was taken";
+    if (m_openedWith && text(m_openedWith->card_id) == text(card->card_id)
+        && text(m_openedWith->state) == text(card->state))
+        return;
+    m_wentOn = true;
+    qCInfo(lcBankCard) << "a binding whose outcome this screen did not see was taken";
     // Once the failure text has gone: the presenter then shows the card as the service holds it.
     const QPointer<BindBankCardViewController> self(this);
     StatusOverlay::whenTextGone(this, [self] {
@@ -311,7 +317,7 @@ void BindBankCardViewController::rebind()
 void BindBankCardViewController::getBankInfo(int tag)
 {
     // A choice made while the binding is held would not be the one on its way.
-    if (m_bindWrite.isHeld() || m_boundAfterLostAnswer)
+    if (m_bindWrite.isHeld() || m_wentOn)
         return;
     QPointer<BindBankCardViewController> guard(this);
     switch (tag) {
@@ -553,7 +559,7 @@ void BindBankCardViewController::saveAction()
 {
     // One binding at a time: a second tap while the first is on its way, or while a lost answer
     // is being settled, sends nothing.
-    if (m_boundAfterLostAnswer)
+    if (m_wentOn)
         return;
     if (m_bindWrite.isHeld() || !formPassesChecks())
         return;
@@ -575,7 +581,6 @@ void BindBankCardViewController::saveAction()
         {QStringLiteral("operate_type"), rejected ? QStringLiteral("2") : QStringLiteral("1")},
     };
     md5(parameters);
-    m_sentCardId = parameters.value(QStringLiteral("card_id")).toString();
     // The binding it replaces travels outside the signature.
     if (rejected)
         parameters.insert(QStringLiteral("bind_id"), text(rejected->bind_id));
@@ -585,7 +590,7 @@ void BindBankCardViewController::saveAction()
         this, m_bindWrite, QStringLiteral("user/bind_bank"), parameters,
         [](BindBankCardViewController *screen, const ServiceEnvelope &reply) {
             if (reply.isSuccess(ServiceEnvelope::Match::Exact)) {
-                UserInfo::shareInstance()->getData();
+                // The member state is loaded again by the write's hold.
                 StatusOverlay::dismissWithSuccess(QStringLiteral("绑定成功"), 1.2);
                 if (!screen)
                     return;

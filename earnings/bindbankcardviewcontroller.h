@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/memberrecords.h"
 #include "account/writeguard.h"
 #include "foundation/screenkit/customviewcontroller.h"
 #include "foundation/screenkit/formtextfield.h"
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class AreaViewController;
 class BankNameViewController;
@@ -65,6 +67,9 @@ public:
     AreaViewController *area() const;
     // True from a sent binding until its reply has been handled.
     bool isSaving() const { return m_bindWrite.isRunning(); }
+    // A reload while the binding settled showed a card this screen did not have: it goes on as
+    // after a success, and sends nothing more.
+    bool wentOn() const { return m_wentOn; }
 
     void viewDidLoad() override;
 
@@ -103,11 +108,13 @@ private:
 
     bool m_stateResult = false;
     StateBlock m_stateBlock;
-    // The binding; after a lost answer the member state is loaded again, the card perhaps bound.
+    // The binding; once taken or its outcome unknown the member state is loaded again, the card
+    // perhaps bound.
     WriteGuard m_bindWrite{QStringLiteral("user/bind_bank"), WriteGuard::Reload::MemberHome};
-    // The card number the last binding sent, and whether the reload showed it bound.
-    QString m_sentCardId;
-    bool m_boundAfterLostAnswer = false;
+    // The member's card as the screen opened (none: no record), and whether a reload showed a
+    // binding the screen did not have then.
+    std::optional<bankCardModel> m_openedWith;
+    bool m_wentOn = false;
     QVNavigationBar *m_navigationBar = nullptr;
     QPointer<QVTouchScrollview> m_scrollView;
     QPointer<QLabel> m_bankName;

@@ -235,25 +235,29 @@ void TWKExchangeViewController::showRules()
 }
 
 // The member's home data came back: the balance the service holds, and with it the test of the
-// chosen amount, so that a withdrawal whose outcome was unknown shows in the balance before the
-// member can send again.
+// chosen amount. While a withdrawal settles (taken, or its outcome unknown), on this form or on
+// one the member has left, this is its reload: the month's count is loaded again too, and the
+// withdrawal stays held until both are shown.
 void TWKExchangeViewController::memberRefreshed()
 {
     showBalance();
     const QStringList offered = amounts();
     if (m_buttonIsSelected == 0 && m_sendBtn && m_selectedTag >= 0 && m_selectedTag < offered.size())
         balanceTest(offered.at(m_selectedTag));
+    if (m_exchangeWrite.state() == WriteGuard::State::Settling)
+        reloadQuota();
 }
 
-// After a withdrawal whose outcome is unknown: the month's count as the service has it. Quietly,
-// under the failure text.
+// The month's count as the service has it. Quietly, under whatever text shows.
 void TWKExchangeViewController::reloadQuota()
 {
+    // The withdrawal settles until this has ended, whatever its outcome.
+    const std::shared_ptr<void> settling = m_exchangeWrite.settleAlso();
     QVariantMap parameters{{QStringLiteral("userid"), userID()}, {QStringLiteral("phone_id"), formOperator().udid()}};
     md5(parameters);
     postPathForMember(
         this, QStringLiteral("/finance/get_recharge_info"), parameters,
-        [](TWKExchangeViewController *screen, const ServiceEnvelope &reply) {
+        [settling](TWKExchangeViewController *screen, const ServiceEnvelope &reply) {
             if (!reply.isSuccess()) {
                 runForcedLogoutIfNeeded(reply);
                 return;
@@ -266,8 +270,8 @@ void TWKExchangeViewController::reloadQuota()
             screen->m_exc_count_used = phone ? info.used_mobile_num : info.used_bank_num;
             screen->showRules();
         },
-        [](TWKExchangeViewController *, const ServiceError &error) {
-            qCWarning(lcExchange).noquote() << "get_recharge_info after a lost answer:" << error.toString();
+        [settling](TWKExchangeViewController *, const ServiceError &error) {
+            qCWarning(lcExchange).noquote() << "get_recharge_info while a withdrawal settles:" << error.toString();
         });
 }
 
@@ -388,11 +392,9 @@ void TWKExchangeViewController::exchangeNow()
             }
             StatusOverlay::showErrorWithStatus(FailureTexts::ServiceFailed, 1.0);
         },
-        [](TWKExchangeViewController *screen, const ServiceError &error) {
+        [](TWKExchangeViewController *, const ServiceError &error) {
             qCWarning(lcExchange).noquote() << "recharge:" << error.toString();
+            // The balance and the month's count come back with the guard's reload.
             StatusOverlay::dismissWithError(FailureTexts::PoorNetwork, StatusOverlay::kDefaultDelay);
-            // The balance comes back with the guard's reload; the count is the form's own.
-            if (screen && error.mayHaveReachedService)
-                screen->reloadQuota();
         });
 }

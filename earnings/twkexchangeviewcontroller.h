@@ -24,8 +24,9 @@ struct ServiceError;
 // to the bound bank card (type 0, the only kind any screen opens) or a phone top-up (type 1).
 // An accepted request lowers the balance at once, calls the presenter's callback, posts
 // "NewTradeNotification" and pushes the result page. The balance line follows every reload of
-// the member's home data; after a withdrawal whose outcome is unknown the form also reloads the
-// month's quota, so that the member sees both as the service holds them before sending again.
+// the member's home data; the reload that settles a withdrawal (taken, or its outcome unknown)
+// also reloads the month's quota on every form open, so that the member sees both as the service
+// holds them before sending again.
 //
 // Object names for tests: "accountField", "moneyButton" (one per amount, tag 3000 + index),
 // "titleLbl" (the rules text), "trueMoney" (the fee line, once an amount is chosen),
@@ -87,8 +88,8 @@ private:
 
     int m_selectedTag = 0;
     int m_buttonIsSelected = 1;
-    // The withdrawal; after a lost answer the balance is loaded again, as the service has it.
-    // Its path follows the exchange type.
+    // The withdrawal; once taken or its outcome unknown, the balance is loaded again, as the
+    // service has it. Its path follows the exchange type.
     WriteGuard m_exchangeWrite{exchangePath(ExchangeTexts::BankCard), WriteGuard::Reload::MemberHome};
     QList<QPointer<StateButton>> m_aryMoneyBts;
     QPointer<RichTextLabel> m_balanceLabel;

@@ -102,6 +102,7 @@ void TWKBindQQViewController::viewDidLoad()
     fillBackground(this, Qt::white);
     m_navigationBar = addBackNavigationBar(this, title());
     m_qqInfoModel = UserInfo::shareInstance()->qqInfo();
+    m_openedWith = m_qqInfoModel;
     if (viewFor(m_qqInfoModel) == View::Rejected)
         initNoPassScrol();
     else
@@ -112,11 +113,19 @@ void TWKBindQQViewController::viewDidLoad()
 
 void TWKBindQQViewController::memberRefreshed()
 {
-    // Only the reload that settles a binding whose answer was lost says anything about it.
-    if (!m_bindWrite.isHeld() || m_bindWrite.isRunning() || m_qqInfoModel)
+    // Only the reload that settles a binding (taken, or its outcome unknown) says anything about
+    // it, whether this screen sent it or one the member left meanwhile: a screen showing a
+    // binding shows the one the service holds, and the form a binding it did not have when it
+    // opened.
+    if (m_bindWrite.state() != WriteGuard::State::Settling)
         return;
     const std::optional<qqInfoModel> record = UserInfo::shareInstance()->qqInfo();
-    if (!record || record->qq.value_or(QString()) != m_sentQQ)
+    const auto sameBinding = [](const qqInfoModel &a, const qqInfoModel &b) {
+        return a.qq.value_or(QString()) == b.qq.value_or(QString())
+               && a.state.value_or(QString()) == b.state.value_or(QString());
+    };
+    const std::optional<qqInfoModel> &known = m_qqInfoModel ? m_qqInfoModel : m_openedWith;
+    if (!record || (known && sameBinding(*record, *known)))
         return;
     m_qqInfoModel = record;
     if (viewFor(m_qqInfoModel) == View::Rejected)
@@ -286,7 +295,6 @@ void TWKBindQQViewController::sendBinding(const QString &qq)
         {QStringLiteral("operate_type"), m_resetFlag ? QStringLiteral("2") : QStringLiteral("1")},
     };
     md5(parameters);
-    m_sentQQ = qq;
     StatusOverlay::show();
     // Bound to the member state: a binding the service has taken is kept even when the member
     // has left the screen meanwhile.

@@ -83,8 +83,9 @@ private:
     std::optional<qqInfoModel> m_qqInfoModel;
     View m_view = View::Form;
     bool m_resetFlag = false;
-    // The number the last binding sent.
-    QString m_sentQQ;
-    // The binding; after a lost answer the member state is loaded again, the number perhaps bound.
+    // The member's binding as the screen opened (none: no record).
+    std::optional<qqInfoModel> m_openedWith;
+    // The binding; once taken or its outcome unknown the member state is loaded again, the number
+    // perhaps bound.
     WriteGuard m_bindWrite{QStringLiteral("/user/bind_qq"), WriteGuard::Reload::MemberHome};
 };

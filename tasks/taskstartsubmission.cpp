@@ -155,8 +155,10 @@ void TaskStartViewController::updateTaskInfo()
     postPathForMember(
         this, m_submitWrite, QStringLiteral("/task/submit_task"), parameters,
         [](TaskStartViewController *page, const ServiceEnvelope &reply) {
-            if (page && reply.kind() != ServiceEnvelope::Kind::NoObject)
+            if (page && reply.kind() != ServiceEnvelope::Kind::NoObject) {
                 page->m_orderMayHaveEnded = false;
+                page->m_outcomeShown = true;
+            }
             if (reply.kind() == ServiceEnvelope::Kind::NoObject) {
                 // Nothing readable came back: the member cannot tell whether the task went in.
                 qCWarning(lcTaskPage) << "submit_task: the reply is no envelope";
@@ -203,7 +205,7 @@ void TaskStartViewController::updateTaskInfo()
 void TaskStartViewController::updateSuccessWithPay_Time(const QString &payTime, const QString &pre_check_time,
                                                         const QString &user_price)
 {
-    UserInfo::shareInstance()->getTastData();
+    // The task progress is loaded again by the submission's hold.
     if (!m_scrollView)
         return;
     m_showsSummary = true;
@@ -300,8 +302,10 @@ void TaskStartViewController::givUpTask()
     postPathForMember(
         this, m_giveUpWrite, QStringLiteral("task/giveup_task"), parameters,
         [taskId](TaskStartViewController *page, const ServiceEnvelope &reply) {
-            if (page && reply.kind() != ServiceEnvelope::Kind::NoObject)
+            if (page && reply.kind() != ServiceEnvelope::Kind::NoObject) {
                 page->m_orderMayHaveEnded = false;
+                page->m_outcomeShown = true;
+            }
             if (reply.kind() == ServiceEnvelope::Kind::NoObject) {
                 // Unreadable: whether the task was given up is unknown, so the page stays.
                 qCWarning(lcTaskPage) << "giveup_task: the reply is no envelope";
@@ -367,10 +371,13 @@ bool TaskStartViewController::orderInProgress() const
 
 void TaskStartViewController::taskProgressRefreshed()
 {
-    // Only a write of this page whose outcome is unknown tells what an order missing from the
-    // list means; while one still runs its own answer will.
-    if (!m_orderMayHaveEnded || m_orderEnded || m_showsSummary || m_submitWrite.isRunning()
-        || m_giveUpWrite.isRunning())
+    // Only a write for this order whose outcome is unknown, or one answered while the member had
+    // left its page (this page, opened again, settles with it), tells what an order missing from
+    // the list means; while one still runs its own answer will.
+    const bool settling =
+        m_submitWrite.state() == WriteGuard::State::Settling || m_giveUpWrite.state() == WriteGuard::State::Settling;
+    if (!(m_orderMayHaveEnded || (settling && !m_outcomeShown)) || m_orderEnded || m_showsSummary
+        || m_submitWrite.isRunning() || m_giveUpWrite.isRunning())
         return;
     m_orderMayHaveEnded = false;
     if (!orderInProgress())

@@ -164,6 +164,8 @@ private:
     // A submission or give-up went out and no answer has said what became of it: the next task
     // progress loaded tells whether the order has ended.
     bool m_orderMayHaveEnded = false;
+    // This page has shown the answer of a write for its order (a success or a refusal).
+    bool m_outcomeShown = false;
     bool m_orderEnded = false;
     // The submission and the give-up; after a lost answer the task progress is loaded again.
     // Each held for the page's order.

@@ -79,23 +79,25 @@ void TWKBindTaoViewControllerViewController::viewDidLoad()
     initializedNavigationBar();
     fillBackground(this, Qt::white);
     initMainScroll();
+    m_openedWith = boundAccountNames();
     NotificationCenter::defaultCenter().addObserver(this, kUserinfoRefreshNotification,
                                                     [this](const Notification &) { memberRefreshed(); });
 }
 
 void TWKBindTaoViewControllerViewController::memberRefreshed()
 {
-    // Only the reload that settles a binding whose answer was lost says anything about it.
-    if (!m_bindWrite.isHeld() || m_bindWrite.isRunning() || m_boundAfterLostAnswer)
+    // Only the reload that settles a binding (taken, or its outcome unknown) says anything about
+    // it, whether this screen sent it or one the member left meanwhile: an account the screen did
+    // not have when it opened was bound.
+    if (m_bindWrite.state() != WriteGuard::State::Settling || m_wentOn)
         return;
-    const QList<TaobaoInfoModel> &accounts = UserInfo::shareInstance()->aryTaobaoInfo();
-    const bool bound = std::any_of(accounts.cbegin(), accounts.cend(), [&](const TaobaoInfoModel &account) {
-        return account.taobao_account.value_or(QString()).trimmed() == m_sentAccount.trimmed();
-    });
+    const QStringList accounts = boundAccountNames();
+    const bool bound = std::any_of(accounts.cbegin(), accounts.cend(),
+                                   [&](const QString &account) { return !m_openedWith.contains(account); });
     if (!bound)
         return;
-    m_boundAfterLostAnswer = true;
-    qCInfo(lcTaobaoAccounts) << "the binding whose answer was lost was taken";
+    m_wentOn = true;
+    qCInfo(lcTaobaoAccounts) << "a binding whose outcome this screen did not see was taken";
     // As after the success, once the failure text has gone.
     const QPointer<TWKBindTaoViewControllerViewController> self(this);
     StatusOverlay::whenTextGone(this, [self] {
@@ -104,6 +106,14 @@ void TWKBindTaoViewControllerViewController::memberRefreshed()
         if (self)
             self->goingToMission();
     });
+}
+
+QStringList TWKBindTaoViewControllerViewController::boundAccountNames()
+{
+    QStringList names;
+    for (const TaobaoInfoModel &account : UserInfo::shareInstance()->aryTaobaoInfo())
+        names.append(account.taobao_account.value_or(QString()).trimmed());
+    return names;
 }
 
 void TWKBindTaoViewControllerViewController::initializedNavigationBar()
@@ -271,7 +281,7 @@ void TWKBindTaoViewControllerViewController::mousePressEvent(QMouseEvent *event)
 void TWKBindTaoViewControllerViewController::imageDidTouchA(const QVariantMap &info)
 {
     // The screenshot is the one on its way while the binding is held.
-    if (m_bindWrite.isHeld() || m_boundAfterLostAnswer)
+    if (m_bindWrite.isHeld() || m_wentOn)
         return;
     if (m_accountTFD)
         m_accountTFD->resignFirstResponder();
@@ -351,7 +361,7 @@ void TWKBindTaoViewControllerViewController::updateWithData()
 {
     // One binding at a time: a second tap while the first is on its way, or while a lost answer
     // is being settled, sends nothing.
-    if (m_boundAfterLostAnswer)
+    if (m_wentOn)
         return;
     if (m_bindWrite.isHeld() || !m_accountTFD)
         return;
@@ -387,7 +397,6 @@ void TWKBindTaoViewControllerViewController::updateWithData()
     md5(parameters);
     // The name and the picture travel outside the signature.
     parameters.insert(QStringLiteral("taobao_account"), account);
-    m_sentAccount = account;
     parameters.insert(QStringLiteral("lev_pic"), bindingCenter().image2String(m_RZImageV1->image().toImage(), false));
     StatusOverlay::show();
     // Bound to the member state: the binding's effects on it and a forced logout happen even
@@ -409,11 +418,11 @@ void TWKBindTaoViewControllerViewController::updateWithData()
                     member->setAryTaobaoInfo(read.accounts);
                 } else {
                     // The account was bound, but the reply says nothing usable about the member's
-                    // accounts: they are fetched again instead of being wiped.
-                    qCWarning(lcTaobaoAccounts)
-                        << "a binding's success came without its data; reloading the member state";
-                    member->getData();
+                    // accounts: they are kept until the hold's reload brings them.
+                    qCWarning(lcTaobaoAccounts) << "a binding's success came without its data";
                 }
+                if (screen)
+                    screen->m_wentOn = true;
                 // The completion may close the form.
                 const QPointer<TWKBindTaoViewControllerViewController> alive(screen);
                 if (screen && screen->usuaBlock())

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 class MVAlbumPickerController;
@@ -53,6 +54,9 @@ public:
     int touchLogo() const { return m_touchLogo; }
     // True from a sent binding until its reply has been handled.
     bool isSending() const { return m_bindWrite.isRunning(); }
+    // The binding was taken (its success, or a reload while it settled that showed an account
+    // this screen did not have): the screen goes on to the list.
+    bool wentOn() const { return m_wentOn; }
 
     void viewDidLoad() override;
     void initializedNavigationBar();
@@ -81,6 +85,8 @@ private:
     void setSubmitEnabled(bool enabled);
     void showCheckAlert(const QString &message);
     void memberRefreshed();
+    // The names of the accounts the member has bound, trimmed.
+    static QStringList boundAccountNames();
 
     QPointer<QVNavigationBar> m_navigationBar;
     QPointer<QVTouchScrollview> m_scrollView;
@@ -91,10 +97,11 @@ private:
     bool m_img1 = false;
     int m_touchLogo = 0;
     bool m_isChange_y = false;
-    // The binding; after a lost answer the member state is loaded again, the account perhaps bound.
-    // The path also deletes an account: the operation is the target.
+    // The binding; once taken or its outcome unknown the member state is loaded again, the
+    // account perhaps bound. The path also deletes an account: the operation is the target.
     WriteGuard m_bindWrite{QStringLiteral("/user/bind_taobao"), WriteGuard::Reload::MemberHome, QStringLiteral("1")};
-    // The name the last binding sent, and whether the reload showed it bound.
-    QString m_sentAccount;
-    bool m_boundAfterLostAnswer = false;
+    // The accounts the member had bound when the screen opened, and whether the screen has gone
+    // on as after a binding (its own success, or a reload that holds an account not among them).
+    QStringList m_openedWith;
+    bool m_wentOn = false;
 };

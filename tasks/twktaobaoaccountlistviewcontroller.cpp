@@ -315,16 +315,18 @@ TableViewCell *TWKTaobaoAccountListViewController::cellForRowAtIndexPath(TableVi
 void TWKTaobaoAccountListViewController::deleteAccount(int row)
 {
     const QList<TaobaoInfoModel> accounts = aryTaobaoList();
-    // One delete at a time (also while a lost answer is being settled); a row the list no longer
-    // has does nothing.
+    // A row the list no longer has does nothing.
+    if (row < 0 || row >= accounts.size())
+        return;
+    const TaobaoInfoModel account = accounts.at(row);
+    // One delete of an account at a time (also while its outcome is being settled); another
+    // account's delete goes its own way.
+    m_deleteWrite.setTarget(deleteTarget(account.taobao_id.value_or(QString())));
     if (m_deleteWrite.isHeld()) {
         // The rows' delete buttons show no hold: the tap says why nothing happens.
         m_deleteWrite.tapWhileHeld();
         return;
     }
-    if (row < 0 || row >= accounts.size())
-        return;
-    const TaobaoInfoModel account = accounts.at(row);
     QVariantMap parameters{
         {QStringLiteral("userid"), userID()},
         {QStringLiteral("phone_id"), operatorCenter().udid()},
@@ -358,9 +360,8 @@ void TWKTaobaoAccountListViewController::deleteAccount(int row)
                 member->setAryTaobaoInfo(read.accounts);
             } else {
                 // Deleted, but the reply says nothing usable about the remaining accounts: they are
-                // fetched again instead of being wiped.
-                qCWarning(lcTaobaoAccounts) << "a delete's success came without its data; reloading the member state";
-                member->getData();
+                // kept until the hold's reload brings them.
+                qCWarning(lcTaobaoAccounts) << "a delete's success came without its data";
             }
             removeDoingTask(account.taobao_id.value_or(QString()));
             if (!screen)
@@ -379,6 +380,12 @@ void TWKTaobaoAccountListViewController::deleteAccount(int row)
             qCWarning(lcTaobaoAccounts).noquote() << "bind_taobao (delete):" << error.toString();
             StatusOverlay::dismissWithError(kDeleteFailed, 1.5);
         });
+}
+
+QString TWKTaobaoAccountListViewController::deleteTarget(const QString &taobaoId)
+{
+    // The path also binds an account (operation "1").
+    return QStringLiteral("3:") + taobaoId;
 }
 
 void TWKTaobaoAccountListViewController::removeDoingTask(const QString &taobaoId)

@@ -94,6 +94,8 @@ private:
     // The notice (when there are rows) and the add button under the table.
     void installFooter(TableView *table);
     static void removeDoingTask(const QString &taobaoId);
+    // The delete's target for an account.
+    static QString deleteTarget(const QString &taobaoId);
 
     bool m_isGoingToMisson = false;
     QString m_accountName;
@@ -103,9 +105,9 @@ private:
     bool m_reloading = false;
     // Whether the table was built with rows: its footer's notice goes with them.
     bool m_builtWithRows = false;
-    // The delete; after a lost answer the member state is loaded again, the account perhaps gone.
-    // The path also binds an account: the operation is the target.
-    WriteGuard m_deleteWrite{QStringLiteral("/user/bind_taobao"), WriteGuard::Reload::MemberHome, QStringLiteral("3")};
+    // The delete of the account last tapped; once taken or its outcome unknown the member state
+    // is loaded again, the account perhaps gone. The target is the operation and the account.
+    WriteGuard m_deleteWrite{QStringLiteral("/user/bind_taobao"), WriteGuard::Reload::MemberHome};
     QDateTime m_lastReFreshDate;
 
     QPointer<QVNavigationBar> m_navigationBar;

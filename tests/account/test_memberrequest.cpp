@@ -90,29 +90,33 @@ TEST_F(MemberRequestTest, TheMembersPartRunsAlwaysTheScreensOnlyWhileItIsAlive)
     }
 }
 
-// A write is held while its request runs. An answer (a success, a refusal, or a status that
-// refuses the request, 4xx), or a failure where nothing was sent, releases it while the failure text still shows; a
-// failure whose outcome is unknown holds it until that text has gone and the reload of what it may have changed has
-// answered.
+// A write is held while its request runs. A refusal (in the envelope, or a 4xx status), or a
+// failure where nothing was sent, releases it while the text still shows. A success holds it
+// until the reload of what it changed has answered, the text aside. A failure whose outcome is
+// unknown, or an answer with no readable envelope, holds it until that text has gone and the
+// reload has answered.
 TEST_F(MemberRequestTest, AWriteIsHeldUntilAnUnknownOutcomeIsSettled)
 {
     const QString path = QStringLiteral("/user/bind_qq");
     const QString reloadPath = QStringLiteral("user/load_home");
+    enum class Hold { Released, UntilReloaded, UntilTextGoneAndReloaded };
     struct Case
     {
         const char *name;
         QJsonObject fault;
         bool noConnection;
-        bool heldAfterwards;
+        Hold hold;
     };
     const Case cases[] = {
-        {"a success", {{"body", R"({"code": "0000", "message": "ok"})"}}, false, false},
-        {"a refusal", {{"body", R"({"code": "1001", "message": "no"})"}}, false, false},
-        {"no connection", {}, true, false},
-        {"a refusal by status (400)", {{"status", 400}}, false, false},
-        {"a refusal by status (404)", {{"status", 404}}, false, false},
-        {"a server error (500)", {{"status", 500}}, false, true},
-        {"a dropped connection", {{"action", "reset"}}, false, true},
+        {"a success", {{"body", R"({"code": "0000", "message": "ok"})"}}, false, Hold::UntilReloaded},
+        {"a refusal", {{"body", R"({"code": "1001", "message": "no"})"}}, false, Hold::Released},
+        {"no connection", {}, true, Hold::Released},
+        {"a refusal by status (400)", {{"status", 400}}, false, Hold::Released},
+        {"a refusal by status (404)", {{"status", 404}}, false, Hold::Released},
+        {"a server error (500)", {{"status", 500}}, false, Hold::UntilTextGoneAndReloaded},
+        {"a dropped connection", {{"action", "reset"}}, false, Hold::UntilTextGoneAndReloaded},
+        {"an empty 200", {{"body", ""}}, false, Hold::UntilTextGoneAndReloaded},
+        {"a list", {{"body", "[]"}}, false, Hold::UntilTextGoneAndReloaded},
     };
     UserInfo *member = UserInfo::shareInstance();
     const QString userIdBefore = member->userId();
@@ -151,16 +155,25 @@ TEST_F(MemberRequestTest, AWriteIsHeldUntilAnUnknownOutcomeIsSettled)
         EXPECT_TRUE(write.isRunning());
         EXPECT_FALSE(send()) << "a second tap while the request runs sends nothing";
         ASSERT_TRUE(waitUntil([&] { return handled > 0; }));
-        if (c.heldAfterwards) {
+        switch (c.hold) {
+        case Hold::UntilTextGoneAndReloaded:
             EXPECT_TRUE(write.isHeld()) << "held while the failure text shows";
             StatusOverlay::dismiss();
             EXPECT_TRUE(reloaded || write.isHeld()) << "held until the reload has answered";
             EXPECT_TRUE(waitUntil([&] { return !write.isHeld(); })) << "the hold ends";
             EXPECT_TRUE(reloaded);
-        } else {
+            break;
+        case Hold::UntilReloaded:
+            EXPECT_TRUE(reloaded || write.isHeld()) << "held until the reload has answered";
+            EXPECT_TRUE(waitUntil([&] { return !write.isHeld(); })) << "the hold ends";
+            EXPECT_TRUE(reloaded);
+            EXPECT_TRUE(StatusOverlay::isShowing()) << "released while the text still shows";
+            break;
+        case Hold::Released:
             EXPECT_TRUE(waitUntil([&] { return !write.isHeld(); }));
             EXPECT_TRUE(StatusOverlay::isShowing()) << "released while the text still shows";
             EXPECT_EQ(stub().requests(reloadPath).size(), 0) << "nothing to reload";
+            break;
         }
         EXPECT_EQ(WriteGuard::heldCount(), 0);
         EXPECT_EQ(handled, 1);

@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -451,6 +452,45 @@ TEST_F(UserInfoTest, TaskProgressVariants)
         user()->getTastData();
         ASSERT_TRUE(notifications.waitFor(kTaskinfoRefreshNotification));
         c.check();
+    }
+}
+
+// A load answered `result` "1000", which the client hands to no handler, ends as a load that
+// failed: its done says so and the failed notification goes out, the member state untouched.
+TEST_F(UserInfoTest, ALoadWhoseAnswerIsSwallowedEndsAsFailed)
+{
+    struct Case
+    {
+        const char *name;
+        QString path;
+        void (UserInfo::*load)(std::function<void(bool)>);
+        QLatin1String failed;
+    };
+    const Case cases[] = {
+        {"home data", kHome, &UserInfo::getData, kUserinfoRefreshFailedNotification},
+        {"task progress", kTasks, &UserInfo::getTastData, kTaskinfoRefreshFailedNotification},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshCase();
+        user()->setMoney(7.0);
+        user()->setIs_doing_task_count(4);
+        arrange(c.path, Answer::withBody(R"({"result":"1000"})"));
+        std::optional<bool> answered;
+        int doneRuns = 0;
+        (user()->*c.load)([&](bool reply) {
+            answered = reply;
+            ++doneRuns;
+        });
+        ASSERT_TRUE(waitUntil([&] { return answered.has_value(); })) << "the load never ended";
+        EXPECT_FALSE(*answered);
+        EXPECT_TRUE(notifications.names.contains(c.failed));
+        EXPECT_FALSE(notifications.names.contains(kUserinfoRefreshNotification));
+        EXPECT_FALSE(notifications.names.contains(kTaskinfoRefreshNotification));
+        EXPECT_EQ(user()->money(), 7.0);
+        EXPECT_EQ(user()->is_doing_task_count(), 4);
+        EXPECT_EQ(stub().requests(c.path).size(), 1);
+        EXPECT_EQ(doneRuns, 1);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "earningstestsupport.h"
 
 #include "account/userinfo.h"
+#include "account/writeguard.h"
 #include "earnings/bindbankcardviewcontroller.h"
 #include "earnings/twkexchangecentreviewcontroller.h"
 #include "earnings/twkexchangedetailviewcontroller.h"
@@ -564,6 +565,10 @@ TEST_F(ExchangeTest, AfterALostAnswerTheFormShowsTheReloadedBalanceAndCount)
          "账户余额76.00金币(1金币=1元)",
          "本月已转账2次，还可转账2次"},
         {"not taken, HTTP 500", lostBeforeTheService, "账户余额128.50金币(1金币=1元)", "本月已转账1次，还可转账3次"},
+        {"taken, then an empty 200",
+         {{"body", ""}, {"times", 1}},
+         "账户余额76.00金币(1金币=1元)",
+         "本月已转账2次，还可转账2次"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -617,7 +622,7 @@ TEST_F(ExchangeTest, BackFromALostWithdrawalTheCentreShowsTheReloadedBalance)
 
 TEST_F(ExchangeTest, ThePhoneTopUpUsesItsOwnTextsAmountsAndRequest)
 {
-    UserInfo::shareInstance()->setMoney(200);
+    UserInfo::shareInstance()->setMoney(128.5); // as the stub's member has it
     openForm(ExchangeTexts::PhoneTopUp);
     EXPECT_EQ(form->findChild<QVNavigationBar *>()->title(), "话费充值");
     EXPECT_EQ(form->findChild<QLineEdit *>("accountField")->text(), "13800138000");
@@ -633,7 +638,11 @@ TEST_F(ExchangeTest, ThePhoneTopUpUsesItsOwnTextsAmountsAndRequest)
     EXPECT_EQ(sent.value("money").toString(), "105.000000");
     EXPECT_FALSE(sent.contains("bind_bank_id"));
     EXPECT_TRUE(stub().requests("/finance/bank_recharge").isEmpty());
-    EXPECT_DOUBLE_EQ(UserInfo::shareInstance()->money(), 95);
+    // Lowered at the answer, and as the service holds it once the home data is loaded again.
+    EXPECT_DOUBLE_EQ(UserInfo::shareInstance()->money(), 23.5);
+    EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; })) << "the top-up is still held";
+    EXPECT_GE(stub().requests("user/load_home").size(), 1);
+    EXPECT_DOUBLE_EQ(UserInfo::shareInstance()->money(), 23.5);
 }
 
 // ---- Through the centre ---------------------------------------------------------------------
@@ -643,6 +652,8 @@ TEST_F(ExchangeTest, TwoWithdrawalsFromOneCentreEachShowTheNewBalance)
     openCentre();
     for (const double expected : {76.0, 23.5}) {
         SCOPED_TRACE(expected);
+        // The form opened again takes a tap once the last withdrawal has settled.
+        ASSERT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }));
         tapCentreRow(centre, {0, 0});
         form = waitForTop<TWKExchangeViewController>();
         ASSERT_TRUE(form);
@@ -657,7 +668,10 @@ TEST_F(ExchangeTest, TwoWithdrawalsFromOneCentreEachShowTheNewBalance)
         ASSERT_EQ(waitForTop<TWKExchangeCentreViewController>(), centre) << "back past the form";
         EXPECT_EQ(navigation->viewControllers().size(), 2);
     }
-    EXPECT_EQ(stub().requests("/finance/get_recharge_info").size(), 1) << "the quota is not loaded again";
+    // The centre loads the quota once; each withdrawal's form loads it again with the balance
+    // before the withdrawal lets go.
+    EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; })) << "a withdrawal is still held";
+    EXPECT_EQ(stub().requests("/finance/get_recharge_info").size(), 3);
     EXPECT_EQ(stub().requests("/finance/bank_recharge").size(), 2);
 }
 

@@ -2,6 +2,7 @@
 
 #include "account/anotherloginviewcontroller.h"
 #include "account/userinfo.h"
+#include "account/writeguard.h"
 #include "foundation/screenkit/mvalbumgriditem.h"
 #include "foundation/screenkit/mvalbumpickercontroller.h"
 #include "foundation/screenkit/mvalbumreviewcontroller.h"
@@ -223,6 +224,8 @@ TEST_F(ProfileTest, TheSexPanelShowsTheLastChoice)
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(profile->sexLbl()->text(), "女");
     ASSERT_TRUE(waitUntil([&] { return UserInfo::shareInstance()->sex() == "女"; }, 20000));
+    // The save is held until the home data loaded again has answered.
+    ASSERT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }, 20000));
 
     tapRow(UserImageViewController::SexRow);
     EXPECT_EQ(profile->selectSexView(), panel) << "the same panel";

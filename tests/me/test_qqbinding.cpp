@@ -274,9 +274,9 @@ TEST_F(QQBindingTest, ARefusalOrAFailureIsAnErrorAndTheFormStays)
         const char *name;
         QJsonObject fault;
         const char *shown;
-        // The answer was lost, not the request (the stub binds before the row's fault): the
-        // member state is loaded again and holds the binding the service made, which the screen
-        // then shows.
+        // The answer was lost or unreadable, not the request (the stub binds before the row's
+        // fault): the member state is loaded again and holds the binding the service made, which
+        // the screen then shows.
         bool reloaded;
     };
     const Case cases[] = {
@@ -285,8 +285,10 @@ TEST_F(QQBindingTest, ARefusalOrAFailureIsAnErrorAndTheFormStays)
         {"refused", {{"body", R"({"code":"4002","message":"该QQ号已被<b>绑定</b>"})"}}, "该QQ号已被<b>绑定</b>", false},
         {"server error", {{"status", 500}}, "服务器挂了吗？", true},
         {"connection reset", {{"action", "reset"}}, "服务器挂了吗？", true},
-        {"empty body", {{"body", ""}}, "服务器挂了吗？", false},
+        {"empty body", {{"body", ""}}, "服务器挂了吗？", true},
     };
+    // The service holds no binding either, as the member state says.
+    stub().setState({{"member", QJsonObject{{"load_home", QJsonObject{{"balance", "128.50"}}}}}});
     ASSERT_NO_FATAL_FAILURE(openScreen(std::nullopt));
     ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("55667788")));
     for (const Case &c : cases) {

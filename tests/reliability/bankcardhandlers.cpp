@@ -172,11 +172,12 @@ TWK_WRITE_HANDLER(BankCardBinding)
     };
     handler.verify = [stack, form](MalformedReply row) {
         const bool success = row == MalformedReply::DataWrongType || row == MalformedReply::LargeBody;
-        // After a lost answer the member's home data loaded again decides: the stub bound the card
-        // before the row's fault, and the screen goes on as after a success.
+        // After a lost or unreadable answer the member's home data loaded again decides: it holds a
+        // card the form did not have (the stub's member has one), and the screen goes on as after
+        // a success.
         const std::optional<bankCardModel> &card = UserInfo::shareInstance()->bankCardInfo();
-        const bool taken = card && card->card_id == QStringLiteral("6222020200112233");
-        if (success || (malformedReplyRow(row).failureCallback && taken)) {
+        const bool taken = card && card->state != QStringLiteral("2");
+        if (success || (leavesOutcomeUnknown(row) && taken)) {
             EXPECT_TRUE(waitUntil([&] { return (*stack)->top() != form->data(); })) << "the screen leaves";
             return;
         }
@@ -186,6 +187,8 @@ TWK_WRITE_HANDLER(BankCardBinding)
     };
     handler.written = [](const QStringList &shown) { return shown.contains(QStringLiteral("绑定成功")); };
     handler.refreshedPath = QStringLiteral("user/load_home");
+    // The form goes on as after a success once the reload shows the card bound.
+    handler.showsTaken = [stack, form] { return !*form || (*stack)->top() != form->data() || (*form)->wentOn(); };
     // A member without a card yet.
     handler.serviceState = {
         {QStringLiteral("member"), QJsonObject{{QStringLiteral("load_home"),

@@ -9,6 +9,7 @@
 #include "earnings/twkexchangedetailviewcontroller.h"
 #include "earnings/twkexchangerecordviewviewcontroller.h"
 #include "earnings/twkexchangeviewcontroller.h"
+#include "foundation/screenkit/richtextlabel.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/tableview.h"
 #include "support/testenvironment.h"
@@ -86,8 +87,10 @@ TWK_REPLY_HANDLER(ExchangeCentreQuota)
 }
 
 // A withdrawal or a phone top-up from the form (`sentMoney`: the first amount × 1.05): a success
-// ("0000", whatever its data) lowers the balance and shows the result page; anything else leaves
-// the balance and the form as they were, ready for another try.
+// ("0000", whatever its data) lowers the balance and shows the result page; an outcome the client
+// cannot know (a lost answer, no readable envelope) shows the balance as the service holds it
+// (the stub took the withdrawal); anything else leaves the balance and the form as they were,
+// ready for another try.
 ReplyHandlerCase exchangeFormCase(int exchangeType, const QString &path, double sentMoney)
 {
     auto stack = std::make_shared<std::unique_ptr<ScreenStack>>();
@@ -115,7 +118,7 @@ ReplyHandlerCase exchangeFormCase(int exchangeType, const QString &path, double 
     // A request that failed may have been taken (the stub takes it before the row's fault): the
     // balance is then loaded again, as the service has it.
     handler.memberStateAfter = [sentMoney](MalformedReply row, const QVariant &before) {
-        const bool taken = isExchangeSuccessRow(row) || malformedReplyRow(row).failureCallback;
+        const bool taken = isExchangeSuccessRow(row) || leavesOutcomeUnknown(row);
         return taken ? QVariant(before.toDouble() - sentMoney) : before;
     };
     handler.verify = [stack, form](MalformedReply row) {
@@ -131,6 +134,16 @@ ReplyHandlerCase exchangeFormCase(int exchangeType, const QString &path, double 
         return *stack && qobject_cast<TWKExchangeDetailViewController *>((*stack)->top());
     };
     handler.refreshedPath = QStringLiteral("user/load_home");
+    // The form shows the balance and the month's count as the service holds them after the
+    // withdrawal: 128.50 less 52.50, and one more of the month's withdrawals or top-ups.
+    handler.showsTaken = [form, exchangeType] {
+        const auto *balance = *form ? (*form)->findChild<RichTextLabel *>(QStringLiteral("balanceLabel")) : nullptr;
+        const auto *rules = *form ? (*form)->findChild<QLabel *>(QStringLiteral("titleLbl")) : nullptr;
+        const QString count = exchangeType == ExchangeTexts::PhoneTopUp ? QStringLiteral("本月已充值1次")
+                                                                        : QStringLiteral("本月已转账2次");
+        return balance && rules && balance->displayedText() == QStringLiteral("账户余额76.00金币(1金币=1元)")
+               && rules->text().contains(count);
+    };
     return handler;
 }
 

@@ -77,9 +77,10 @@ QVariant serviceProfile()
 }
 
 // The profile screen with a member whose fields are known, as each save row starts it. A
-// success stores *sent in the member's field at storedField of profileSnapshot (none: -1), a
-// lost answer leaves the member as the reload brings it, and any other row shows the failure
-// text where it carries no message of the service's. The rows show what the member holds.
+// success stores *sent in the member's field at storedField of profileSnapshot (none: -1) and
+// the rest as the reload brings it, a lost or unreadable answer leaves the member as the reload
+// brings it, and any other row shows the failure text where it carries no message of the
+// service's. The rows show what the member holds.
 ReplyHandlerCase profileCase(const ProfileStack &stack,
                              const std::shared_ptr<QPointer<UserImageViewController>> &screen, const QString &failure,
                              int storedField, const std::shared_ptr<QString> &sent)
@@ -103,10 +104,15 @@ ReplyHandlerCase profileCase(const ProfileStack &stack,
     };
     handler.memberState = profileSnapshot;
     handler.memberStateAfter = [storedField, sent](MalformedReply row, const QVariant &before) {
-        if (malformedReplyRow(row).failureCallback)
+        // A lost or unreadable answer is settled by the home data loaded again: the member then
+        // holds the stub's fields.
+        if (leavesOutcomeUnknown(row))
             return serviceProfile();
-        QStringList state = before.toStringList();
-        if (storedField >= 0 && isProfileSuccessRow(row))
+        if (!isProfileSuccessRow(row))
+            return before;
+        // A success is loaded again too: the stub's fields, the value sent among them.
+        QStringList state = serviceProfile().toStringList();
+        if (storedField >= 0)
             state[storedField] = *sent;
         return QVariant(state);
     };
@@ -163,7 +169,7 @@ TWK_WRITE_HANDLER(QQBinding)
     // A request that failed may have been taken (the stub takes it before the row's fault): the
     // member state is then loaded again, with the binding under review.
     handler.memberStateAfter = [](MalformedReply row, const QVariant &before) {
-        const bool taken = isProfileSuccessRow(row) || malformedReplyRow(row).failureCallback;
+        const bool taken = isProfileSuccessRow(row) || leavesOutcomeUnknown(row);
         return taken ? QVariant(QStringList{kBoundQQ, QStringLiteral("0")}) : before;
     };
     handler.verify = [stack, screen](MalformedReply row) {
@@ -190,6 +196,8 @@ TWK_WRITE_HANDLER(QQBinding)
         QTest::mouseClick((*screen)->sendBt(), Qt::LeftButton);
     };
     handler.doubleTap = handler.trigger;
+    // The screen shows the number bound, under review, as the reload brought it.
+    handler.showsTaken = [screen] { return *screen && (*screen)->record() && (*screen)->record()->qq == kBoundQQ; };
     return handler;
 }
 

@@ -130,7 +130,7 @@ TWK_WRITE_HANDLER(TaobaoBinding)
         const bool taken = std::any_of(accounts.cbegin(), accounts.cend(), [](const TaobaoInfoModel &account) {
             return account.taobao_account == QStringLiteral("buyer_reliability");
         });
-        if (malformedReplyRow(row).failureCallback && taken) {
+        if (leavesOutcomeUnknown(row) && taken) {
             EXPECT_TRUE(waitUntil([&] { return qobject_cast<TWKTaobaoAccountListViewController *>((*stack)->top()); }));
             return;
         }
@@ -150,6 +150,8 @@ TWK_WRITE_HANDLER(TaobaoBinding)
     handler.tearDown = [stack] { stack->reset(); };
     handler.written = [](const QStringList &shown) { return shown.contains(QStringLiteral("提交成功，请等待审核")); };
     handler.refreshedPath = QStringLiteral("user/load_home");
+    // The form goes on to the list once the reload shows the account bound.
+    handler.showsTaken = [stack, form] { return !*form || (*stack)->top() != form->data() || (*form)->wentOn(); };
     return handler;
 }
 
@@ -205,17 +207,26 @@ TWK_WRITE_HANDLER(TaobaoAccountDelete)
         QTest::mouseClick(remove, Qt::LeftButton);
     };
     handler.expect = [](MalformedReply row) { return taobaoOutcome(row, kDeleteFailed); };
-    handler.verify = [list](MalformedReply row) {
+    handler.verify = [list](MalformedReply) {
         ASSERT_TRUE(*list);
         EXPECT_FALSE((*list)->isDeleting());
-        // Kept, or fetched again after a success without its data; only a success whose data
-        // lacks the list empties it.
-        const bool empty = UserInfo::shareInstance()->aryTaobaoInfo().isEmpty();
-        EXPECT_EQ(empty, row == MalformedReply::LargeBody);
+        // Kept, or as the member state loaded again after a success brings them (the stub's
+        // member keeps two accounts): a success whose data lacks the list empties it only until
+        // then.
+        EXPECT_TRUE(waitUntil([] { return !UserInfo::shareInstance()->aryTaobaoInfo().isEmpty(); }))
+            << "the accounts are lost";
     };
     handler.tearDown = [stack] { stack->reset(); };
     handler.written = [](const QStringList &shown) { return shown.contains(QStringLiteral("删除成功")); };
     handler.refreshedPath = QStringLiteral("user/load_home");
+    // The list no longer shows the account the service deleted.
+    handler.showsTaken = [list] {
+        const TableView *table = *list ? (*list)->taobaoListTable() : nullptr;
+        const QList<TaobaoInfoModel> accounts = *list ? (*list)->aryTaobaoList() : QList<TaobaoInfoModel>();
+        return table && std::none_of(accounts.cbegin(), accounts.cend(), [](const TaobaoInfoModel &account) {
+                   return account.taobao_id == rejectedAccount().taobao_id;
+               });
+    };
     // The delete is a row's action: its tap says why it does nothing.
     handler.controlShowsHold = false;
     return handler;

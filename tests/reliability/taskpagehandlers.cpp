@@ -122,6 +122,11 @@ TWK_WRITE_HANDLER(TaskPageSubmission)
     };
     handler.written = [](const QStringList &shown) { return shown.contains(QStringLiteral("提交成功")); };
     handler.refreshedPath = QStringLiteral("task/task_manage");
+    // The page shows the order ended (the stub took the submission), or has gone.
+    handler.showsTaken = [stack] {
+        const TaskStartViewController *page = topPage(stack);
+        return !page || page->orderEnded();
+    };
     return handler;
 }
 
@@ -159,6 +164,11 @@ TWK_WRITE_HANDLER(TaskPageGiveUp)
         return navigation && !navigation->isTransitioning() && navigation->viewControllers().size() == 1;
     };
     handler.refreshedPath = QStringLiteral("task/task_manage");
+    // The page shows the order ended (the stub took the give-up), or has gone.
+    handler.showsTaken = [stack] {
+        const TaskStartViewController *page = topPage(stack);
+        return !page || page->orderEnded();
+    };
     // The give-up is a link of the page: its tap says why it does nothing.
     handler.controlShowsHold = false;
     return handler;

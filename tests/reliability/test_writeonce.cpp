@@ -55,8 +55,11 @@ struct HeldEntry
 
 const HeldEntry kHeldEntries[] = {
     {"ReopenedWhileRunning", HeldWrite::ReopenedWhileRunning},
+    {"ReopenedAcrossSuccess", HeldWrite::ReopenedAcrossSuccess},
     {"ReopenedWhileSettling", HeldWrite::ReopenedWhileSettling},
     {"SwallowedAnswer", HeldWrite::SwallowedAnswer},
+    {"NoEnvelope", HeldWrite::NoEnvelope},
+    {"ReloadSwallowed", HeldWrite::ReloadSwallowed},
 };
 
 void PrintTo(const HeldEntry &entry, std::ostream *out)
@@ -65,8 +68,9 @@ void PrintTo(const HeldEntry &entry, std::ostream *out)
 }
 
 // Every write, held for the whole application: leaving its screen and opening it again gets no
-// second request while it runs or settles, a reload that failed keeps it held, and an answer the
-// client swallows is settled by the reload.
+// second request while it runs or settles, and the screen opened again shows the outcome when the
+// write is released; a reload that failed or was swallowed keeps it held, and an answer the
+// client swallows or cannot read is settled by the reload.
 class HeldWriteTable : public ::testing::TestWithParam<std::tuple<WriteEntry, HeldEntry>>
 {};
 

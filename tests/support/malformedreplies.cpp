@@ -214,6 +214,13 @@ const MalformedReplyRow &malformedReplyRow(MalformedReply kind)
     Q_UNREACHABLE();
 }
 
+bool leavesOutcomeUnknown(MalformedReply kind)
+{
+    const bool noEnvelope = kind == MalformedReply::EmptyBody || kind == MalformedReply::SingleSpace
+                            || kind == MalformedReply::TopLevelArray;
+    return noEnvelope || malformedReplyRow(kind).failureCallback;
+}
+
 QList<ReplyHandlerRegistration> &replyHandlerRegistrations()
 {
     static QList<ReplyHandlerRegistration> registrations;
@@ -536,11 +543,17 @@ void reopenScreen(const ReplyHandlerCase &handler)
 
 } // namespace
 
+// How long the stub delays the answer of a write that succeeds while its screen is opened again:
+// far longer than leaving a screen and opening it takes (a row on a machine so slow that the
+// answer came first says so and checks what it can).
+const int kAnswerDelayMs = 2500;
+
 void runHeldWriteCase(const ReplyHandlerCase &handler, HeldWrite held)
 {
     ASSERT_TRUE(handler.trigger && handler.written && !handler.path.isEmpty()) << "a write declares its path";
     const std::string label = handler.name.toStdString();
-    if (held == HeldWrite::ReopenedWhileSettling && handler.refreshedPath.isEmpty())
+    if ((held == HeldWrite::ReopenedWhileSettling || held == HeldWrite::ReloadSwallowed)
+        && handler.refreshedPath.isEmpty())
         GTEST_SKIP() << "the write reloads nothing: it settles while its failure text shows";
     if (!prepareWrite(handler))
         return;
@@ -558,10 +571,23 @@ void runHeldWriteCase(const ReplyHandlerCase &handler, HeldWrite held)
         ASSERT_TRUE(stub.setFault(handler.path, {{"action", "reset"}, {"times", 1}}));
         ASSERT_TRUE(stub.setFault(reloadPath, {{"action", "hang"}, {"times", 1}}));
         break;
+    case HeldWrite::ReopenedAcrossSuccess:
+        ASSERT_TRUE(stub.setFault(handler.path, {{"delayMs", kAnswerDelayMs}, {"times", 1}}));
+        break;
     case HeldWrite::SwallowedAnswer:
         ASSERT_TRUE(stub.setFault(handler.path, {{"body", R"({"result":"1000"})"}, {"times", 1}}));
         break;
+    case HeldWrite::NoEnvelope:
+        ASSERT_TRUE(stub.setFault(handler.path, {{"body", ""}, {"times", 1}}));
+        break;
+    case HeldWrite::ReloadSwallowed:
+        ASSERT_TRUE(stub.setFault(handler.path, {{"body", R"({"result":"1000"})"}, {"times", 1}}));
+        ASSERT_TRUE(stub.setFault(reloadPath, {{"body", R"({"result":"1000"})"}, {"times", 1}}));
+        break;
     }
+    // Whether the screen the member is on at the release has seen the whole settling (opened
+    // again before the answer came, or never left).
+    bool screenSawTheOutcome = true;
     const int reloadsBefore = reloads();
     handler.trigger();
     if (::testing::Test::HasFatalFailure())
@@ -578,6 +604,19 @@ void runHeldWriteCase(const ReplyHandlerCase &handler, HeldWrite held)
             return;
         // The connection drops: the outcome is unknown, and settled as after any such failure.
         ASSERT_TRUE(stub.releaseHung());
+        break;
+    case HeldWrite::ReopenedAcrossSuccess:
+        ASSERT_TRUE(writeHeld()) << label << ": the write is not held while its request runs";
+        reopenScreen(handler);
+        tapOnHeldWrite(handler, label);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        // The success comes now, while the member is on the screen opened again.
+        if (WriteGuard::runningCount() == 0) {
+            std::cout << label << ": the answer came before the screen was opened again; what the screen shows is "
+                      << "not checked\n";
+            screenSawTheOutcome = false;
+        }
         break;
     case HeldWrite::ReopenedWhileSettling: {
         ASSERT_TRUE(waitUntil([&] { return reloads() > reloadsBefore; }, kSettleLimitMs))
@@ -605,11 +644,37 @@ void runHeldWriteCase(const ReplyHandlerCase &handler, HeldWrite held)
         break;
     }
     case HeldWrite::SwallowedAnswer:
+    case HeldWrite::NoEnvelope:
+        break;
+    case HeldWrite::ReloadSwallowed: {
+        // The reload's answer is swallowed too: nothing is known yet, so the write stays held.
+        ASSERT_TRUE(waitUntil([&] { return reloads() > reloadsBefore; }, kSettleLimitMs))
+            << label << ": the unknown outcome is not loaded again";
+        ASSERT_TRUE(waitForNoRequestRunning(kSettleLimitMs)) << label;
+        ASSERT_TRUE(waitUntil([] { return !StatusOverlay::isShowing(); }, kSettleLimitMs)) << label;
+        QTest::qWait(50); // what the swallowed reload queued runs now
+        EXPECT_TRUE(writeHeld()) << label << ": a reload whose answer was swallowed released the write";
+        const int reloadsAfterSwallowed = reloads();
+        // A tap on it now reloads, and the answer releases the write.
+        tapToReload(handler);
+        EXPECT_TRUE(waitUntil([&] { return reloads() > reloadsAfterSwallowed; }, kSettleLimitMs))
+            << label << ": a tap after a swallowed reload does not reload";
         break;
     }
+    }
 
-    EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }, kSettleLimitMs))
+    // The screen shows what the reload brought by the time the write lets a tap through.
+    bool shownAtRelease = true;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            if (WriteGuard::heldCount() != 0)
+                return false;
+            shownAtRelease = !handler.showsTaken || !screenSawTheOutcome || handler.showsTaken();
+            return true;
+        },
+        kSettleLimitMs))
         << label << ": the write is still held";
+    EXPECT_TRUE(shownAtRelease) << label << ": the write was released before its screen showed it taken";
     if (!reloadPath.isEmpty()) {
         EXPECT_GT(reloads(), reloadsBefore) << label << ": released without a reload";
     }

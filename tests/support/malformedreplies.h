@@ -62,6 +62,11 @@ struct MalformedReplyRow
 const QList<MalformedReplyRow> &malformedReplyRows();
 const MalformedReplyRow &malformedReplyRow(MalformedReply kind);
 
+// True for a row that leaves a write's outcome unknown to the client, which then loads again
+// what the write may have changed: a request that failed after it may have reached the service,
+// or an answer with no readable envelope (nothing, a list). The stub has stored the write.
+bool leavesOutcomeUnknown(MalformedReply kind);
+
 // The `message` the rows with a text envelope carry ("code" a number, null or missing), so a
 // handler that shows the reply's message can say so.
 QString malformedReplyMessage();
@@ -150,6 +155,11 @@ struct ReplyHandlerCase
     // False for a write whose control cannot wear the hold's look (a link of a web page, a
     // row's delete): its screen's own tap then tells why nothing happens.
     bool controlShowsHold = true;
+    // True when the write's screen the member is on (the one the trigger tapped, or the one
+    // opened again) shows the write as the service took it, from what the reload brought: the
+    // balance and the month's count, the binding gone on with, the account or the order gone.
+    // Unset for a write whose screen shows nothing of it.
+    std::function<bool()> showsTaken;
 };
 
 // What the default messages hook collects: every alert title and message and every success or
@@ -220,19 +230,28 @@ int postsReceived(const QString &path);
 // the write is held; once the hold has ended, a tap sends it once more and succeeds.
 void runWriteOnceCase(const ReplyHandlerCase &handler);
 
-// How a held write meets the member again, for runHeldWriteCase.
+// How a held write meets the member again, for runHeldWriteCase. In every case the service has
+// stored the write.
 enum class HeldWrite {
-    // Leave the screen while the request runs (the stub holds it), open it again, tap.
+    // Leave the screen while the request runs (the stub holds it), open it again, tap; the
+    // connection then drops.
     ReopenedWhileRunning,
+    // Leave the screen while the request runs (the stub delays its answer), open it again, tap;
+    // the answer is a success.
+    ReopenedAcrossSuccess,
     // The connection drops after the service read the request and the reload hangs: leave the
     // screen, open it again, tap; the reload then fails, a tap reloads again.
     ReopenedWhileSettling,
     // The service answers `result` "1000", which the client passes to no handler.
     SwallowedAnswer,
+    // The service answers with an empty 200, no envelope to read.
+    NoEnvelope,
+    // The service answers `result` "1000", and the reload too: a tap reloads again.
+    ReloadSwallowed,
 };
 
 // Runs a write into the held state given: taps send nothing while the write is held, its
 // control shows the hold and a tap on it says why, and the write is released only once its
-// outcome is settled (a reload that answered, for a write that reloads); then a tap sends it
-// once more and succeeds.
+// outcome is settled (a reload that answered, for a write that reloads), the screen the member
+// is on showing it as taken (showsTaken) by then; then a tap sends it once more and succeeds.
 void runHeldWriteCase(const ReplyHandlerCase &handler, HeldWrite held);

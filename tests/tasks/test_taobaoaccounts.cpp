@@ -368,7 +368,8 @@ TEST_F(TaobaoAccountsTest, BindingSignsTheFourFieldsUpdatesTheMemberAndReplacesT
     EXPECT_EQ(stackWhenCalledBack,
               (QStringList{"CustomViewController", "CustomViewController", "TWKBindTaoViewControllerViewController"}))
         << "the callback comes before the form is replaced";
-    EXPECT_TRUE(waitUntil([&] { return refreshes == 1; }));
+    // The success's own, then the member state loaded again before the binding lets go.
+    EXPECT_TRUE(waitUntil([&] { return refreshes == 2; }));
 
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<TWKTaobaoAccountListViewController *>(top()) != nullptr; }, 3000));
     EXPECT_GE(sinceReply.elapsed(), 900) << "a second after the success";
@@ -763,11 +764,63 @@ TEST_F(TaobaoAccountsTest, ADeleteWhoseAnswerWasLostShowsTheListTheReloadBrings)
     }
 }
 
+// Each account's delete is a write of its own: while one account's delete settles (its answer
+// lost, its reload not yet answered) a tap on that account sends nothing, and another account's
+// delete goes out at once.
+TEST_F(TaobaoAccountsTest, AnotherAccountsDeleteGoesOutWhileOnesDeleteSettles)
+{
+    const QString path = QStringLiteral("/user/bind_taobao");
+    // Two refused accounts, each with its delete.
+    const QJsonArray accounts{QJsonObject{{"id", "303"}, {"taobao_account", "被拒买家甲"}, {"state", "2"}},
+                              QJsonObject{{"id", "304"}, {"taobao_account", "被拒买家乙"}, {"state", "2"}}};
+    QJsonObject home{{"balance", "128.50"}, {"bind_taobao_flag", "1"}, {"bind_taobao_data", accounts}};
+    stub().setState({{"member", QJsonObject{{"load_home", home}}}});
+    ASSERT_TRUE(loadMemberState());
+    TWKTaobaoAccountListViewController *list = openList();
+    TableView *table = list->taobaoListTable();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 2);
+    const auto deleteButton = [&](int row) {
+        TableViewCell *cell = table->cellForRowAtIndexPath({0, row});
+        return cell ? cell->findChild<StateButton *>(QStringLiteral("deleteButton")) : nullptr;
+    };
+    ASSERT_TRUE(stub().setFault(path, {{"action", "reset"}, {"times", 1}}));
+    ASSERT_TRUE(stub().setFault(QStringLiteral("user/load_home"), {{"action", "hang"}, {"times", 1}}));
+    StateButton *last = deleteButton(1);
+    ASSERT_TRUE(last);
+    tap(last);
+    ASSERT_TRUE(waitUntil([] { return !stub().requests(QStringLiteral("user/load_home")).isEmpty(); }))
+        << "the lost delete is not settled by a reload";
+    ASSERT_EQ(WriteGuard::heldCount(), 1);
+    StatusOverlay::dismiss();
+
+    // The same account: held.
+    ASSERT_TRUE(deleteButton(1));
+    tap(deleteButton(1));
+    EXPECT_EQ(stub().requests(path).size(), 1);
+    // Another account: its own write.
+    StatusOverlay::dismiss();
+    StateButton *first = deleteButton(0);
+    ASSERT_TRUE(first);
+    tap(first);
+    ASSERT_TRUE(waitUntil([&] { return stub().requests(path).size() == 2; })) << "the other delete was held";
+    const QJsonObject params = lastBinding();
+    EXPECT_EQ(params.value("taobao_id").toString(), "303");
+    EXPECT_EQ(params.value("operate_type").toString(), "3");
+
+    ASSERT_TRUE(stub().releaseHung());
+    EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }, 20000)) << "a delete is still held";
+    EXPECT_EQ(stub().requests(path).size(), 2);
+    StatusOverlay::dismiss();
+}
+
 TEST_F(TaobaoAccountsTest, ADeleteReplyWithoutFlagDisablesTheButton)
 {
     ASSERT_TRUE(stub().setFault(
         QStringLiteral("/user/bind_taobao"),
         {{"body", R"({"code":"0000","message":"删除成功","data":{"taobao_bind_info":[]}})"}, {"times", 1}}));
+    // The service holds what the reply says: no account left, and none may be bound.
+    const QJsonObject home{{"balance", "128.50"}, {"bind_taobao_flag", "0"}, {"bind_taobao_data", QJsonArray()}};
+    stub().setState({{"member", QJsonObject{{"load_home", home}}}});
     UserInfo::shareInstance()->setAryTaobaoInfo({account("303", "不通过", "2", "0", "截图不清晰")});
     UserInfo::shareInstance()->setTaobaoCanAdd(true);
     TWKTaobaoAccountListViewController *list = openList();

@@ -694,8 +694,9 @@ TEST_F(TaskSlotTest, GiveUpOutcomeByReply)
         bool ended = false; // as in SubmissionOutcomeByReply
     };
     const QList<Case> cases = {
-        {"given up", {}, true, QString(), true, true, false, 1, 0},
-        {"given up, not in the member's list", {}, false, QString(), true, false, false, 1, 0},
+        // Forgotten at once, then the task progress is asked again before the give-up lets go.
+        {"given up", {}, true, QString(), true, true, true, 2, 0},
+        {"given up, not in the member's list", {}, false, QString(), true, false, true, 2, 0},
         // The task progress asked again posts the notification on its reply.
         {"refused",
          {{"body", R"({"code":"3001","message":"订单不存在"})"}},
