@@ -787,9 +787,13 @@ TEST_F(TaobaoAccountsTest, AnotherAccountsDeleteGoesOutWhileOnesDeleteSettles)
     ASSERT_TRUE(stub().setFault(QStringLiteral("user/load_home"), {{"action", "hang"}, {"times", 1}}));
     StateButton *last = deleteButton(1);
     ASSERT_TRUE(last);
+    // The member state loaded above is on record already: the settling reload is the next one.
+    const qsizetype homeLoads = stub().requests(QStringLiteral("user/load_home")).size();
     tap(last);
-    ASSERT_TRUE(waitUntil([] { return !stub().requests(QStringLiteral("user/load_home")).isEmpty(); }))
-        << "the lost delete is not settled by a reload";
+    ASSERT_TRUE(waitUntil([&] {
+        return stub().requests(path).size() == 1
+               && stub().requests(QStringLiteral("user/load_home")).size() > homeLoads;
+    })) << "the lost delete is not settled by a reload";
     ASSERT_EQ(WriteGuard::heldCount(), 1);
     StatusOverlay::dismiss();
 
