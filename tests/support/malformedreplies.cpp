@@ -543,11 +543,6 @@ void reopenScreen(const ReplyHandlerCase &handler)
 
 } // namespace
 
-// How long the stub delays the answer of a write that succeeds while its screen is opened again:
-// far longer than leaving a screen and opening it takes (a row on a machine so slow that the
-// answer came first says so and checks what it can).
-const int kAnswerDelayMs = 2500;
-
 void runHeldWriteCase(const ReplyHandlerCase &handler, HeldWrite held)
 {
     ASSERT_TRUE(handler.trigger && handler.written && !handler.path.isEmpty()) << "a write declares its path";
@@ -572,7 +567,8 @@ void runHeldWriteCase(const ReplyHandlerCase &handler, HeldWrite held)
         ASSERT_TRUE(stub.setFault(reloadPath, {{"action", "hang"}, {"times", 1}}));
         break;
     case HeldWrite::ReopenedAcrossSuccess:
-        ASSERT_TRUE(stub.setFault(handler.path, {{"delayMs", kAnswerDelayMs}, {"times", 1}}));
+        // The service does the write at once; its answer comes once the screen is open again.
+        ASSERT_TRUE(stub.setFault(handler.path, {{"action", "hold"}, {"times", 1}}));
         break;
     case HeldWrite::SwallowedAnswer:
         ASSERT_TRUE(stub.setFault(handler.path, {{"body", R"({"result":"1000"})"}, {"times", 1}}));
@@ -585,9 +581,6 @@ void runHeldWriteCase(const ReplyHandlerCase &handler, HeldWrite held)
         ASSERT_TRUE(stub.setFault(reloadPath, {{"body", R"({"result":"1000"})"}, {"times", 1}}));
         break;
     }
-    // Whether the screen the member is on at the release has seen the whole settling (opened
-    // again before the answer came, or never left).
-    bool screenSawTheOutcome = true;
     const int reloadsBefore = reloads();
     handler.trigger();
     if (::testing::Test::HasFatalFailure())
@@ -612,11 +605,8 @@ void runHeldWriteCase(const ReplyHandlerCase &handler, HeldWrite held)
         if (::testing::Test::HasFatalFailure())
             return;
         // The success comes now, while the member is on the screen opened again.
-        if (WriteGuard::runningCount() == 0) {
-            std::cout << label << ": the answer came before the screen was opened again; what the screen shows is "
-                      << "not checked\n";
-            screenSawTheOutcome = false;
-        }
+        ASSERT_TRUE(writeHeld()) << label << ": the write was released before its answer came";
+        ASSERT_TRUE(stub.answerHeld());
         break;
     case HeldWrite::ReopenedWhileSettling: {
         ASSERT_TRUE(waitUntil([&] { return reloads() > reloadsBefore; }, kSettleLimitMs))
@@ -669,7 +659,7 @@ void runHeldWriteCase(const ReplyHandlerCase &handler, HeldWrite held)
         [&] {
             if (WriteGuard::heldCount() != 0)
                 return false;
-            shownAtRelease = !handler.showsTaken || !screenSawTheOutcome || handler.showsTaken();
+            shownAtRelease = !handler.showsTaken || handler.showsTaken();
             return true;
         },
         kSettleLimitMs))

@@ -18,8 +18,10 @@
 #include <QWidget>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -32,15 +34,9 @@ void prepareTestProcess()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
-    // Chromium's zygote processes outlive a test that crashes or aborts (a sanitizer finding)
-    // and keep its output pipe open, so ctest would wait for them instead of reporting the
-    // failure. Without the sandbox, renderers can be started directly and die with the test.
-    // As root the web engine loader turns the sandbox off itself, as in the application.
-    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    const bool noSandbox =
-        geteuid() == 0 || qgetenv("QTWEBENGINE_DISABLE_SANDBOX") == "1" || flags.contains("--no-sandbox");
-    if (noSandbox && !flags.contains("--no-zygote"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --no-zygote");
+    // Chromium's renderers come from its zygote, as in the application (without it each renderer
+    // loads and relocates the whole web engine again: nearly half the web tests' processor time).
+    // The zygote and its renderers end with the test process, a crashed one included.
 }
 
 TestEnvironment::TestEnvironment() : m_dir(std::make_unique<QTemporaryDir>())
@@ -91,6 +87,16 @@ bool StubServer::start(const QString &pathPrefix)
     // finding) goes to the test's own, and so does an end before the test stops it, so that a
     // test whose requests are refused all at once says why.
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // It ends with the test process: a test that crashes or aborts (a sanitizer finding) would
+    // otherwise leave it running, holding the error channel it shares with the test, and ctest
+    // would wait for that channel to close until the test's time ran out instead of reporting
+    // the failure. The signal comes when the thread that started it ends: the main thread.
+    const pid_t testProcess = getpid();
+    m_process->setChildProcessModifier([testProcess] {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != testProcess) // the test ended before the signal was asked for
+            _exit(1);
+    });
     QObject::connect(m_process.get(), &QProcess::finished, [](int code, QProcess::ExitStatus status) {
         std::fprintf(stderr, "the stub service ended: %s, exit code %d\n",
                      status == QProcess::CrashExit ? "crashed" : "exited", code);
@@ -265,6 +271,11 @@ bool StubServer::clearFault(const QString &path)
 bool StubServer::releaseHung()
 {
     return rawRequest("POST", QStringLiteral("__control/release")).status == 200;
+}
+
+bool StubServer::answerHeld()
+{
+    return rawRequest("POST", QStringLiteral("__control/answer")).status == 200;
 }
 
 QJsonArray StubServer::requests(const QString &path)

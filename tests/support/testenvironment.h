@@ -54,6 +54,8 @@ public:
     bool clearFault(const QString &path);
     // Drops every connection a "hang" fault holds open.
     bool releaseHung();
+    // Sends the answers that "hold" faults keep back.
+    bool answerHeld();
     QJsonArray requests(const QString &path = {});
     QJsonObject lastRequest(const QString &path);
     QJsonObject setState(const QJsonObject &state);

@@ -390,6 +390,7 @@ bool StubService::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocke
         m_hung.append(socket);
         return true;
     case StubFault::Action::Respond:
+    case StubFault::Action::Hold:
         break;
     }
     response.status = fault.status;
@@ -398,6 +399,12 @@ bool StubService::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocke
         response.body = *fault.body;
     if (!fault.location.isEmpty())
         response.headers.append({QByteArrayLiteral("Location"), fault.location});
+    if (fault.action == StubFault::Action::Hold) {
+        // Answered when a test says so: a success that arrives after what the test did meanwhile.
+        noteOnConnection(socket, QStringLiteral("answer held by a fault"));
+        m_held.append({QPointer<QTcpSocket>(socket), response});
+        return true;
+    }
     answer(socket, response, fault.delayMs);
     return true;
 }
@@ -466,7 +473,10 @@ void StubService::record(const StubRequest &request, bool outsidePrefix)
 
 void StubService::dropHung(const QString &note)
 {
-    for (const QPointer<QTcpSocket> &socket : std::exchange(m_hung, {})) {
+    QList<QPointer<QTcpSocket>> sockets = std::exchange(m_hung, {});
+    for (const auto &held : std::exchange(m_held, {}))
+        sockets.append(held.first);
+    for (const QPointer<QTcpSocket> &socket : sockets) {
         if (socket) {
             noteOnConnection(socket, note);
             socket->abort();
@@ -484,9 +494,9 @@ StubResponse StubService::control(const StubRequest &request)
         m_faults.clear();
         m_requests = QJsonArray();
         resetState();
-        // The connections an earlier hang holds go with it: left open, their requests would
-        // stay on their way into the next test, taking its client's connections and ending
-        // there (a failure text, a reload) when the client's time runs out.
+        // The connections an earlier hang or hold keeps go with it: left open, their requests
+        // would stay on their way into the next test, taking its client's connections and
+        // ending there (a failure text, a reload) when the client's time runs out.
         dropHung(QStringLiteral("dropped at a reset"));
         return ok;
     }
@@ -502,6 +512,8 @@ StubResponse StubService::control(const StubRequest &request)
             fault.action = StubFault::Action::Reset;
         else if (action == QLatin1String("hang"))
             fault.action = StubFault::Action::Hang;
+        else if (action == QLatin1String("hold"))
+            fault.action = StubFault::Action::Hold;
         fault.status = args.value(QStringLiteral("status")).toInt(200);
         if (args.contains(QStringLiteral("contentType"))) {
             const QJsonValue type = args.value(QStringLiteral("contentType"));
@@ -521,9 +533,17 @@ StubResponse StubService::control(const StubRequest &request)
         return ok;
     }
     if (command == QLatin1String("release")) {
-        // Drops the connections that hang, as a connection lost after the service read the
-        // request: a test ends a hang when it has seen what it waited for.
+        // Drops the connections that hang or hold, as a connection lost after the service read
+        // the request: a test ends a hang when it has seen what it waited for.
         dropHung(QStringLiteral("dropped at a release"));
+        return ok;
+    }
+    if (command == QLatin1String("answer")) {
+        // Sends the answers that holds keep back, oldest first.
+        for (const auto &[socket, response] : std::exchange(m_held, {})) {
+            if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                write(socket, response);
+        }
         return ok;
     }
     if (command == QLatin1String("traffic")) {

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QTcpSocket;
 
@@ -57,7 +58,7 @@ struct StubRoute
 // A scripted fault for one path: replaces the route's answer.
 struct StubFault
 {
-    enum class Action { Respond, Reset, Hang };
+    enum class Action { Respond, Reset, Hang, Hold };
 
     Action action = Action::Respond;
     int status = 200;
@@ -99,7 +100,7 @@ public:
     bool verifySignature(const StubRequest &request, const StubRoute &route) const;
 
     // State that routes keep between requests; cleared by "__control/reset", which also drops
-    // the connections that hang faults hold.
+    // the connections that hang and hold faults keep.
     QJsonObject &state() { return m_state; }
     void resetState();
 
@@ -117,6 +118,7 @@ private:
     // 0 for an exact route); nullptr when none does.
     const StubRoute *findRoute(const QString &path, qsizetype *prefixLength = nullptr) const;
     StubResponse control(const StubRequest &request);
+    // Drops the connections that hang and hold faults keep.
     void dropHung(const QString &note);
     void record(const StubRequest &request, bool outsidePrefix = false);
     void write(QTcpSocket *socket, const StubResponse &response);
@@ -137,6 +139,8 @@ private:
     QHash<QString, StubFault> m_faults;
     // The connections a hang keeps open, until a "release" drops them.
     QList<QPointer<QTcpSocket>> m_hung;
+    // The answers a hold keeps back, until an "answer" sends them.
+    QList<std::pair<QPointer<QTcpSocket>, StubResponse>> m_held;
     QJsonArray m_requests;
     QJsonObject m_state;
     // The latest connections, oldest first, each {"id", "port", "acceptedUs", "events": [...]}.

@@ -189,8 +189,8 @@ class LightStartAsRootChild : public StubServiceTest
 TEST_F(LightStartAsRootChild, DISABLED_ShowsAWebPage)
 {
     ASSERT_FALSE(qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
-    // The test start asks Chromium for no zygote, which it grants only without the sandbox: the
-    // engine starts here as in the application, with the flags it was given.
+    // The test start may have added flags of its own: the engine starts here as in the
+    // application, with the flags it was given.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     ASSERT_FALSE(webEngineLoaded());
     const LogCapture log;

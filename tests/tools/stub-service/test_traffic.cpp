@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QTcpSocket>
+#include <QTest>
 
 #include <string>
 
@@ -73,3 +74,48 @@ INSTANTIATE_TEST_SUITE_P(EachWay, StubTrafficTest, ::testing::ValuesIn(kTraffic)
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+// A hold keeps the answer back until the test asks for it; a reset drops it with its connection.
+class StubHoldTest : public StubServiceTest
+{
+protected:
+    // A connection that has asked for the page, with the hold in place.
+    void ask(QTcpSocket &socket)
+    {
+        ASSERT_TRUE(stub().setFault(QStringLiteral("web/page"), {{"action", "hold"}, {"times", 1}}));
+        socket.connectToHost(stub().baseUrl().host(), quint16(stub().baseUrl().port()));
+        ASSERT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+        socket.write("GET /web/page?title=a HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        ASSERT_TRUE(waitUntil([&] { return !stub().requests(QStringLiteral("web/page")).isEmpty(); }));
+    }
+};
+
+TEST_F(StubHoldTest, AnswersWhenTold)
+{
+    QTcpSocket socket;
+    ask(socket);
+    if (HasFatalFailure())
+        return;
+    // The stub has read the request: nothing comes while the answer is held.
+    QTest::qWait(100);
+    EXPECT_EQ(socket.bytesAvailable(), 0);
+    ASSERT_TRUE(stub().answerHeld());
+    QByteArray answer;
+    EXPECT_TRUE(waitUntil([&] {
+        answer += socket.readAll();
+        return answer.contains("\r\n\r\n");
+    }));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.left(40).toStdString();
+}
+
+TEST_F(StubHoldTest, AResetDropsTheHeldAnswer)
+{
+    QTcpSocket socket;
+    ask(socket);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(stub().reset());
+    EXPECT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(stub().answerHeld());
+    EXPECT_FALSE(socket.readAll().startsWith("HTTP/1.1"));
+}
