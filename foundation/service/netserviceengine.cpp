@@ -283,9 +283,11 @@ private:
     void releaseReadManager(QNetworkAccessManager *manager);
     // A manager nothing has used, made before it was asked for.
     QNetworkAccessManager *takeWriteManager();
+    // Where the last write went: the spare opens its connection there (over plain http).
+    void noteWriteOrigin(const QUrl &wentTo);
     // Makes the next one once the events waiting now have been handled, with a connection opened
-    // ahead to where the write that asked for it went (over plain http).
-    void askSpareWriteManager(const QUrl &wentTo);
+    // ahead to where the last write went.
+    void askSpareWriteManager();
     // Ready once Qt has made its HTTP thread; with openAhead, the connection too.
     void makeSpareWriteManager(bool openAhead);
     // Lets the connection the spare opened ahead go, when no write has taken it in time.
@@ -818,13 +820,16 @@ QNetworkAccessManager *NetServiceEngine::Transfers::takeWriteManager()
     return manager;
 }
 
-void NetServiceEngine::Transfers::askSpareWriteManager(const QUrl &wentTo)
+void NetServiceEngine::Transfers::noteWriteOrigin(const QUrl &wentTo)
 {
     m_lastWriteOrigin =
         wentTo.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
-    // Posted after the write's own start (Qt starts a reply from a posted event too), so the
-    // write does not wait for it.
-    if (m_spareWriteManager || m_makingSpare)
+}
+
+void NetServiceEngine::Transfers::askSpareWriteManager()
+{
+    // Posted, so that the events waiting now (a write's own) do not wait for it.
+    if (m_closed || m_spareWriteManager || m_makingSpare)
         return;
     m_makingSpare = true;
     QMetaObject::invokeMethod(
@@ -998,7 +1003,17 @@ void NetServiceEngine::Transfers::send(const QString &name, quint64 id, BuiltReq
         // No request used a connection of it before this write, and they go with its answer.
         manager = takeWriteManager();
         reply = sendOnce(manager, request, built.method.toLatin1(), built.body);
-        askSpareWriteManager(built.request.url());
+        noteWriteOrigin(built.request.url());
+        // The next write's manager is made once this one's body has been taken: Qt's HTTP thread
+        // asks this thread for the body, and would wait for the making.
+        if (built.body.isEmpty()) {
+            askSpareWriteManager();
+        } else {
+            connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+                if (sent >= total)
+                    askSpareWriteManager();
+            });
+        }
     }
     m_running.emplace(id, std::move(handlers));
     // What a redirect would send on: only a read by GET ever follows one.
@@ -1030,10 +1045,12 @@ void NetServiceEngine::Transfers::send(const QString &name, quint64 id, BuiltReq
         auto running = m_running.find(id);
         Handlers handlers = std::move(running->second);
         m_running.erase(running);
-        if (read)
+        if (read) {
             releaseReadManager(manager);
-        else
+        } else {
             manager->deleteLater(); // and the write's connection with it
+            askSpareWriteManager(); // when its body never went
+        }
         if (!followRedirect(reply, sent, handlers))
             finished(reply, operation, *received, std::move(handlers));
         startWaiting(name);
