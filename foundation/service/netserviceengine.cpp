@@ -186,6 +186,12 @@ constexpr int kConnectionsPerHost = 6;
 // Read managers made before the first read: the few reads of a screen find them waiting.
 constexpr int kReadManagersAhead = 2;
 
+// How long the spare write manager keeps a connection it opened ahead (see
+// Transfers::makeSpareWriteManager) before it lets it go unused: below the time servers and their
+// proxies commonly give a new connection to bring its first request (5 s or more), so that a
+// write does not go on one just as a server closes it.
+constexpr int kOpenedAheadMs = 3000;
+
 // As many redirects of one read as a browser follows before it gives up.
 constexpr int kMaxRedirects = 5;
 
@@ -277,10 +283,15 @@ private:
     void releaseReadManager(QNetworkAccessManager *manager);
     // A manager nothing has used, made before it was asked for.
     QNetworkAccessManager *takeWriteManager();
-    // Makes the next one once the events waiting now have been handled.
+    // Where the last write went: the spare opens its connection there (over plain http).
+    void noteWriteOrigin(const QUrl &wentTo);
+    // Makes the next one once the events waiting now have been handled, with a connection opened
+    // ahead to where the last write went.
     void askSpareWriteManager();
-    // Ready once Qt has made its HTTP thread.
-    void makeSpareWriteManager();
+    // Ready once Qt has made its HTTP thread; with openAhead, the connection too.
+    void makeSpareWriteManager(bool openAhead);
+    // Lets the connection the spare opened ahead go, when no write has taken it in time.
+    void retireOpenedAhead(quint64 spare);
     // Sends a read by GET on to the address a redirect gave, when it may follow it; false when
     // the answer is to be reported as it stands.
     bool followRedirect(QNetworkReply *reply, const std::shared_ptr<BuiltRequest> &sent, Handlers &handlers);
@@ -291,6 +302,8 @@ private:
     std::vector<ReadManager> m_readManagers;
     QNetworkAccessManager *m_spareWriteManager = nullptr; // ready, its HTTP thread running
     bool m_makingSpare = false;
+    QUrl m_lastWriteOrigin; // scheme, host and port of the last write
+    quint64 m_spares = 0;   // how many were made: names the spare a retirement is for
     QHash<QString, Lane> m_lanes;
     // The handlers of the requests handed to Qt, by id: the replies' own connections hold only
     // the id, so a handler never ends with a reply on this thread.
@@ -499,9 +512,11 @@ QByteArray NetServiceEngine::defaultUserAgent() const
         QMutexLocker lock(&m_mutex);
         scale = m_screenScale;
     }
+    // Read from the system's release file, so once, not for every request.
+    static const QString systemVersion = QSysInfo::productVersion();
     return QStringLiteral("%1/%2 (%3; iOS %4; Scale/%5)")
-        .arg(name, QCoreApplication::applicationVersion(), Config::instance().deviceMachine(),
-             QSysInfo::productVersion(), QString::number(scale, 'f', 2))
+        .arg(name, QCoreApplication::applicationVersion(), Config::instance().deviceMachine(), systemVersion,
+             QString::number(scale, 'f', 2))
         .toUtf8();
 }
 
@@ -790,7 +805,7 @@ void NetServiceEngine::Transfers::prepare()
     if (m_closed)
         return;
     if (m_kind == RequestKind::Write) {
-        makeSpareWriteManager();
+        makeSpareWriteManager(false);
         return;
     }
     while (m_readManagers.size() < size_t(kReadManagersAhead))
@@ -805,22 +820,52 @@ QNetworkAccessManager *NetServiceEngine::Transfers::takeWriteManager()
     return manager;
 }
 
+void NetServiceEngine::Transfers::noteWriteOrigin(const QUrl &wentTo)
+{
+    m_lastWriteOrigin =
+        wentTo.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+}
+
 void NetServiceEngine::Transfers::askSpareWriteManager()
 {
-    // Posted after the write's own start (Qt starts a reply from a posted event too), so the
-    // write does not wait for it.
-    if (m_spareWriteManager || m_makingSpare)
+    // Posted, so that the events waiting now (a write's own) do not wait for it.
+    if (m_closed || m_spareWriteManager || m_makingSpare)
         return;
     m_makingSpare = true;
     QMetaObject::invokeMethod(
-        this, [this] { makeSpareWriteManager(); }, Qt::QueuedConnection);
+        this, [this] { makeSpareWriteManager(true); }, Qt::QueuedConnection);
 }
 
-void NetServiceEngine::Transfers::makeSpareWriteManager()
+void NetServiceEngine::Transfers::makeSpareWriteManager(bool openAhead)
 {
     m_makingSpare = true;
     if (m_closed)
         return;
+    const quint64 spare = ++m_spares;
+    if (openAhead && m_lastWriteOrigin.scheme() == QLatin1String("http")) {
+        // Writes come in runs (a form, then the next), mostly to the same host: the next one
+        // finds its connection open, and a new connection's round trip is off its way. No request
+        // has used that connection, so a write still never rides on one a server may be closing
+        // after an answer. A server that closed it unused earlier is noticed by Qt, which opens
+        // another for the write; one closing it just as a write goes would fail that write with
+        // its outcome unknown, which is why the connection lives only kOpenedAheadMs. Not over
+        // https: Qt would open it for HTTP/2, where a write must go over HTTP/1.1 on a connection
+        // of its own. The request that opens it makes the HTTP thread too. It is what
+        // connectToHost() sends, but with HTTP/2 not allowed, as for the write: Qt keeps
+        // connections opened for HTTP/2 apart, and the write would open one of its own.
+        auto *manager = new QNetworkAccessManager(this);
+        QUrl opening;
+        opening.setScheme(QStringLiteral("preconnect-http"));
+        opening.setHost(m_lastWriteOrigin.host());
+        opening.setPort(m_lastWriteOrigin.port(80));
+        QNetworkRequest open(opening);
+        open.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        manager->get(open);
+        m_spareWriteManager = manager;
+        m_makingSpare = false;
+        QTimer::singleShot(kOpenedAheadMs, this, [this, spare] { retireOpenedAhead(spare); });
+        return;
+    }
     // Qt makes a manager's HTTP thread with its first request, and starting a thread on a busy
     // machine takes its time. So the spare makes its thread with a request that Qt gives up
     // before anything else, for want of a proxy it could use: no connection is opened, no name
@@ -840,6 +885,15 @@ void NetServiceEngine::Transfers::makeSpareWriteManager()
         else
             m_spareWriteManager = manager;
     });
+}
+
+void NetServiceEngine::Transfers::retireOpenedAhead(quint64 spare)
+{
+    if (m_closed || !m_spareWriteManager || spare != m_spares)
+        return; // a write took it, or a later spare came
+    // The connection goes with its manager; a spare without one takes its place.
+    std::exchange(m_spareWriteManager, nullptr)->deleteLater();
+    makeSpareWriteManager(false);
 }
 
 QString NetServiceEngine::Transfers::laneOf(const BuiltRequest &built)
@@ -946,10 +1000,20 @@ void NetServiceEngine::Transfers::send(const QString &name, quint64 id, BuiltReq
         // Changes nothing at the service: Qt may send it again after a dropped connection.
         reply = manager->sendCustomRequest(request, built.method.toLatin1(), built.body);
     } else {
-        // No connection of it exists before this write, and it goes with the write's answer.
+        // No request used a connection of it before this write, and they go with its answer.
         manager = takeWriteManager();
         reply = sendOnce(manager, request, built.method.toLatin1(), built.body);
-        askSpareWriteManager();
+        noteWriteOrigin(built.request.url());
+        // The next write's manager is made once this one's body has been taken: Qt's HTTP thread
+        // asks this thread for the body, and would wait for the making.
+        if (built.body.isEmpty()) {
+            askSpareWriteManager();
+        } else {
+            connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+                if (sent >= total)
+                    askSpareWriteManager();
+            });
+        }
     }
     m_running.emplace(id, std::move(handlers));
     // What a redirect would send on: only a read by GET ever follows one.
@@ -981,10 +1045,12 @@ void NetServiceEngine::Transfers::send(const QString &name, quint64 id, BuiltReq
         auto running = m_running.find(id);
         Handlers handlers = std::move(running->second);
         m_running.erase(running);
-        if (read)
+        if (read) {
             releaseReadManager(manager);
-        else
+        } else {
             manager->deleteLater(); // and the write's connection with it
+            askSpareWriteManager(); // when its body never went
+        }
         if (!followRedirect(reply, sent, handlers))
             finished(reply, operation, *received, std::move(handlers));
         startWaiting(name);

@@ -84,7 +84,9 @@ struct BuiltRequest
 // instead of being sent again. A second write only ever comes from the caller asking again. The
 // write's manager is made before it is asked, its HTTP thread running (one always waits, unused),
 // and reads go on a small set of managers that lives on, so neither pays for making one on its
-// way.
+// way. Over plain http the waiting manager also opens its connection ahead, to the host of the
+// write before, and lets it go unused after a few seconds: a write following another pays no round
+// trip for its connection, which still carries nothing but that write.
 //
 // No request is sent again to another address by Qt. A read by GET follows a redirect that keeps
 // its host (an upgrade to https included); any other redirect, and every redirect of a POST,

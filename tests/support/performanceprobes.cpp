@@ -149,7 +149,10 @@ LargeReplyRun measureLargeReplies(int requests, int bodyBytes, const QString &pa
             path, {{QStringLiteral("i"), i}}, [&run](const ServiceOperation &, const QVariant &) { ++run.succeeded; },
             [&run](const ServiceOperation &, const ServiceError &) { ++run.failed; });
     }
-    runEventLoop([&] { return run.succeeded + run.failed == requests; }, 60000);
+    // The loop waits for its events, as the application's does: a loop checking without a pause
+    // took half of two cores from the client's threads, and its own waits for a core showed as
+    // stalls. The probe's timer still has it turn every millisecond.
+    runEventLoop([&] { return run.succeeded + run.failed == requests; }, 60000, 10);
     probe.stop();
     run.longestGapMs = probe.longestGapMs();
     run.longestGapBusyMs = probe.longestGapBusyMs();

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMutex>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -19,6 +20,8 @@
 #include <QTimer>
 
 #include <atomic>
+
+#include <sys/socket.h>
 
 namespace {
 
@@ -55,6 +58,25 @@ public:
 
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
     int connections() const { return int(requestsPerConnection.size()); }
+    // The counts of the connections that brought a request: the client also opens a write's
+    // connection ahead, and one it never used carries nothing.
+    QList<int> requestsPerUsedConnection() const
+    {
+        QList<int> used = requestsPerConnection;
+        used.removeAll(0);
+        return used;
+    }
+    // Closes every open connection that has brought no request yet, as a server does whose time
+    // for the first request ran out: it says so (FIN) and waits for the client to let go.
+    void closeUnusedConnections()
+    {
+        for (qsizetype i = 0; i < m_sockets.size(); ++i) {
+            if (m_sockets.at(i) && requestsPerConnection.at(i) == 0)
+                ::shutdown(int(m_sockets.at(i)->socketDescriptor()), SHUT_WR);
+        }
+    }
+    // How many connections ended, by either side, without bringing a request.
+    int unusedConnectionsEnded = 0;
 
     QList<int> requestsPerConnection; // in the order the connections were accepted
     QList<QByteArray> bodies;         // of the requests read in full, in order
@@ -65,6 +87,11 @@ private:
     {
         const qsizetype index = requestsPerConnection.size();
         requestsPerConnection.append(0);
+        m_sockets.append(socket);
+        connect(socket, &QTcpSocket::disconnected, this, [this, index] {
+            if (requestsPerConnection.at(index) == 0)
+                ++unusedConnectionsEnded;
+        });
         auto buffer = std::make_shared<QByteArray>();
         auto idle = std::make_shared<QElapsedTimer>();
         auto *idleClose = new QTimer(socket);
@@ -115,6 +142,7 @@ private:
     }
 
     QTcpServer m_server;
+    QList<QPointer<QTcpSocket>> m_sockets; // in the order they were accepted
     Closing m_closing;
     int m_idleMs;
     int m_roundTripMs;
@@ -204,7 +232,7 @@ TEST_F(ConnectionUseTest, EachWriteIsAloneOnItsConnectionAndSentOnce)
                 Config::instance().setOverride(QLatin1String(Config::ApiBase), server.baseUrl());
                 const QStringList failures = askSeries(timing, method, kWrite, kWrites);
                 EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
-                EXPECT_EQ(server.requestsPerConnection, QList<int>(kWrites, 1)) << "one write per connection";
+                EXPECT_EQ(server.requestsPerUsedConnection(), QList<int>(kWrites, 1)) << "one write per connection";
                 if (method == "POST") {
                     QList<QByteArray> bodies = server.bodies;
                     std::sort(bodies.begin(), bodies.end());
@@ -268,6 +296,27 @@ TEST_F(ConnectionUseTest, RequestsAskedAsAServerClosesAnIdleConnectionSucceed)
             EXPECT_EQ(server.bodies, numberedBodies(kRequests)) << "each write reached the server once, in order";
         }
     }
+}
+
+// Over plain http the next write's connection is opened ahead, while the write before it runs, so
+// that it pays no round trip for it. A server may close such a connection before any request came
+// on it: the client lets it go, and the next write goes on a new connection, once.
+TEST_F(ConnectionUseTest, AWriteGoesOnAfterTheServerClosedTheConnectionOpenedForIt)
+{
+    StandInServer server(StandInServer::Closing::Never);
+    Config::instance().setOverride(QLatin1String(Config::ApiBase), server.baseUrl());
+    const auto first = requestAndWait("POST", kWrite, {{"n", 0}});
+    ASSERT_TRUE(first->succeeded) << first->error.toString().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return server.connections() == 2; })) << "no connection was opened ahead";
+    EXPECT_EQ(server.requestsPerConnection, (QList<int>{1, 0}));
+    server.closeUnusedConnections();
+    // Once the client has let it go (it may also have dropped it unused itself meanwhile).
+    ASSERT_TRUE(waitUntil([&] { return server.unusedConnectionsEnded == 1; }));
+    const auto second = requestAndWait("POST", kWrite, {{"n", 1}});
+    EXPECT_TRUE(second->succeeded) << second->error.toString().toStdString();
+    EXPECT_EQ(server.bodies, numberedBodies(2)) << "each write reached the server once";
+    EXPECT_EQ(server.requestsPerUsedConnection(), (QList<int>{1, 1})) << "one write per connection";
+    EXPECT_TRUE(waitForNoRequestRunning());
 }
 
 // Writes go over HTTP/1.1 also where Qt would offer HTTP/2 (https), so that each stays alone on
