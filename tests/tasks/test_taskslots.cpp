@@ -870,32 +870,43 @@ TEST_F(TaskSlotTest, AHeldWriteOpensNothingBeforeIt)
     QPointer<TaskStartViewController> guard(page);
     ASSERT_TRUE(pickInto(page, 0));
 
-    stub().setFault(QStringLiteral("task/submit_task"), {{"delayMs", 3000}, {"times", 1}});
+    // Each write's answer comes once the test has tapped what it holds.
+    ASSERT_TRUE(stub().setFault(QStringLiteral("task/submit_task"), {{"action", "hold"}, {"times", 1}}));
     tap(page->comitBt());
     ASSERT_TRUE(waitFor([&] { return !stub().requests(QStringLiteral("task/submit_task")).isEmpty(); }));
     for (RZImageView *slot : page->imgViewArr())
         tap(slot);
     EXPECT_EQ(top(), page) << "no picker and no preview over a submission on its way";
+    ASSERT_TRUE(stub().answerHeld());
     ASSERT_TRUE(waitFor([&] { return page->comitBt() == nullptr; })) << "the summary";
 
+    // The submission settles (its reload has answered) before the service is reset, and the
+    // member's task progress is loaded again from the reset service: the order is in progress.
     navigation->popToRootViewControllerAnimated(false);
     ASSERT_TRUE(waitFor([&] { return !guard && settled(); }));
+    ASSERT_TRUE(waitFor([] { return WriteGuard::heldCount() == 0; }));
+    ASSERT_TRUE(waitForNoRequestRunning());
     ASSERT_TRUE(stub().reset());
     StatusOverlay::dismiss();
+    tabtest::NotificationCounter progressLoads(kTaskinfoRefreshNotification);
+    UserInfo::shareInstance()->getTastData();
+    ASSERT_TRUE(progressLoads.waitPast(0));
     page = openPage(QStringLiteral("2"), QString(), QStringLiteral("1"), "7001");
     guard = page;
-    stub().setFault(QStringLiteral("task/giveup_task"), {{"delayMs", 3000}, {"times", 1}});
+    ASSERT_TRUE(stub().setFault(QStringLiteral("task/giveup_task"), {{"action", "hold"}, {"times", 1}}));
     EXPECT_FALSE(page->shouldStartLoad(page->taskInfoWeb(), QStringLiteral("givuptask://"),
                                        WebView::NavigationTypeLinkClicked, true));
     ASSERT_TRUE(waitFor([] { return showingModal() != nullptr; }));
     tapModalButton(QStringLiteral("确定"));
     ASSERT_TRUE(waitFor([] { return showingModal() == nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return !stub().requests(QStringLiteral("task/giveup_task")).isEmpty(); }));
     StatusOverlay::dismiss();
     EXPECT_FALSE(page->shouldStartLoad(page->taskInfoWeb(), QStringLiteral("givuptask://"),
                                        WebView::NavigationTypeLinkClicked, true));
     EXPECT_EQ(showingModal(), nullptr) << "the alert opens at once or not at all";
     EXPECT_EQ(StatusOverlay::status(), WriteGuard::heldText()) << "the tap says why nothing opens";
     EXPECT_FALSE(page->locationErrer());
+    ASSERT_TRUE(stub().answerHeld());
     EXPECT_TRUE(waitFor([&] { return !guard && settled(); })) << "the give-up went through";
     EXPECT_EQ(stub().requests(QStringLiteral("task/giveup_task")).size(), 1);
 }
