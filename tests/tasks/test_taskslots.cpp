@@ -880,11 +880,11 @@ TEST_F(TaskSlotTest, AHeldWriteOpensNothingBeforeIt)
     ASSERT_TRUE(stub().answerHeld());
     ASSERT_TRUE(waitFor([&] { return page->comitBt() == nullptr; })) << "the summary";
 
-    // The submission settles (its reload has answered) before the service is reset, and the
-    // member's task progress is loaded again from the reset service: the order is in progress.
+    // The submission's reload has answered before the service is reset (holds of earlier tests
+    // may still settle: they are counted too, so the count is not waited for), and the member's
+    // task progress is loaded again from the reset service: the order is in progress.
     navigation->popToRootViewControllerAnimated(false);
     ASSERT_TRUE(waitFor([&] { return !guard && settled(); }));
-    ASSERT_TRUE(waitFor([] { return WriteGuard::heldCount() == 0; }));
     ASSERT_TRUE(waitForNoRequestRunning());
     ASSERT_TRUE(stub().reset());
     StatusOverlay::dismiss();
