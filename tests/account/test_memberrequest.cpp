@@ -126,8 +126,8 @@ TEST_F(MemberRequestTest, AWriteIsHeldUntilAnUnknownOutcomeIsSettled)
         useCleanStub();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(stub().setFault(path, c.fault));
-        // The reload answers late, so that the text goes first.
-        ASSERT_TRUE(stub().setFault(reloadPath, {{"delayMs", 2000}}));
+        // The reload is answered when the test says so, after the text has gone.
+        ASSERT_TRUE(stub().setFault(reloadPath, {{"action", "hold"}}));
         if (c.noConnection)
             Config::instance().setOverride(QLatin1String(Config::ApiBase), "http://127.0.0.1:1/");
         QObject screen;
@@ -151,6 +151,11 @@ TEST_F(MemberRequestTest, AWriteIsHeldUntilAnUnknownOutcomeIsSettled)
                     StatusOverlay::showErrorWithStatus(QStringLiteral("failed"), 60);
                 });
         };
+        // Later reloads are answered at once, and the held ones now.
+        const auto answerReload = [&] {
+            ASSERT_TRUE(stub().clearFault(reloadPath));
+            ASSERT_TRUE(stub().answerHeld());
+        };
         ASSERT_TRUE(send());
         EXPECT_TRUE(write.isRunning());
         EXPECT_FALSE(send()) << "a second tap while the request runs sends nothing";
@@ -159,12 +164,16 @@ TEST_F(MemberRequestTest, AWriteIsHeldUntilAnUnknownOutcomeIsSettled)
         case Hold::UntilTextGoneAndReloaded:
             EXPECT_TRUE(write.isHeld()) << "held while the failure text shows";
             StatusOverlay::dismiss();
-            EXPECT_TRUE(reloaded || write.isHeld()) << "held until the reload has answered";
+            EXPECT_FALSE(reloaded);
+            EXPECT_TRUE(write.isHeld()) << "held until the reload has answered";
+            answerReload();
             EXPECT_TRUE(waitUntil([&] { return !write.isHeld(); })) << "the hold ends";
             EXPECT_TRUE(reloaded);
             break;
         case Hold::UntilReloaded:
-            EXPECT_TRUE(reloaded || write.isHeld()) << "held until the reload has answered";
+            EXPECT_FALSE(reloaded);
+            EXPECT_TRUE(write.isHeld()) << "held until the reload has answered";
+            answerReload();
             EXPECT_TRUE(waitUntil([&] { return !write.isHeld(); })) << "the hold ends";
             EXPECT_TRUE(reloaded);
             EXPECT_TRUE(StatusOverlay::isShowing()) << "released while the text still shows";

@@ -208,12 +208,14 @@ TEST_F(PasswordChangeTest, ARefusedOrLostChangeKeepsTheFormAndTheStoredPassword)
 TEST_F(PasswordChangeTest, AChangeTheServiceTookIsStoredEvenWhenTheScreenWentMeanwhile)
 {
     ASSERT_NO_FATAL_FAILURE(openScreen());
-    sharedStub().setFault("user/reset_passwd", {{"delayMs", 600}});
+    // The change is answered once the screen has gone.
+    ASSERT_TRUE(sharedStub().setFault("user/reset_passwd", {{"action", "hold"}, {"times", 1}}));
     fill(kOldPassword, "Newpass9", "Newpass9");
     QTest::mouseClick(saveButton, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([] { return !sharedStub().requests("user/reset_passwd").isEmpty(); }));
     screen->backToPreView();
     ASSERT_TRUE(waitUntil([&] { return screen.isNull(); }));
+    ASSERT_TRUE(sharedStub().answerHeld());
     ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }, 8000));
     EXPECT_EQ(showingModalText(), "密码修改成功");
     EXPECT_TRUE(tapModalButton("确定"));

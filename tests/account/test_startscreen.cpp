@@ -162,9 +162,10 @@ TEST_F(StartScreenTest, AStoredLoginRunsTheSuccessStepsInOrder)
 {
     storeLogin("13800138000", "demo1234", 3600);
     const QDateTime launchTime = clock.now();
+    // The spinner sits on the launch image while the login is out: its answer comes once the
+    // spinner has been looked at and the clock moved on.
+    ASSERT_TRUE(sharedStub().setFault("userreg/login", {{"action", "hold"}, {"times", 1}}));
     launch();
-    // The spinner sits on the launch image while the login is out.
-    sharedStub().setFault("userreg/login", {{"delayMs", 2600}});
     ASSERT_TRUE(waitUntil([&] { return root()->findChild<ActivityIndicatorView *>("progress") != nullptr; }, 4000));
     auto *progress = root()->findChild<ActivityIndicatorView *>("progress");
     EXPECT_TRUE(progress->isAnimating());
@@ -172,6 +173,8 @@ TEST_F(StartScreenTest, AStoredLoginRunsTheSuccessStepsInOrder)
     saveGallery(delegate->window(), "start_screen_auto_login");
 
     clock.advance(5);
+    ASSERT_TRUE(waitUntil([] { return !sharedStub().requests("userreg/login").isEmpty(); }));
+    ASSERT_TRUE(sharedStub().answerHeld());
     ASSERT_TRUE(waitForRoot([&] { return mainInterfaceShows(); }, 9000));
     EXPECT_EQ(UserInfo::shareInstance()->userId(), "10086");
     EXPECT_EQ(UserInfo::shareInstance()->phoneNum(), "13800138000");

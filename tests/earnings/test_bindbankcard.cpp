@@ -542,7 +542,8 @@ TEST_F(BindBankCardTest, TheCityPickerIsKeptAndOpensOnTheProvincesEachTime)
 
 TEST_F(BindBankCardTest, ACityListArrivingAfterThePickerWasLeftIsDropped)
 {
-    ASSERT_TRUE(stub().setFault("/user/sel_province", {{"delayMs", 1200}}));
+    // The city list is answered once the picker has been left.
+    ASSERT_TRUE(stub().setFault("/user/sel_province", {{"action", "hold"}, {"times", 1}}));
     openForm();
     tap(find("cityRow"));
     AreaViewController *picker = waitForTop<AreaViewController>();
@@ -551,6 +552,7 @@ TEST_F(BindBankCardTest, ACityListArrivingAfterThePickerWasLeftIsDropped)
     tapBack(picker);
     backToForm();
     ASSERT_TRUE(waitUntil([&] { return !stub().requests("/user/sel_province").isEmpty(); }));
+    ASSERT_TRUE(stub().answerHeld());
     // The reply has come and gone however slowly the machine runs; then queued work runs.
     ASSERT_TRUE(waitForNoRequestRunning(20000));
     QTest::qWait(100);
@@ -709,7 +711,8 @@ TEST_F(BindBankCardTest, WhileTheBindingRunsNoPickerOpens)
     openForm();
     ASSERT_NO_FATAL_FAILURE(chooseAll());
     fillHolderAndCard();
-    ASSERT_TRUE(stub().setFault("user/bind_bank", {{"delayMs", 2000}, {"times", 1}}));
+    // The binding is answered once every picker row has been tapped.
+    ASSERT_TRUE(stub().setFault("user/bind_bank", {{"action", "hold"}, {"times", 1}}));
     tap(saveButton());
     ASSERT_TRUE(form->isSaving());
     for (const char *row : {"bankRow", "cityRow", "branchRow"}) {
@@ -719,6 +722,8 @@ TEST_F(BindBankCardTest, WhileTheBindingRunsNoPickerOpens)
         EXPECT_FALSE(showingModal());
     }
     EXPECT_EQ(label("bankName"), "中国工商银行");
+    ASSERT_TRUE(waitUntil([] { return !stub().requests("user/bind_bank").isEmpty(); }));
+    ASSERT_TRUE(stub().answerHeld());
     ASSERT_TRUE(waitUntil([] { return StatusOverlay::status() == "绑定成功"; }));
     EXPECT_EQ(waitForRoot(), root);
 }
@@ -726,13 +731,16 @@ TEST_F(BindBankCardTest, WhileTheBindingRunsNoPickerOpens)
 TEST_F(BindBankCardTest, ABindingIsSentOnceUntilItsReplyIsHandled)
 {
     setServiceCard(std::nullopt);
-    ASSERT_TRUE(stub().setFault("user/bind_bank", {{"delayMs", 600}}));
+    // The binding is answered once the second tap is done.
+    ASSERT_TRUE(stub().setFault("user/bind_bank", {{"action", "hold"}, {"times", 1}}));
     openForm();
     ASSERT_NO_FATAL_FAILURE(chooseAll());
     fillHolderAndCard();
     tap(saveButton());
     tap(saveButton());
     EXPECT_TRUE(form->isSaving());
+    ASSERT_TRUE(waitUntil([] { return !stub().requests("user/bind_bank").isEmpty(); }));
+    ASSERT_TRUE(stub().answerHeld());
     ASSERT_TRUE(waitUntil([] { return StatusOverlay::status() == "绑定成功"; }));
     EXPECT_EQ(stub().requests("user/bind_bank").size(), 1);
 }

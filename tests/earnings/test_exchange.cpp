@@ -201,10 +201,13 @@ TEST_F(ExchangeTest, TheCentreShowsTheBalanceAndTheQuotaOfTheReply)
 
 TEST_F(ExchangeTest, BeforeTheReplyTheRowCountsNothing)
 {
-    stub().setFault("/finance/get_recharge_info", {{"delayMs", 1500}, {"times", 1}});
+    // The reply is held until the row has been looked at.
+    ASSERT_TRUE(stub().setFault("/finance/get_recharge_info", {{"action", "hold"}, {"times", 1}}));
     centre = new TWKExchangeCentreViewController;
     push(centre);
     EXPECT_EQ(cellText(centreCell(centre, {0, 0}), "detailTitle"), "50元起充,本月可提现0次");
+    ASSERT_TRUE(waitUntil([] { return !stub().requests("/finance/get_recharge_info").isEmpty(); }));
+    ASSERT_TRUE(stub().answerHeld());
     EXPECT_TRUE(waitUntil([&] { return centre->latter_bank_num() == 3; }, 5000));
 }
 
@@ -472,12 +475,15 @@ TEST_F(ExchangeTest, AWithdrawalLowersTheBalanceThenCallsBackThenPostsThenShowsT
 TEST_F(ExchangeTest, ASecondTapWhileTheFirstIsOnItsWaySendsNothing)
 {
     openForm();
-    stub().setFault("/finance/bank_recharge", {{"delayMs", 600}, {"times", 1}});
+    // The first withdrawal is answered once the second tap is done.
+    ASSERT_TRUE(stub().setFault("/finance/bank_recharge", {{"action", "hold"}, {"times", 1}}));
     tap(moneyButton(1));
     tap(sendButton());
     EXPECT_TRUE(form->isSending());
     QTest::mouseClick(sendButton(), Qt::LeftButton, {}, sendButton()->rect().center(), 20);
     form->exchangeNow();
+    ASSERT_TRUE(waitUntil([] { return !stub().requests("/finance/bank_recharge").isEmpty(); }));
+    ASSERT_TRUE(stub().answerHeld());
     ASSERT_TRUE(waitForTop<TWKExchangeDetailViewController>());
     EXPECT_EQ(stub().requests("/finance/bank_recharge").size(), 1);
     EXPECT_DOUBLE_EQ(UserInfo::shareInstance()->money(), 128.5 - 105);

@@ -419,7 +419,8 @@ TEST_P(ProfileSaveTest, SavesThroughEveryOutcome)
 TEST_P(ProfileSaveTest, ARowWhoseSaveIsHeldOpensNothing)
 {
     ASSERT_NO_FATAL_FAILURE(openProfile());
-    ASSERT_TRUE(stub().setFault(kUpdateUserInfo, {{"delayMs", 3000}, {"times", 1}}));
+    // The save is answered once the row has been tapped and looked at.
+    ASSERT_TRUE(stub().setFault(kUpdateUserInfo, {{"action", "hold"}, {"times", 1}}));
     const QString chosen = change(0);
     ASSERT_FALSE(HasFatalFailure());
     if (GetParam() == UserImageViewController::AvatarRow) {
@@ -440,6 +441,7 @@ TEST_P(ProfileSaveTest, ARowWhoseSaveIsHeldOpensNothing)
         EXPECT_EQ(label->text(), chosen) << "the value on its way";
     }
     saveScreen(QStringLiteral("me_profile_held_") + QString::fromStdString(profileFieldNameOf(GetParam())));
+    ASSERT_TRUE(stub().answerHeld());
     ASSERT_TRUE(saveSettled());
     EXPECT_EQ(stub().requests(kUpdateUserInfo).size(), 1);
     if (QLabel *label = rowLabel()) {

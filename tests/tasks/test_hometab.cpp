@@ -205,7 +205,9 @@ protected:
 
 TEST_F(HomeTabTest, BeforeTheFirstRedrawThePlaceholdersShow)
 {
-    ASSERT_TRUE(stub().setFault(QStringLiteral("user/load_home"), QJsonObject{{"delayMs", 3000}}));
+    // The member state is answered once the placeholders have been looked at.
+    ASSERT_TRUE(stub().setFault(QStringLiteral("user/load_home"), QJsonObject{{"action", "hold"}}));
+    const int before = redraws->count();
     home = new HomePageViewController;
     navigation = new NavigationController(home);
     window->setRootViewController(navigation);
@@ -225,6 +227,9 @@ TEST_F(HomeTabTest, BeforeTheFirstRedrawThePlaceholdersShow)
     EXPECT_TRUE(home->button_allTask()->isVisible());
     EXPECT_EQ(home->scrollView()->geometry(), QRect(0, 64, 375, 667 - 64 - 50));
     EXPECT_GE(home->scrollView()->contentSize().height(), 667 - 104);
+    ASSERT_TRUE(stub().clearFault(QStringLiteral("user/load_home")));
+    ASSERT_TRUE(stub().answerHeld());
+    EXPECT_TRUE(redraws->waitPast(before));
 }
 
 TEST_F(HomeTabTest, RedrawShowsTheBalanceAndCounters)
@@ -557,10 +562,16 @@ TEST_F(HomeTabTest, PullLoadsBothAndAFailureEndsIt)
 {
     showHome(homeData(threeAccounts()));
     const int adLoads = int(stub().requests(QStringLiteral("web/load_ad")).size());
-    ASSERT_TRUE(stub().setFault(QStringLiteral("user/load_home"), QJsonObject{{"status", 500}, {"delayMs", 400}}));
+    // The failure is answered once the header has been seen loading.
+    ASSERT_TRUE(stub().setFault(QStringLiteral("user/load_home"),
+                                QJsonObject{{"action", "hold"}, {"status", 500}, {"times", 1}}));
+    const int homeLoads = int(stub().requests(QStringLiteral("user/load_home")).size());
     const int failuresBefore = failures->count();
     drag(home->scrollView()->viewport(), QPoint(200, 200), QPoint(0, 160));
     ASSERT_TRUE(webtest::waitFor([&] { return home->refreshHeaderView()->state() == QVRefreshHeader::Loading; }));
+    ASSERT_TRUE(
+        webtest::waitFor([&] { return int(stub().requests(QStringLiteral("user/load_home")).size()) > homeLoads; }));
+    ASSERT_TRUE(stub().answerHeld());
     ASSERT_TRUE(failures->waitPast(failuresBefore));
     EXPECT_TRUE(webtest::waitFor([&] { return home->refreshHeaderView()->state() == QVRefreshHeader::Normal; }));
     EXPECT_EQ(int(stub().requests(QStringLiteral("web/load_ad")).size()), adLoads + 1);
@@ -664,7 +675,8 @@ TEST_F(HomeTabTest, AdvertisementsBeforeOrAfterTheFirstRedraw)
         ASSERT_TRUE(stub().reset());
         window->setRootViewController(nullptr);
         webtest::spin(20);
-        ASSERT_TRUE(stub().setFault(QString::fromLatin1(c.slowPath), QJsonObject{{"delayMs", 800}}));
+        // The slow reply is answered once the other one has been handled.
+        ASSERT_TRUE(stub().setFault(QString::fromLatin1(c.slowPath), QJsonObject{{"action", "hold"}}));
         const int before = redraws->count();
         home = new HomePageViewController;
         navigation = new NavigationController(home);
@@ -673,7 +685,11 @@ TEST_F(HomeTabTest, AdvertisementsBeforeOrAfterTheFirstRedraw)
         if (QLatin1String(c.slowPath) == QLatin1String("user/load_home")) {
             EXPECT_TRUE(home->aryADData());
             EXPECT_FALSE(home->bottomImageFrame()) << "built by the first redraw, not before it";
+        } else {
+            EXPECT_FALSE(home->aryADData()) << "the advertisements come after the first redraw";
         }
+        ASSERT_TRUE(stub().clearFault(QString::fromLatin1(c.slowPath)));
+        ASSERT_TRUE(stub().answerHeld());
         ASSERT_TRUE(redraws->waitPast(before));
         ASSERT_TRUE(webtest::waitFor([&] { return home->bottomImageFrame() != nullptr; }));
         // The carousel slides into place over 0.3 s: a loaded machine may take longer to draw it.

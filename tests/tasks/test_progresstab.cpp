@@ -336,11 +336,16 @@ TEST_F(ProgressTabTest, PullAsksForTaskDataAndAFailureEndsIt)
 {
     load(progressData());
     QVTouchScrollview *surface = tab->scrollView();
-    ASSERT_TRUE(stub().setFault(QStringLiteral("task/task_manage"), QJsonObject{{"status", 500}, {"delayMs", 400}}));
+    // The failure is answered once the header has been seen loading.
+    ASSERT_TRUE(stub().setFault(QStringLiteral("task/task_manage"),
+                                QJsonObject{{"action", "hold"}, {"status", 500}, {"times", 1}}));
     const int requestsBefore = int(stub().requests(QStringLiteral("task/task_manage")).size());
     const int failuresBefore = failures->count();
     drag(surface->viewport(), QPoint(200, 200), QPoint(0, 160));
     ASSERT_TRUE(webtest::waitFor([&] { return tab->refreshHeaderView()->state() == QVRefreshHeader::Loading; }));
+    ASSERT_TRUE(webtest::waitFor(
+        [&] { return int(stub().requests(QStringLiteral("task/task_manage")).size()) > requestsBefore; }));
+    ASSERT_TRUE(stub().answerHeld());
     ASSERT_TRUE(failures->waitPast(failuresBefore));
     EXPECT_EQ(int(stub().requests(QStringLiteral("task/task_manage")).size()), requestsBefore + 1);
     EXPECT_TRUE(webtest::waitFor([&] { return tab->refreshHeaderView()->state() == QVRefreshHeader::Normal; }, 3000));

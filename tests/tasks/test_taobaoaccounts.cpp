@@ -1007,7 +1007,8 @@ TEST_F(TaobaoAccountsTest, ASecondPullWhileLoadingStartsNoSecondLoad)
 {
     UserInfo::shareInstance()->setAryTaobaoInfo({});
     ASSERT_TRUE(waitForNoRequestRunning()); // a request of the previous case may still arrive
-    ASSERT_TRUE(stub().setFault(QStringLiteral("user/load_home"), {{"delayMs", 1500}, {"times", 1}}));
+    // The first load is answered once both pulls are done.
+    ASSERT_TRUE(stub().setFault(QStringLiteral("user/load_home"), {{"action", "hold"}, {"times", 1}}));
     TWKTaobaoAccountListViewController *list = openList();
     TableView *table = list->taobaoListTable();
     const int loadsBefore = int(stub().requests(QStringLiteral("user/load_home")).size());
@@ -1020,6 +1021,8 @@ TEST_F(TaobaoAccountsTest, ASecondPullWhileLoadingStartsNoSecondLoad)
         finger.lift();
         EXPECT_EQ(list->refreshHeaderView()->state(), QVRefreshHeader::Loading);
     }
+    ASSERT_TRUE(waitUntil([&] { return stub().requests(QStringLiteral("user/load_home")).size() > loadsBefore; }));
+    ASSERT_TRUE(stub().answerHeld());
     ASSERT_TRUE(waitUntil([&] { return table->numberOfRowsInSection(0) == 3; }, 10000)) << "the member state came";
     EXPECT_TRUE(waitUntil([&] {
         return list->refreshHeaderView()->state() == QVRefreshHeader::Normal && table->contentInset().top() == 0

@@ -98,15 +98,17 @@ TEST_F(RemoteImageTest, LoadsOverHttpAndCachesInMemory)
 
 TEST_F(RemoteImageTest, TheLastAddressSetWins)
 {
-    // The first picture is slow; the second, set later, arrives first and must stay.
-    ASSERT_TRUE(
-        sharedStub().setFault(QStringLiteral("__images/red.png"), {{"delayMs", 400}, {"contentType", "image/png"}}));
+    // The first picture is held back; the second, set later, arrives first and must stay.
+    ASSERT_TRUE(sharedStub().setFault(QStringLiteral("__images/red.png"),
+                                      {{"action", "hold"}, {"times", 1}, {"contentType", "image/png"}}));
     QSignalSpy loaded(&view, &ImageView::imageLoaded);
     view.setImageWithURL(imageUrl(QStringLiteral("red.png")), placeholder);
     view.setImageWithURL(imageUrl(QStringLiteral("blue.png")), placeholder);
     ASSERT_TRUE(waitUntil([&] { return loaded.size() == 1; }));
     EXPECT_EQ(loaded.at(0).at(0).toUrl(), imageUrl(QStringLiteral("blue.png")));
-    // Give the slow one time to arrive.
+    // Then the first one arrives.
+    ASSERT_TRUE(waitUntil([] { return !sharedStub().requests(QStringLiteral("__images/red.png")).isEmpty(); }));
+    ASSERT_TRUE(sharedStub().answerHeld());
     EXPECT_TRUE(waitUntil(
         [&] { return !RemoteImageLoader::shared().cachedImage(imageUrl(QStringLiteral("red.png"))).isNull(); }, 3000));
     EXPECT_EQ(loaded.size(), 1);

@@ -543,7 +543,7 @@ TEST_F(NetServiceEngineTest, BoundRequestsHandTheEnvelopeToTheMainThread)
 }
 
 // A screen that is gone by the time its reply comes hears nothing: neither callback runs,
-// whether the context goes before the request leaves or while the slowed stub holds it.
+// whether the context goes before the request leaves or while the stub holds its answer.
 TEST_F(NetServiceEngineTest, BoundCallbacksAreDroppedOnceTheContextIsGone)
 {
     enum class Death { BeforeTheRequestLeaves, WhileTheReplyIsOnItsWay, Never };
@@ -554,8 +554,9 @@ TEST_F(NetServiceEngineTest, BoundCallbacksAreDroppedOnceTheContextIsGone)
         Death death;
         const char *heard; // "success", "failure" or "" for nothing
     };
-    const QJsonObject slowSuccess{{"delayMs", 600}};
-    const QJsonObject slowFailure{{"delayMs", 600}, {"status", 500}};
+    // Each answer is held until the context has gone (or not).
+    const QJsonObject slowSuccess{{"action", "hold"}};
+    const QJsonObject slowFailure{{"action", "hold"}, {"status", 500}};
     const Case cases[] = {
         {"success, context gone at once", slowSuccess, Death::BeforeTheRequestLeaves, ""},
         {"success, context gone in flight", slowSuccess, Death::WhileTheReplyIsOnItsWay, ""},
@@ -577,8 +578,12 @@ TEST_F(NetServiceEngineTest, BoundCallbacksAreDroppedOnceTheContextIsGone)
         ASSERT_TRUE(waitUntil([&] { return stub().requests("__echo").size() == 1; }));
         if (c.death == Death::WhileTheReplyIsOnItsWay)
             context.reset();
+        ASSERT_TRUE(stub().answerHeld());
         EXPECT_TRUE(waitUntil([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }, 5000));
-        QTest::qWait(150); // the decoded reply's hand-over comes now
+        if (*c.heard) {
+            EXPECT_TRUE(waitUntil([&] { return !heard.isEmpty(); }));
+        }
+        QTest::qWait(150); // a decoded reply's hand-over that should not come would come now
         EXPECT_EQ(heard, QString::fromLatin1(c.heard));
         EXPECT_EQ(stub().lastRequest("__echo").value("params").toObject().value("screen").toString(), "gone")
             << "the request went out";
