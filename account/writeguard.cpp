@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <algorithm>
 #include <memory>
 
 // The application's holds, one per write that is running or settling, keyed by the write.
@@ -34,11 +33,6 @@ public:
         return it == m_holds.constEnd() ? WriteGuard::State::Idle : it->state;
     }
     int count() const { return int(m_holds.size()); }
-    int running() const
-    {
-        return int(std::count_if(m_holds.cbegin(), m_holds.cend(),
-                                 [](const Hold &hold) { return hold.state == WriteGuard::State::Running; }));
-    }
 
     void start(const QString &key, WriteGuard::Reload reload)
     {
@@ -328,11 +322,6 @@ WriteGuard::State WriteGuard::state() const
 int WriteGuard::heldCount()
 {
     return WriteHolds::instance().count();
-}
-
-int WriteGuard::runningCount()
-{
-    return WriteHolds::instance().running();
 }
 
 bool WriteGuard::send(const QString &path, const QVariantMap &parameters, ReplyHandler success, FailureHandler failure)

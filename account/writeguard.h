@@ -60,8 +60,6 @@ public:
     bool isRunning() const { return state() == State::Running; }
     // How many writes in the application are running or settling an unknown outcome.
     static int heldCount();
-    // How many of them are running: their request not yet answered.
-    static int runningCount();
 
     // The one send of a write: as NetServiceEngine::postPath, on a context that outlives every
     // screen, so the outcome always reaches the hold; false (and nothing sent) while the write is

@@ -590,23 +590,20 @@ void runHeldWriteCase(const ReplyHandlerCase &handler, HeldWrite held)
 
     switch (held) {
     case HeldWrite::ReopenedWhileRunning:
-        ASSERT_TRUE(writeHeld()) << label << ": the write is not held while its request runs";
-        reopenScreen(handler);
-        tapOnHeldWrite(handler, label);
-        if (::testing::Test::HasFatalFailure())
-            return;
-        // The connection drops: the outcome is unknown, and settled as after any such failure.
-        ASSERT_TRUE(stub.releaseHung());
-        break;
     case HeldWrite::ReopenedAcrossSuccess:
         ASSERT_TRUE(writeHeld()) << label << ": the write is not held while its request runs";
         reopenScreen(handler);
         tapOnHeldWrite(handler, label);
         if (::testing::Test::HasFatalFailure())
             return;
-        // The success comes now, while the member is on the screen opened again.
-        ASSERT_TRUE(writeHeld()) << label << ": the write was released before its answer came";
-        ASSERT_TRUE(stub.answerHeld());
+        if (held == HeldWrite::ReopenedWhileRunning) {
+            // The connection drops: the outcome is unknown, and settled as after any such failure.
+            ASSERT_TRUE(stub.releaseHung());
+        } else {
+            // The success comes now, while the member is on the screen opened again.
+            ASSERT_TRUE(writeHeld()) << label << ": the write was released before its answer came";
+            ASSERT_TRUE(stub.answerHeld());
+        }
         break;
     case HeldWrite::ReopenedWhileSettling: {
         ASSERT_TRUE(waitUntil([&] { return reloads() > reloadsBefore; }, kSettleLimitMs))

@@ -779,15 +779,17 @@ TEST_F(TaskSlotTest, AGiveUpReplyAfterThePageClosedOnlyEndsTheOverlayAndTheTask)
     UserInfo::shareInstance()->setIs_doing_task_count(1);
     TaskStartViewController *page = openPage(QStringLiteral("2"), QString());
     QPointer<TaskStartViewController> guard(page);
-    // The reply is held long enough for the page to be gone and the overlay shown again first,
-    // even on a busy machine.
-    stub().setFault(QStringLiteral("task/giveup_task"), {{QStringLiteral("delayMs"), 4000}});
+    // The answer comes once the page is gone and the overlay shown again.
+    ASSERT_TRUE(stub().setFault(QStringLiteral("task/giveup_task"), {{"action", "hold"}, {"times", 1}}));
     page->givUpTask();
     EXPECT_TRUE(StatusOverlay::isShowing());
     navigation->popToRootViewControllerAnimated(false);
     ASSERT_TRUE(waitFor([&] { return !guard; }));
+    ASSERT_TRUE(waitFor([] { return !stub().requests(QStringLiteral("task/giveup_task")).isEmpty(); }))
+        << "the give-up goes on after its page";
     StatusOverlay::show(); // the overlay as another screen may have shown it meanwhile
-    ASSERT_TRUE(waitFor([] { return !StatusOverlay::isShowing(); }, 30000)) << "the reply closed the overlay";
+    ASSERT_TRUE(stub().answerHeld());
+    ASSERT_TRUE(waitFor([] { return !StatusOverlay::isShowing(); })) << "the reply closed the overlay";
     EXPECT_TRUE(UserInfo::shareInstance()->aryTaskInfo().isEmpty());
     EXPECT_EQ(UserInfo::shareInstance()->is_doing_task_count(), 0);
     EXPECT_EQ(top(), root.data());
