@@ -235,9 +235,10 @@ BackgroundPool &decodingPool()
 // the reads and one for the writes: every reply is read on that thread, decoded on the decoding
 // pool, and only the decoded value goes to the main thread. Writes have a thread of their own so
 // that a write asked while large replies arrive does not wait for the reads' thread to take in
-// their bytes (Qt's HTTP thread asks the manager's thread for a body, too). The threads keep the
-// normal priority (unlike the pools'): they mostly wait for their sockets, take little from the
-// main thread, and one below the other processes' would leave transfers waiting, and timing out,
+// their bytes (Qt's HTTP thread asks the manager's thread for a body, too). The threads start with
+// the first request, mostly from the global queue, and keep its priority (as do Qt's HTTP threads
+// they start): a little below the main thread, and no further, since they mostly wait for their
+// sockets and one far below the other processes' would leave transfers waiting, and timing out,
 // on a busy machine.
 class NetServiceEngine::Transfers final : public QObject
 {
