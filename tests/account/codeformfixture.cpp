@@ -25,7 +25,7 @@ void CodeFormTest::openForm(Which which)
         QTest::mouseClick(login->findChild<QVNavigationBar *>()->rightButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<SmsCodeFormViewController *>(topScreen()) != nullptr; }));
     form = qobject_cast<SmsCodeFormViewController *>(topScreen());
-    QTest::qWait(ViewController::kTransitionMs + 50);
+    ASSERT_TRUE(waitForStackAtRest());
     verifyButton = form->findChild<StateButton *>("getVerifyBtn");
     mainButton = form->findChild<StateButton *>(which == Which::Recovery ? "nextBtn" : "registerBtn");
     ASSERT_TRUE(verifyButton && mainButton);

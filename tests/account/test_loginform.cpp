@@ -225,6 +225,8 @@ TEST_F(LoginFormTest, AnUnusableAnswerShowsTheOverlaysErrorText)
         EXPECT_EQ(StatusOverlay::status(), "网络环境不佳，请稍候重试！");
         ASSERT_TRUE(waitUntil([&] { return !StatusOverlay::isShowing(); }));
         QTest::qWait(1100);
+        // A check asked meanwhile has been answered, so the stub has seen it.
+        ASSERT_TRUE(waitForNoRequestRunning());
         EXPECT_EQ(top<TWKLoginViewController>(), form);
         EXPECT_FALSE(mainInterfaceShows());
         EXPECT_TRUE(LoginRecord::password().isEmpty());
@@ -273,6 +275,8 @@ TEST_F(LoginFormTest, AnIllFormedNumberNeverReachesTheService)
     EXPECT_EQ(showingModalText(), "密码格式为6-20位！");
     EXPECT_TRUE(tapModalButton("确定"));
     QTest::qWait(50);
+    // A request asked meanwhile has been answered, so the stub has seen it.
+    ASSERT_TRUE(waitForNoRequestRunning());
     EXPECT_TRUE(sharedStub().requests("userreg/login").isEmpty());
 }
 
@@ -287,10 +291,10 @@ TEST_F(LoginFormTest, TheBarAndTheForgottenPasswordButtonPushTheirScreens)
     auto *back = top<TWKRegisterViewContoller>()->findChild<QVNavigationBar *>();
     ASSERT_TRUE(back);
     EXPECT_EQ(back->title(), "注册");
-    QTest::qWait(ViewController::kTransitionMs + 100);
+    ASSERT_TRUE(waitForStackAtRest());
     QTest::mouseClick(back->leftButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return top<TWKLoginViewController>() == form; }));
-    QTest::qWait(ViewController::kTransitionMs + 100);
+    ASSERT_TRUE(waitForStackAtRest());
 
     QTest::mouseClick(form->findChild<StateButton *>("forgetPWD"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return top<TWKResetPwdStep1ViewController>() != nullptr; }));
@@ -298,7 +302,7 @@ TEST_F(LoginFormTest, TheBarAndTheForgottenPasswordButtonPushTheirScreens)
     back = top<TWKResetPwdStep1ViewController>()->findChild<QVNavigationBar *>();
     ASSERT_TRUE(back);
     EXPECT_EQ(back->title(), "找回密码");
-    QTest::qWait(ViewController::kTransitionMs + 100);
+    ASSERT_TRUE(waitForStackAtRest());
     QTest::mouseClick(back->leftButton(), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return top<TWKLoginViewController>() == form; }));
 }

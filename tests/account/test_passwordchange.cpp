@@ -118,7 +118,13 @@ TEST_F(PasswordChangeTest, TheSixChecksRunInOrderAndTheFirstThatFailsIsShown)
             EXPECT_FALSE(f->isEditing()) << "editing ended";
         EXPECT_TRUE(tapModalButton("确定"));
         ASSERT_TRUE(waitUntil([] { return showingModal() == nullptr; }));
-        QTest::qWait(50);
+        if (c.focusAfter) {
+            EXPECT_TRUE(waitUntil([&] {
+                return screen->findChild<FormTextField *>(QLatin1String(c.focusAfter))->isEditing();
+            })) << "closing the alert gives the field the keyboard";
+        } else {
+            QTest::qWait(50); // a field that took the keyboard would have it by now
+        }
         for (FormTextField *f : {oldField, newField, confirmField})
             EXPECT_EQ(f->isEditing(), c.focusAfter && f->objectName() == QLatin1String(c.focusAfter))
                 << f->objectName().toStdString();

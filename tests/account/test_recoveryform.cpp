@@ -244,7 +244,7 @@ TEST_F(RecoveryFormTest, ARecoveredPasswordLogsInAndTheStoredRecordStaysUntouche
     EXPECT_EQ(LoginRecord::secondsSinceLastLogin(), 60);
     EXPECT_FALSE(LoginRecord::canAutoLogin());
 
-    QTest::qWait(ViewController::kTransitionMs + 50);
+    ASSERT_TRUE(waitForStackAtRest());
     FormTextField *password = login->findChild<FormTextField *>("userPWDTextField");
     typeInto(login->findChild<FormTextField *>("userAccTextField"), kDemoPhone);
     typeInto(password, "Newpass1");

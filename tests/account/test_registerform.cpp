@@ -298,6 +298,8 @@ TEST_F(RegisterFormTest, PasswordsAreComparedExactlyBeforeAnythingIsSent)
         EXPECT_EQ(showingModalText(), "两次输入的密码不一致，请重新输入！");
         EXPECT_TRUE(tapModalButton("确定"));
         QTest::qWait(100);
+        // A request asked meanwhile has been answered, so the stub has seen it.
+        ASSERT_TRUE(waitForNoRequestRunning());
         EXPECT_TRUE(sharedStub().requests("/userreg/register").isEmpty());
     }
 
@@ -306,6 +308,8 @@ TEST_F(RegisterFormTest, PasswordsAreComparedExactlyBeforeAnythingIsSent)
     typeInto(field("accountTextFD"), "1391234567");
     registration()->registerBtCliced();
     QTest::qWait(200);
+    // A request asked meanwhile has been answered, so the stub has seen it.
+    ASSERT_TRUE(waitForNoRequestRunning());
     EXPECT_FALSE(showingModal());
     EXPECT_TRUE(sharedStub().requests("/userreg/register").isEmpty());
 }

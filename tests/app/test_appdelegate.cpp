@@ -269,14 +269,15 @@ TEST_F(AppShellTest, TheCustomerServiceChatReportsTheQQClientsAnswer)
         Launcher::setShared(std::make_unique<RecordingLauncher>());
         Launcher::shared().setSchemeHandled("mqq", c.qqInstalled);
         delegate->chatWithCustomerService(QString::fromUtf8(c.number));
-        QTest::qWait(30);
         if (c.alert) {
-            ASSERT_TRUE(showingModal());
+            ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }));
             EXPECT_EQ(showingModalText(), QStringLiteral("Error\n") + QString::fromUtf8(c.alert));
             EXPECT_EQ(showingModalButtons(), QStringList({"取消"}));
             EXPECT_TRUE(tapModalButton(0));
             QTest::qWait(30);
         } else {
+            ASSERT_TRUE(waitUntil([] { return !Launcher::shared().openedUrls().isEmpty(); }));
+            QTest::qWait(30); // an alert would come with the chat opened
             EXPECT_FALSE(showingModal());
             ASSERT_EQ(Launcher::shared().openedUrls().size(), 1);
             EXPECT_TRUE(Launcher::shared().openedUrls().first().toString().contains("uin=800012345"));

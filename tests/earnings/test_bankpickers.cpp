@@ -354,7 +354,8 @@ TEST_F(AreaPickerTest, ARefusalShowsAnEmptyCityListAndAFailedRequestKeepsTheProv
         ASSERT_TRUE(tapRow(areas, 0));
         ASSERT_TRUE(waitUntil([&] { return !stub().requests("/user/sel_province").isEmpty(); }));
         EXPECT_TRUE(waitForOverlayToSettle());
-        QTest::qWait(50);
+        // The reply's callback has run, whatever the overlay did before it.
+        EXPECT_TRUE(waitForNoRequestRunning());
         EXPECT_EQ(picker->selectLogo(), c.list);
         EXPECT_EQ(areas->numberOfRowsInSection(0), c.list == AreaViewController::kCityList ? 0 : provinces);
         EXPECT_FALSE(showingModal()) << "nothing is shown";

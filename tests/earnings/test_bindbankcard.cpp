@@ -289,10 +289,10 @@ TEST_F(BindBankCardTest, RebindingTurnsTheRejectedFaceIntoAnEmptyForm)
     auto *bar = form->findChild<QVNavigationBar *>();
     ASSERT_TRUE(find<QWidget>("topStrip"));
     tap(find("rebindButton"));
-    QTest::qWait(20);
-    EXPECT_FALSE(find<QWidget>("rebindButton"));
-    EXPECT_FALSE(find<QWidget>("noPassTitle"));
-    EXPECT_FALSE(find<QWidget>("topStrip")) << "everything but the top bar goes";
+    // Everything but the top bar goes (its deletion deferred).
+    EXPECT_TRUE(waitUntil([&] {
+        return !find<QWidget>("rebindButton") && !find<QWidget>("noPassTitle") && !find<QWidget>("topStrip");
+    })) << "everything but the top bar goes";
     EXPECT_EQ(form->findChild<QVNavigationBar *>(), bar);
     EXPECT_TRUE(bar->isVisible());
     ASSERT_TRUE(find<QWidget>("bankRow"));

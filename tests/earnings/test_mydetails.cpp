@@ -228,6 +228,8 @@ TEST_F(MyDetailsTest, AMemberStateRefreshRedrawsTheBalanceWithoutARequest)
     NotificationCenter::defaultCenter().postNotificationName(kUserinfoRefreshNotification);
     EXPECT_TRUE(waitUntil([&] { return label("canExchangeLable") == "可提现\n300.25金币"; }));
     QTest::qWait(400); // longer than the delayed start of a load: none may come
+    // A request asked meanwhile has been answered, so the stub has seen it.
+    ASSERT_TRUE(waitForNoRequestRunning());
     EXPECT_EQ(stub().requests(kShowDetail).size(), asked);
     EXPECT_EQ(table()->numberOfSections(), 3);
 }
@@ -386,6 +388,8 @@ TEST_F(MyDetailsTest, NoMemberNoRequest)
     push(details);
     ASSERT_TRUE(settled());
     QTest::qWait(400); // longer than the delayed start of a load
+    // A request asked meanwhile has been answered, so the stub has seen it.
+    ASSERT_TRUE(waitForNoRequestRunning());
     EXPECT_TRUE(stub().requests(kShowDetail).isEmpty());
     EXPECT_EQ(table()->numberOfSections(), 1);
 }

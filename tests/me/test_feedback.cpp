@@ -181,6 +181,8 @@ TEST_F(FeedbackTest, FewerThanFiveWrittenCharactersAreRefusedFiveAreSent)
         EXPECT_TRUE(waitUntil([&] { return text()->isEditing(); })) << "the text takes the keyboard again";
     }
     QTest::qWait(100);
+    // A request asked meanwhile has been answered, so the stub has seen it.
+    ASSERT_TRUE(waitForNoRequestRunning());
     EXPECT_TRUE(stub().requests(kFeedbackPath).isEmpty()) << "nothing sent";
 
     replaceText(QStringLiteral("五个字可以"));

@@ -110,7 +110,7 @@ TEST_F(UserPageTest, ElevenRowsInFiveSectionsWithTheirIconsAndTheMemberFromTheSe
     ASSERT_TRUE(avatar);
     EXPECT_TRUE(avatar->allInfoDic().value(RZImageViewExternKeyImageURL).toString().endsWith("images/head_10086.png"));
     page->infoTable()->setContentOffset(page->infoTable()->minimumContentOffset());
-    QTest::qWait(300); // the head picture arrives
+    EXPECT_TRUE(waitUntil([&] { return !avatar->isLoading(); })) << "the head picture arrives";
     saveScreen("me_user_page");
 }
 
@@ -179,19 +179,23 @@ TEST_F(UserPageTest, TheUnreadBadgeFollowsTheServiceCountWithoutCap)
         SCOPED_TRACE(c.unread);
         stub().setState(QJsonObject{{"member", QJsonObject{{"isnoread_num", c.unread}}}});
         UserInfo::shareInstance()->getMessageCount();
-        ASSERT_TRUE(
-            waitUntil([&] { return UserInfo::shareInstance()->messageCount() == QByteArray(c.unread).toInt(); }));
-        QTest::qWait(20); // the notification's redraw
-        TableViewCell *cell = cellTitled("我的消息");
-        ASSERT_TRUE(cell);
-        auto *badge = cell->findChild<BadgeView *>("messageBadge");
+        // The count's reply has been handled: a count of 0 is the one the member had before.
+        ASSERT_TRUE(waitForNoRequestRunning());
+        ASSERT_EQ(UserInfo::shareInstance()->messageCount(), QByteArray(c.unread).toInt());
+        const auto badgeShown = [this] {
+            TableViewCell *cell = cellTitled("我的消息");
+            auto *badge = cell ? cell->findChild<BadgeView *>("messageBadge") : nullptr;
+            return badge && badge->isVisible() ? badge : nullptr;
+        };
         if (!c.shown) {
-            EXPECT_FALSE(badge && badge->isVisible());
+            QTest::qWait(20); // the notification's redraw, which must show no badge
+            EXPECT_FALSE(badgeShown());
             continue;
         }
-        ASSERT_TRUE(badge);
-        EXPECT_EQ(badge->badgeText(), QString::fromLatin1(c.text));
-        EXPECT_TRUE(badge->isVisible());
+        ASSERT_TRUE(waitUntil([&] { return badgeShown() && badgeShown()->badgeText() == QString::fromLatin1(c.text); }))
+            << "the notification's redraw";
+        TableViewCell *cell = cellTitled("我的消息");
+        BadgeView *badge = badgeShown();
         // Centred 20 points after the title's text, in the middle of the row.
         auto *title = cell->findChild<QLabel *>("titleLbl");
         const qreal textWidth = OperatorCenter::shareInstance()->textWidthForHeight(44, 15, "我的消息");

@@ -170,6 +170,8 @@ TWK_WRITE_HANDLER(RegisterButton)
         .verify =
             [](const FormWindow &app, MalformedReply) {
                 QTest::qWait(200);
+                // A check asked meanwhile has been answered, so the stub has seen it.
+                EXPECT_TRUE(waitForNoRequestRunning());
                 EXPECT_TRUE(sharedStub().requests(QStringLiteral("/userreg/check_login_log")).isEmpty());
                 EXPECT_EQ(app.field("pwdTextFD")->text(), QStringLiteral("Abc123")) << "the form keeps its fields";
             },

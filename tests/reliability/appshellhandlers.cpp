@@ -192,6 +192,8 @@ TWK_REPLY_HANDLER(StartScreenStoredLogin)
     handler.memberState = [app] { return loginState(**app); };
     handler.verify = [app](MalformedReply) {
         QTest::qWait(300); // a switch to the main interface would have come by now
+        // A check asked meanwhile has been answered, so the stub has seen it.
+        EXPECT_TRUE(waitForNoRequestRunning());
         const LaunchedApp &a = **app;
         EXPECT_TRUE(a.loginForm());
         EXPECT_EQ(a.formText("userAccTextField"), kMemberPhone) << "pre-filled with the stored account";

@@ -51,6 +51,16 @@ bool AppShellTest::waitForRoot(const std::function<bool()> &pred, int timeoutMs)
     return waitUntil(pred, timeoutMs);
 }
 
+bool AppShellTest::waitForStackAtRest(int timeoutMs) const
+{
+    return waitUntil(
+        [this] {
+            auto *navigation = qobject_cast<NavigationController *>(root());
+            return !navigation || !navigation->isTransitioning();
+        },
+        timeoutMs);
+}
+
 ViewController *AppShellTest::root() const
 {
     return delegate ? delegate->currentViewController() : nullptr;

@@ -26,6 +26,9 @@ protected:
     void launch(const QVariantMap &options = {});
     // Waits out the launch image and the login that follows.
     bool waitForRoot(const std::function<bool()> &pred, int timeoutMs = 15000);
+    // Waits until the root's navigation stack has ended its push or pop: a tap reaches the
+    // screen on top from then on.
+    bool waitForStackAtRest(int timeoutMs = 15000) const;
 
     ViewController *root() const;
     // The root, or the top screen of the root's navigation stack.

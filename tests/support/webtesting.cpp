@@ -25,6 +25,17 @@ void spin(int ms)
     loop.exec();
 }
 
+bool waitForRefusal(const LogCapture &log, int timeoutMs)
+{
+    return waitFor(
+        [&] {
+            const QString text = log.text();
+            return text.contains(QLatin1String("refused a link from a page outside the service"))
+                   || text.contains(QLatin1String("navigation that bypassed the link reader"));
+        },
+        timeoutMs);
+}
+
 QVariant evaluate(WebView *view, const QString &script, int timeoutMs)
 {
     // The result may come after the wait gave up: it must not reach this frame then.

@@ -4,6 +4,7 @@
 // waits that keep the engine running at full speed, and real taps into the page.
 
 #include "foundation/screenkit/web/webview.h"
+#include "support/logcapture.h"
 #include "support/testenvironment.h"
 
 #include <QDesktopServices>
@@ -138,6 +139,12 @@ bool waitForTapBox(WebView *view, int timeoutMs = 10000);
 
 // A real mouse click at a point of the page (the tap box of the link pages is at 0,0 300x120).
 void tap(WebView *view, QPoint point = QPoint(150, 60));
+
+// Waits until the view has logged that it refused a link or a navigation, in a capture started
+// before the tap that sets it off: once the view has decided against it, whatever the tap could
+// have brought about (an owner asked, a page loaded, the desktop called) would have come, so a
+// look that none did means something on a slow machine too.
+bool waitForRefusal(const LogCapture &log, int timeoutMs = 15000);
 
 // Runs a script in the page and waits for its result.
 QVariant evaluate(WebView *view, const QString &script, int timeoutMs = 5000);

@@ -160,11 +160,13 @@ protected:
         settleMoves();
     }
 
-    // The blocks below the accounts move over 0.3 s; a slow run (sanitizers) may take longer.
+    // The blocks below the accounts move over 0.3 s, from the redraw on; a slow run (sanitizers)
+    // may take longer.
     void settleMoves() const
     {
-        webtest::spin(350);
-        webtest::waitFor([&] { return !home || home->findChildren<QPropertyAnimation *>().isEmpty(); }, 10000);
+        EXPECT_TRUE(
+            webtest::waitFor([&] { return !home || home->findChildren<QPropertyAnimation *>().isEmpty(); }, 10000))
+            << "the blocks came to rest";
     }
 
     int stackSize() const { return int(navigation->viewControllers().size()); }
@@ -553,7 +555,9 @@ TEST_F(HomeTabTest, EveryAppearancePostsTheLoginNoticeAndLoads)
     EXPECT_EQ(logins->count(), loginsBefore + 2);
     EXPECT_TRUE(webtest::waitFor(
         [&] { return int(stub().requests(QStringLiteral("user/load_home")).size()) == homeLoads + 1; }));
-    webtest::spin(200);
+    // An advertisement load would be asked for with the member's data: once every request has
+    // had its answer, it would have reached the stub.
+    ASSERT_TRUE(waitForNoRequestRunning());
     EXPECT_EQ(int(stub().requests(QStringLiteral("web/load_ad")).size()), adLoads)
         << "advertisements are asked for only while none came back";
 }
@@ -647,7 +651,10 @@ TEST_F(HomeTabTest, AdvertisementRepliesAndTheCarousel)
             return stub().requests(QStringLiteral("web/load_ad")).size() == 1
                    && NetServiceEngine::sharedInstance()->activeRequestCount() == 0;
         }));
-        webtest::spin(100);
+        if (!c.shown.isEmpty()) {
+            EXPECT_TRUE(webtest::waitFor([&] { return !overlayTexts.isEmpty(); })) << "the failure's text";
+        }
+        webtest::spin(100); // a text that must not show, or a second one, would show now
         sampler.stop();
         EXPECT_EQ(home->aryADData().has_value(), c.answered);
         EXPECT_EQ(home->aryADData() ? int(home->aryADData()->size()) : 0, c.ads);
@@ -803,7 +810,9 @@ TEST_F(HomeTabTest, ShareResultsByPlatformAndInstalledClient)
             PlatformRecorder::shared().clear();
             click(named(QStringLiteral("shareButton")));
             if (installed) {
-                webtest::spin(200);
+                ASSERT_TRUE(webtest::waitFor(
+                    [] { return !PlatformRecorder::shared().calls(QStringLiteral("ShareService")).isEmpty(); }));
+                webtest::spin(200); // an alert about the client would come with the share's result
                 EXPECT_FALSE(showingModal());
             } else {
                 ASSERT_TRUE(webtest::waitFor([] { return showingModal() != nullptr; }));

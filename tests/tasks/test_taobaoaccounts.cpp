@@ -317,6 +317,8 @@ TEST_F(TaobaoAccountsTest, TheFormChecksTheNameAndTheScreenshotInOrder)
                     << "closing the alert gives the field the keyboard";
             }
             QTest::qWait(100);
+            // A request asked meanwhile has been answered, so the stub has seen it.
+            ASSERT_TRUE(waitForNoRequestRunning());
             EXPECT_EQ(stub().requests(QStringLiteral("user/bind_taobao")).size(), sentBefore);
         }
         callbacks = 0;
@@ -514,7 +516,11 @@ TEST_F(TaobaoAccountsTest, TheSlotAsksForThePhotosByTheirAccessState)
         tap(form->RZImageV1());
         if (c.then == Then::Picker) {
             EXPECT_TRUE(waitUntil([&] { return qobject_cast<MVAlbumPickerController *>(top()) != nullptr; }));
+        } else if (c.then == Then::Alert) {
+            EXPECT_TRUE(waitUntil([] { return showingModal() != nullptr; }));
+            EXPECT_EQ(top(), form.data());
         } else {
+            // The answer comes on a queued call, which the loop runs in its first turns.
             QTest::qWait(300);
             EXPECT_EQ(top(), form.data());
         }

@@ -117,7 +117,7 @@ TEST_F(TaskScreenTest, ListPageFromTheServiceLooksRight)
     EXPECT_EQ(list->mainWeb()->title(), QStringLiteral("全部任务"));
     EXPECT_EQ(list->scrollView()->geometry(), QRect(0, 66, 375, 667 - 66));
     EXPECT_FALSE(list->mainWeb()->scrollEnabled());
-    spin(300);
+    ASSERT_TRUE(waitForDrawn(list->mainWeb()));
     saveGallery(window.get(), QStringLiteral("task_list_page"));
 }
 
@@ -262,7 +262,7 @@ TEST_F(TaskScreenTest, TaskPageLoadsTheDetailPage)
     ASSERT_TRUE(waitFor([&] { return page->comitBt() != nullptr; }));
     EXPECT_EQ(page->imageArea()->y(), page->taskInfoWeb()->height() + 10);
     EXPECT_EQ(page->scrollView()->contentSize().height(), page->comitBt()->geometry().bottom() + 1 + 20);
-    spin(300);
+    ASSERT_TRUE(waitForDrawn(page->taskInfoWeb()));
     saveGallery(window.get(), QStringLiteral("task_page"));
 }
 

@@ -595,6 +595,13 @@ TEST_F(TaskSlotTest, SubmissionOutcomeByReply)
         } else {
             EXPECT_EQ(overlayOutcome(), c.shown);
         }
+        // What the answer sets off besides its text (the completion block, a forced logout, the
+        // summary in place of the slots) may come some turns later; then a moment for a second
+        // of any.
+        EXPECT_TRUE(waitFor([&] {
+            return completions >= c.completions && shell->forcedLogouts >= c.forcedLogouts
+                   && (page->comitBt() == nullptr) == c.summary;
+        }));
         spin(100);
         // The network stack sends a request once more when the connection was reset under it.
         const qsizetype sent = stub().requests(QStringLiteral("task/submit_task")).size();
@@ -753,10 +760,10 @@ TEST_F(TaskSlotTest, GiveUpOutcomeByReply)
         if (c.ended)
             expectOrderEndedAndLeave(page);
         EXPECT_TRUE(waitFor([&] { return bool(guard) != c.left && settled(); }));
-        spin(100);
+        EXPECT_TRUE(waitFor([&] { return shell->forcedLogouts >= c.forcedLogouts; })) << shell->forcedLogouts;
+        EXPECT_TRUE(waitFor([&] { return notifications >= c.notifications; })) << notifications;
+        spin(100); // a second forced logout or notification would come now
         EXPECT_EQ(shell->forcedLogouts, c.forcedLogouts);
-        EXPECT_TRUE(waitFor([&] { return notifications == c.notifications; })) << notifications;
-        spin(100);
         EXPECT_EQ(notifications, c.notifications);
         if (c.refreshed) {
             EXPECT_TRUE(waitFor([] { return !stub().requests(QStringLiteral("task/task_manage")).isEmpty(); }));

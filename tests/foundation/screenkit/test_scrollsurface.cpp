@@ -326,7 +326,10 @@ TEST(ScrollSurfaceTest, PressOnGlidingContentOnlyStopsIt)
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
     drag(surface->viewport(), {100, 280}, {0, -240}, 8, 16, 16);
     ASSERT_TRUE(surface->isDecelerating());
-    QTest::qWait(50);
+    // Tapped once the glide is under way.
+    const QPointF released = surface->contentOffset();
+    ASSERT_TRUE(waitUntil([&] { return !surface->isDecelerating() || surface->contentOffset() != released; }));
+    ASSERT_TRUE(surface->isDecelerating());
     QTest::mouseClick(button, Qt::LeftButton, {}, {100, 150});
     EXPECT_FALSE(surface->isDecelerating());
     EXPECT_EQ(clicks, 0);

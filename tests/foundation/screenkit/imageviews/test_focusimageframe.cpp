@@ -188,10 +188,12 @@ TEST_F(FocusImageFrameTest, ATapOnTheDotsMovesAndSchedulesTheNextTurn)
 
     // With turning on, a tap starts the wait for the next turn again.
     frame->setAutoScrolling(true);
-    QTest::qWait(300);
     QTimer *turn = frame->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_TRUE(turn);
-    ASSERT_LT(turn->remainingTime(), 300);
+    // Well into the wait for a turn, on the last page (a busy machine may have let a turn or
+    // two go by first).
+    ASSERT_TRUE(
+        waitUntil([&] { return turn->isActive() && turn->remainingTime() < 300 && dots->currentPage() == 2; }, 5000));
     QTest::mouseClick(dots, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_GT(turn->remainingTime(), 400) << "the next turn waits a full interval from the tap";
     EXPECT_EQ(restingPages(frame, 2, 3000), (QList<int>{1, 2}));

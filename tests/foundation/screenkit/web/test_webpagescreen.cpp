@@ -88,7 +88,6 @@ TEST_F(WebPageScreenTest, BarWebViewAndLook)
     EXPECT_EQ(screen->mainWeb()->geometry(), QRect(0, 66, 375, 667 - 64));
     EXPECT_FALSE(screen->locationErrer());
     EXPECT_FALSE(screen->goBack()) << "no tool bar is built";
-    spin(300);
     saveGallery(window.get(), QStringLiteral("webpage_screen"));
 
     // The "more" variant shows the other image and behaves the same.
@@ -97,7 +96,7 @@ TEST_F(WebPageScreenTest, BarWebViewAndLook)
     ASSERT_FALSE(moreImage.isNull());
     EXPECT_EQ(more->navigationBar()->leftButton()->backgroundImage().toImage(), moreImage);
     EXPECT_NE(moreImage, bundleImage(QStringLiteral("navigationBack@2x")).toImage());
-    spin(300);
+    ASSERT_TRUE(waitForDrawn(more->mainWeb()));
     saveGallery(window.get(), QStringLiteral("webpage_screen_more"));
     tapBarLeft(more);
     EXPECT_TRUE(waitFor([&] { return stackSize() == 2 && !navigation->isTransitioning(); }));
@@ -268,8 +267,10 @@ TEST_F(WebPageScreenTest, CommandLinksFromOutsidePagesDoNothing)
     auto *screen =
         pushPage(linksPage(foreignBase(base()), QStringLiteral("openqq://800012345"), QStringLiteral("anchor")));
     ASSERT_TRUE(waitForTapBox(screen->mainWeb()));
+    const LogCapture log;
     tap(screen->mainWeb());
-    spin(800);
+    ASSERT_TRUE(waitForRefusal(log)) << "the tap reached the link\n" << log.text().toStdString();
+    spin(300); // anything else the tap might set off
     EXPECT_TRUE(chats.isEmpty());
     EXPECT_FALSE(screen->locationErrer());
     EXPECT_FALSE(showingModal());
@@ -340,7 +341,7 @@ TEST_F(QVWebViewTest, TextThatIsNoAddressIsShownAsADocument)
     ASSERT_TRUE(screen->goBack());
     EXPECT_EQ(screen->goBack()->parentWidget()->geometry(), QRect(0, 667 - 44, 375, 44));
     EXPECT_TRUE(waitFor([&] { return !isWaiting(screen->webView()); })) << "the waiting view goes with the load";
-    spin(300);
+    ASSERT_TRUE(waitForDrawn(screen->webView()));
     saveGallery(window.get(), QStringLiteral("qvwebview_document"));
 }
 
@@ -401,7 +402,7 @@ TEST(WaitingViewTest, OneAtATimeAndCustomOnesReplaceIt)
     auto *custom = new QWidget;
     custom->setGeometry(10, 10, 50, 20);
     addCustomWaitingView(&host, custom);
-    spin(10);
+    // The view it replaces loses its name at once (its deletion is deferred).
     const auto views = host.findChildren<QWidget *>(QStringLiteral("waiting.view"));
     ASSERT_EQ(views.size(), 1);
     EXPECT_EQ(views[0], custom);

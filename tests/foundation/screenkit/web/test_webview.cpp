@@ -187,8 +187,10 @@ TEST_P(ForeignPageTest, CommandLinksAreRefusedWithoutAsking)
     const QUrl shown = view->url();
     owner.asked.clear();
 
+    const LogCapture log;
     tap(view.get());
-    spin(800);
+    ASSERT_TRUE(waitForRefusal(log)) << "the tap reached the link\n" << log.text().toStdString();
+    spin(300); // anything else the tap might set off
 
     EXPECT_TRUE(owner.asked.isEmpty()) << owner.askedTexts().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(view->url(), shown);
@@ -209,8 +211,10 @@ TEST_F(WebViewTest, AFrameFromOutsideTheServiceCannotSendCommandLinks)
     ASSERT_TRUE(waitForTapBox(view.get()));
     owner.asked.clear();
 
+    const LogCapture log;
     tap(view.get());
-    spin(800);
+    ASSERT_TRUE(waitForRefusal(log)) << "the tap reached the link\n" << log.text().toStdString();
+    spin(300); // anything else the tap might set off
 
     EXPECT_TRUE(owner.asked.isEmpty()) << owner.askedTexts().join(QLatin1Char(' ')).toStdString();
 }
@@ -465,7 +469,7 @@ TEST_F(WebViewTest, TitleScriptsAndTheLookOfALoadedPage)
               QStringLiteral("帮助中心|42"));
     EXPECT_EQ(evaluate(view.get(), QStringLiteral("typeof qt")).toString(), QStringLiteral("undefined"))
         << "the page's own scripts cannot reach the link channel";
-    spin(300);
+    ASSERT_TRUE(waitForDrawn(view.get()));
     saveGallery(view.get(), QStringLiteral("webview_loaded_page"));
 }
 

@@ -308,8 +308,10 @@ TEST_F(OutsiderTest, AServicePageFramedByAnotherHostSendsNoCommandLinks)
     open(rawPage(foreign(), QStringLiteral("<iframe id=\"go\" src=\"%1\"></iframe>").arg(inner.toHtmlEscaped())));
     ASSERT_TRUE(waitForTapBox(view.get()));
     owner.asked.clear();
+    const LogCapture log;
     tap(view.get());
-    spin(800);
+    ASSERT_TRUE(waitForRefusal(log)) << "the tap reached the link\n" << log.text().toStdString();
+    spin(300); // anything else the tap might set off
     EXPECT_TRUE(owner.asked.isEmpty()) << owner.askedTexts().join(QLatin1Char(' ')).toStdString();
 }
 
