@@ -572,6 +572,9 @@ TEST_F(TaskSlotTest, SubmissionOutcomeByReply)
         SCOPED_TRACE(c.name);
         navigation->popToRootViewControllerAnimated(false);
         ASSERT_TRUE(settled());
+        // The task progress the previous case's write loaded again has answered: once this case's
+        // page is open, it would end the page's order (the service is reset only after that).
+        ASSERT_TRUE(waitForNoRequestRunning());
         StatusOverlay::dismiss();
         shell->forcedLogouts = 0;
         TaskStartViewController *page = openPage(QStringLiteral("2"), QString());
@@ -732,6 +735,7 @@ TEST_F(TaskSlotTest, GiveUpOutcomeByReply)
         SCOPED_TRACE(c.name);
         navigation->popToRootViewControllerAnimated(false);
         ASSERT_TRUE(settled());
+        ASSERT_TRUE(waitForNoRequestRunning()) << "the previous case's reload";
         StatusOverlay::dismiss();
         shell->forcedLogouts = 0;
         UserInfo *member = UserInfo::shareInstance();
