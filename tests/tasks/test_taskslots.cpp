@@ -218,6 +218,18 @@ protected:
         return shown.value_or(QString());
     }
 
+    // A row of a write's table starts on the root with nothing on its way: the task progress the
+    // previous row's write loaded again has answered (once the row's page is open, it would end
+    // the page's order; the service is reset only after that), and no text or logout is left.
+    void startWriteRow()
+    {
+        navigation->popToRootViewControllerAnimated(false);
+        ASSERT_TRUE(settled());
+        ASSERT_TRUE(waitForNoRequestRunning()) << "the previous row's reload";
+        StatusOverlay::dismiss();
+        shell->forcedLogouts = 0;
+    }
+
     // After a write whose answer was lost, the task progress loaded again no longer holds the
     // page's order: the page has hidden its button and slots and says so; "确定" leaves it.
     void expectOrderEndedAndLeave(TaskStartViewController *page)
@@ -570,13 +582,7 @@ TEST_F(TaskSlotTest, SubmissionOutcomeByReply)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        navigation->popToRootViewControllerAnimated(false);
-        ASSERT_TRUE(settled());
-        // The task progress the previous case's write loaded again has answered: once this case's
-        // page is open, it would end the page's order (the service is reset only after that).
-        ASSERT_TRUE(waitForNoRequestRunning());
-        StatusOverlay::dismiss();
-        shell->forcedLogouts = 0;
+        ASSERT_NO_FATAL_FAILURE(startWriteRow());
         TaskStartViewController *page = openPage(QStringLiteral("2"), QString());
         // The page calls the completion block at the end of each of its loads: counting starts
         // once its own load has ended, which on a busy machine can come well after its content
@@ -733,11 +739,7 @@ TEST_F(TaskSlotTest, GiveUpOutcomeByReply)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        navigation->popToRootViewControllerAnimated(false);
-        ASSERT_TRUE(settled());
-        ASSERT_TRUE(waitForNoRequestRunning()) << "the previous case's reload";
-        StatusOverlay::dismiss();
-        shell->forcedLogouts = 0;
+        ASSERT_NO_FATAL_FAILURE(startWriteRow());
         UserInfo *member = UserInfo::shareInstance();
         member->setAryTaskInfo(
             c.taskListed ? QList<taskInfo>{taskRecord(QStringLiteral("77")), taskRecord(QStringLiteral("1001"))}

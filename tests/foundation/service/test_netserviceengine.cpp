@@ -555,14 +555,14 @@ TEST_F(NetServiceEngineTest, BoundCallbacksAreDroppedOnceTheContextIsGone)
         const char *heard; // "success", "failure" or "" for nothing
     };
     // Each answer is held until the context has gone (or not).
-    const QJsonObject slowSuccess{{"action", "hold"}};
-    const QJsonObject slowFailure{{"action", "hold"}, {"status", 500}};
+    const QJsonObject heldSuccess{{"action", "hold"}};
+    const QJsonObject heldFailure{{"action", "hold"}, {"status", 500}};
     const Case cases[] = {
-        {"success, context gone at once", slowSuccess, Death::BeforeTheRequestLeaves, ""},
-        {"success, context gone in flight", slowSuccess, Death::WhileTheReplyIsOnItsWay, ""},
-        {"failure, context gone in flight", slowFailure, Death::WhileTheReplyIsOnItsWay, ""},
-        {"success, context alive", slowSuccess, Death::Never, "success"},
-        {"failure, context alive", slowFailure, Death::Never, "failure"},
+        {"success, context gone at once", heldSuccess, Death::BeforeTheRequestLeaves, ""},
+        {"success, context gone in flight", heldSuccess, Death::WhileTheReplyIsOnItsWay, ""},
+        {"failure, context gone in flight", heldFailure, Death::WhileTheReplyIsOnItsWay, ""},
+        {"success, context alive", heldSuccess, Death::Never, "success"},
+        {"failure, context alive", heldFailure, Death::Never, "failure"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
