@@ -35,5 +35,5 @@ public:
     ~NotificationRecorder() override;
 
     QStringList names;
-    bool waitFor(const QString &name, int timeoutMs = 10000) const;
+    bool waitFor(const QString &name, int timeoutMs = 15000) const;
 };

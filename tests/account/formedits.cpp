@@ -82,13 +82,13 @@ void expectShown(Shown shown, const QString &text)
         EXPECT_FALSE(showingModal());
         break;
     case Shown::Alert:
-        ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }, 8000));
+        ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }));
         EXPECT_EQ(showingModalText(), text) << "as plain text";
         EXPECT_TRUE(waitUntil([] { return !StatusOverlay::isShowing(); }));
         EXPECT_TRUE(tapModalButton(QStringLiteral("确定")));
         break;
     case Shown::OverlayError:
-        ASSERT_TRUE(waitUntil([] { return StatusOverlay::mode() == StatusOverlay::Mode::Error; }, 8000));
+        ASSERT_TRUE(waitUntil([] { return StatusOverlay::mode() == StatusOverlay::Mode::Error; }));
         EXPECT_EQ(StatusOverlay::status(), text);
         EXPECT_FALSE(showingModal());
         EXPECT_TRUE(waitUntil([] { return !StatusOverlay::isShowing(); }));

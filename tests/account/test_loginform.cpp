@@ -124,7 +124,7 @@ TEST_F(LoginFormTest, ASuccessfulLoginStoresTheRecordAndShowsTheTabsOneSecondLat
     EXPECT_EQ(LoginRecord::secondsSinceLastLogin(), 0);
     EXPECT_FALSE(mainInterfaceShows());
 
-    ASSERT_TRUE(waitUntil([&] { return mainInterfaceShows(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return mainInterfaceShows(); }));
     EXPECT_GE(timer.elapsed(), 900);
     EXPECT_TRUE(waitUntil([&] { return !sharedStub().requests("/userreg/check_login_log").isEmpty(); }));
     EXPECT_TRUE(waitUntil([&] { return !sharedStub().requests("/userreg/get_auth_code").isEmpty(); }));
@@ -149,7 +149,7 @@ TEST_F(LoginFormTest, NeitherTheSettingsFileNorTheLogHoldsThePassword)
         password->setFocus();
         password->requestEdit({0, 0}, secret);
         QTest::mouseClick(button, Qt::LeftButton);
-        shown = waitUntil([&] { return mainInterfaceShows(); }, 6000);
+        shown = waitUntil([&] { return mainInterfaceShows(); });
         log = capture.text();
     }
     ASSERT_TRUE(shown);
@@ -221,7 +221,7 @@ TEST_F(LoginFormTest, AnUnusableAnswerShowsTheOverlaysErrorText)
         type(account, "13800138000");
         type(password, "demo1234");
         QTest::mouseClick(button, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return StatusOverlay::mode() == StatusOverlay::Mode::Error; }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return StatusOverlay::mode() == StatusOverlay::Mode::Error; }));
         EXPECT_EQ(StatusOverlay::status(), "网络环境不佳，请稍候重试！");
         ASSERT_TRUE(waitUntil([&] { return !StatusOverlay::isShowing(); }));
         QTest::qWait(1100);
@@ -240,9 +240,9 @@ TEST_F(LoginFormTest, ACheckWithoutAnswerIsReportedAndTheTabsStillCome)
     type(account, "13800138000");
     type(password, "demo1234");
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return StatusOverlay::status() == "网络不给力，请稍后再试.."; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return StatusOverlay::status() == "网络不给力，请稍后再试.."; }));
     EXPECT_EQ(StatusOverlay::mode(), StatusOverlay::Mode::Error);
-    ASSERT_TRUE(waitUntil([&] { return mainInterfaceShows(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return mainInterfaceShows(); }));
     EXPECT_EQ(LoginRecord::password(), "demo1234");
 }
 

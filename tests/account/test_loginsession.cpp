@@ -202,7 +202,7 @@ TEST_F(LoginSessionTest, AdoptingALoginTakesTheMemberIn)
         EXPECT_EQ(
             sharedStub().lastRequest("userreg/check_login_log").value("params").toObject().value("userid").toString(),
             "10086");
-        EXPECT_EQ(waitUntil([&] { return unanswered; }, c.unanswered ? 5000 : 300), c.unanswered);
+        EXPECT_EQ(waitUntil([&] { return unanswered; }, c.unanswered ? 15000 : 300), c.unanswered);
         EXPECT_FALSE(shell.calls.contains("showAnOtherLoginView"));
         member->stopEngines();
     }

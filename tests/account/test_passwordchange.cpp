@@ -143,7 +143,7 @@ TEST_F(PasswordChangeTest, AnAcceptedChangeEmptiesTheFormAndIsStoredWhenTheAlert
     {
         LogCapture capture;
         QTest::mouseClick(saveButton, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }, 8000));
+        ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }));
         log = capture.text();
     }
     EXPECT_EQ(showingModalText(), "密码修改成功");
@@ -222,7 +222,7 @@ TEST_F(PasswordChangeTest, AChangeTheServiceTookIsStoredEvenWhenTheScreenWentMea
     screen->backToPreView();
     ASSERT_TRUE(waitUntil([&] { return screen.isNull(); }));
     ASSERT_TRUE(sharedStub().answerHeld());
-    ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }, 8000));
+    ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }));
     EXPECT_EQ(showingModalText(), "密码修改成功");
     EXPECT_TRUE(tapModalButton("确定"));
     EXPECT_TRUE(waitUntil([] { return LoginRecord::password() == "Newpass9"; }));

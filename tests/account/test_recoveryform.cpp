@@ -104,7 +104,7 @@ TEST_F(RecoveryFormTest, TheCodeButtonWaitsSixtySecondsInEachFormsLook)
         FormTextField *phone = field("accountTextFD");
         typeInto(phone, c.which == Which::Recovery ? kDemoPhone : QStringLiteral("13912345678"));
         QTest::mouseClick(verifyButton, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return form->isDescCount(); }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return form->isDescCount(); }));
         EXPECT_EQ(form->currentCount(), 60);
         EXPECT_FALSE(verifyButton->isEnabled());
         EXPECT_EQ(verifyButton->currentTitle(), "60秒后重新获取");
@@ -146,14 +146,14 @@ TEST_F(RecoveryFormTest, TheCodeButtonWaitsSixtySecondsInEachFormsLook)
         typeInto(phone, lastDigit);
         form->setCountdownInterval(5);
         QTest::mouseClick(verifyButton, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return form->isDescCount(); }, 8000));
-        EXPECT_TRUE(waitUntil([&] { return !form->isDescCount(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return form->isDescCount(); }));
+        EXPECT_TRUE(waitUntil([&] { return !form->isDescCount(); }));
         EXPECT_EQ(verifyButton->currentTitle(), "获取验证码");
         EXPECT_TRUE(verifyButton->isEnabled());
 
         form->setCountdownInterval(3600 * 1000);
         QTest::mouseClick(verifyButton, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return form->isDescCount(); }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return form->isDescCount(); }));
         form->navigationController()->pushViewController(new CustomViewController, false);
         EXPECT_EQ(form->appearance(), ViewController::Appearance::Disappeared);
         EXPECT_EQ(!form->isDescCount(), c.stopsWhenLeft) << "leaving the form";
@@ -199,7 +199,7 @@ TEST_F(RecoveryFormTest, TheCodeButtonChecksTheNumberAndShowsTheServicesAnswer)
         field("accountTextFD")->setText(c.phone);
         // The action itself: with such a number the button would be disabled.
         qobject_cast<TWKResetPwdStep1ViewController *>(form)->getVerifyCodeBtnTouchAction();
-        ASSERT_TRUE(waitUntil([&] { return StatusOverlay::isShowing() && StatusOverlay::mode() == c.mode; }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return StatusOverlay::isShowing() && StatusOverlay::mode() == c.mode; }));
         EXPECT_EQ(StatusOverlay::status(), c.text);
         EXPECT_EQ(form->isDescCount(), c.counting);
         EXPECT_EQ(field("accountTextFD")->text(), c.phoneAfter);
@@ -222,14 +222,14 @@ TEST_F(RecoveryFormTest, ARecoveredPasswordLogsInAndTheStoredRecordStaysUntouche
     typeInto(field("pwdTextFD"), "Newpass1");
     typeInto(field("repeatPwdFD"), "Newpass1");
     QTest::mouseClick(verifyButton, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return form->isDescCount(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return form->isDescCount(); }));
     EXPECT_EQ(field("repeatPwdFD")->text(), "Newpass1") << "the code request leaves the passwords";
     typeInto(field("verifyTextFD"), "123456");
     saveGallery(delegate->window(), "recovery_form_filled");
     ASSERT_TRUE(waitUntil([] { return !StatusOverlay::isShowing(); }));
     ASSERT_TRUE(mainButton->isEnabled());
     QTest::mouseClick(mainButton, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }, 8000));
+    ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }));
     EXPECT_FALSE(StatusOverlay::isShowing()) << "no overlay while the recovery runs";
     EXPECT_EQ(showingModalText(), "密码已重置，请用新密码登录");
     const QJsonObject params = sharedStub().lastRequest("/user/find_passwd").value("params").toObject();
@@ -249,7 +249,7 @@ TEST_F(RecoveryFormTest, ARecoveredPasswordLogsInAndTheStoredRecordStaysUntouche
     typeInto(login->findChild<FormTextField *>("userAccTextField"), kDemoPhone);
     typeInto(password, "Newpass1");
     QTest::mouseClick(login->findChild<StateButton *>("loginBtn"), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return mainInterfaceShows(); }, 6000));
+    EXPECT_TRUE(waitUntil([&] { return mainInterfaceShows(); }));
 }
 
 TEST_F(RecoveryFormTest, ARecoveryTheServiceDoesNotTakeLeavesTheForm)

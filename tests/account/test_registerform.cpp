@@ -39,12 +39,12 @@ protected:
     // Asks for a code for the number and waits for the countdown.
     void requestCode(const QString &phone)
     {
-        ASSERT_TRUE(waitUntil([&] { return !form->isDescCount(); }, 3000)) << "an earlier countdown ends";
+        ASSERT_TRUE(waitUntil([&] { return !form->isDescCount(); })) << "an earlier countdown ends";
         field("accountTextFD")->setText(QString());
         typeInto(field("accountTextFD"), phone);
         ASSERT_TRUE(verifyButton->isEnabled());
         QTest::mouseClick(verifyButton, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return form->isDescCount(); }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return form->isDescCount(); }));
     }
 
     // The rest of the form after the code came, as typed.
@@ -129,7 +129,7 @@ TEST_F(RegisterFormTest, ANewMemberIsRegisteredLoggedInAndCanLogInAgain)
         saveGallery(delegate->window(), "register_form_filled");
         ASSERT_TRUE(mainButton->isEnabled());
         QTest::mouseClick(mainButton, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return showingModal() != nullptr; }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return showingModal() != nullptr; }));
         EXPECT_TRUE(waitUntil([&] { return !sharedStub().requests("/userreg/check_login_log").isEmpty(); }));
         log = capture.text();
     }
@@ -198,7 +198,7 @@ TEST_F(RegisterFormTest, ANewMemberIsRegisteredLoggedInAndCanLogInAgain)
     typeInto(login->findChild<FormTextField *>("userAccTextField"), kNewPhone);
     typeInto(login->findChild<FormTextField *>("userPWDTextField"), "Abc123");
     QTest::mouseClick(login->findChild<StateButton *>("loginBtn"), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return mainInterfaceShows(); }, 6000));
+    EXPECT_TRUE(waitUntil([&] { return mainInterfaceShows(); }));
     EXPECT_EQ(UserInfo::shareInstance()->userId(), "20001");
 }
 
@@ -277,7 +277,7 @@ TEST_F(RegisterFormTest, PasswordsAreComparedExactlyBeforeAnythingIsSent)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(sharedStub().reset());
-        ASSERT_TRUE(waitUntil([&] { return !form->isDescCount(); }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return !form->isDescCount(); }));
         for (const char *name : {"accountTextFD", "verifyTextFD", "qqTextFD", "pwdTextFD", "repeatPwdFD"})
             field(name)->setText(QString());
         typeInto(field("accountTextFD"), kNewPhone);
@@ -287,14 +287,14 @@ TEST_F(RegisterFormTest, PasswordsAreComparedExactlyBeforeAnythingIsSent)
         typeInto(field("repeatPwdFD"), c.confirmation);
         if (c.requestCodeFirst) {
             QTest::mouseClick(verifyButton, Qt::LeftButton);
-            ASSERT_TRUE(waitUntil([&] { return form->isDescCount(); }, 8000));
+            ASSERT_TRUE(waitUntil([&] { return form->isDescCount(); }));
             EXPECT_TRUE(field("pwdTextFD")->text().isEmpty());
             EXPECT_TRUE(field("repeatPwdFD")->text().isEmpty());
             EXPECT_TRUE(field("verifyTextFD")->text().isEmpty());
         }
         EXPECT_TRUE(mainButton->isEnabled()) << "the flags of the emptied fields stay";
         QTest::mouseClick(mainButton, Qt::LeftButton);
-        ASSERT_EQ(waitUntil([] { return showingModal() != nullptr; }, 1000), c.alert);
+        ASSERT_EQ(waitUntil([] { return showingModal() != nullptr; }), c.alert);
         EXPECT_EQ(showingModalText(), "两次输入的密码不一致，请重新输入！");
         EXPECT_TRUE(tapModalButton("确定"));
         QTest::qWait(100);
@@ -365,7 +365,7 @@ TEST_F(RegisterFormTest, TheDeviceCheckDecidesWhatTheAlertLeadsTo)
         ASSERT_NO_FATAL_FAILURE(requestCode(kNewPhone));
         fillAfterCode(kSmsCode);
         QTest::mouseClick(mainButton, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }, 8000));
+        ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }));
         ASSERT_TRUE(waitUntil([&] { return !sharedStub().requests("/userreg/check_login_log").isEmpty(); }));
         if (!c.overlayError.isEmpty()) {
             EXPECT_TRUE(waitUntil([&] {

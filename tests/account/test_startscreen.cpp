@@ -114,9 +114,9 @@ TEST_F(StartScreenTest, TheStoredPasswordIsReadBehindTheLaunchImage)
         launch();
         EXPECT_TRUE(CredentialStore::shared().isLoading());
         ASSERT_TRUE(qobject_cast<TWKStartViewContoller *>(root())) << "the window waited for the keychain";
-        ASSERT_TRUE(waitUntil([&] { return !sharedStub().requests("userreg/login").isEmpty(); }, 9000));
+        ASSERT_TRUE(waitUntil([&] { return !sharedStub().requests("userreg/login").isEmpty(); }));
         EXPECT_GE(timer.elapsed(), c.earliestLoginMs);
-        ASSERT_TRUE(waitForRoot([&] { return mainInterfaceShows(); }, 9000));
+        ASSERT_TRUE(waitForRoot([&] { return mainInterfaceShows(); }));
         EXPECT_EQ(LoginRecord::password(), "demo1234");
     }
 }
@@ -148,7 +148,7 @@ TEST_F(StartScreenTest, TheStoredLoginIsUsedOnlyWhenFlaggedRecentAndComplete)
         SetUp();
         storeLogin(QString::fromUtf8(c.account), QString::fromUtf8(c.password), c.age, c.autoLogin);
         launch();
-        ASSERT_TRUE(waitForRoot([&] { return mainInterfaceShows() || top<TWKLoginViewController>(); }, 9000));
+        ASSERT_TRUE(waitForRoot([&] { return mainInterfaceShows() || top<TWKLoginViewController>(); }));
         EXPECT_EQ(mainInterfaceShows(), c.tabs);
         EXPECT_EQ(!sharedStub().requests("userreg/login").isEmpty(), c.requests);
         if (!c.tabs) {
@@ -166,7 +166,7 @@ TEST_F(StartScreenTest, AStoredLoginRunsTheSuccessStepsInOrder)
     // spinner has been looked at and the clock moved on.
     ASSERT_TRUE(sharedStub().setFault("userreg/login", {{"action", "hold"}, {"times", 1}}));
     launch();
-    ASSERT_TRUE(waitUntil([&] { return root()->findChild<ActivityIndicatorView *>("progress") != nullptr; }, 4000));
+    ASSERT_TRUE(waitUntil([&] { return root()->findChild<ActivityIndicatorView *>("progress") != nullptr; }));
     auto *progress = root()->findChild<ActivityIndicatorView *>("progress");
     EXPECT_TRUE(progress->isAnimating());
     EXPECT_EQ(progress->geometry(), QRect(169, 252, 37, 37));
@@ -175,7 +175,7 @@ TEST_F(StartScreenTest, AStoredLoginRunsTheSuccessStepsInOrder)
     clock.advance(5);
     ASSERT_TRUE(waitUntil([] { return !sharedStub().requests("userreg/login").isEmpty(); }));
     ASSERT_TRUE(sharedStub().answerHeld());
-    ASSERT_TRUE(waitForRoot([&] { return mainInterfaceShows(); }, 9000));
+    ASSERT_TRUE(waitForRoot([&] { return mainInterfaceShows(); }));
     EXPECT_EQ(UserInfo::shareInstance()->userId(), "10086");
     EXPECT_EQ(UserInfo::shareInstance()->phoneNum(), "13800138000");
     EXPECT_EQ(LoginRecord::lastTime(), launchTime.addSecs(5)) << "the date of this login";
@@ -232,7 +232,7 @@ TEST_F(StartScreenTest, AForcedLogoutAfterTheStoredLoginLeavesTheAccountAndDate)
     storeLogin("13800138000", "demo1234", 60);
     sharedStub().setState({{"loginTakenOver", true}});
     launch();
-    ASSERT_TRUE(waitForRoot([&] { return qobject_cast<AnOtherLoginViewController *>(root()) != nullptr; }, 9000));
+    ASSERT_TRUE(waitForRoot([&] { return qobject_cast<AnOtherLoginViewController *>(root()) != nullptr; }));
     QTest::qWait(300);
     EXPECT_TRUE(qobject_cast<AnOtherLoginViewController *>(root())) << "the forced logout stays";
     EXPECT_TRUE(LoginRecord::password().isEmpty());

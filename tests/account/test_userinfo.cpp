@@ -703,7 +703,7 @@ TEST_F(UserInfoTest, RefreshesDoNotPileUp)
         // Each start loads at once.
         ASSERT_TRUE(waitUntil([&] { return stub().requests(c.path).size() == 3; }));
         // One timer: the first tick adds one request, not three.
-        ASSERT_TRUE(waitUntil([&] { return stub().requests(c.path).size() >= 4; }, 6000));
+        ASSERT_TRUE(waitUntil([&] { return stub().requests(c.path).size() >= 4; }));
         QTest::qWait(300);
         // One timer's second tick cannot come before twice the interval (less the 5 % a coarse
         // timer may fire early); three timers would have brought two more with the first. A
@@ -712,7 +712,7 @@ TEST_F(UserInfoTest, RefreshesDoNotPileUp)
         if (clock.elapsed() < 2800) {
             EXPECT_EQ(afterTheFirstTick, 4);
         }
-        ASSERT_TRUE(waitUntil([&] { return stub().requests(c.path).size() >= 5; }, 6000));
+        ASSERT_TRUE(waitUntil([&] { return stub().requests(c.path).size() >= 5; }));
         user()->stopEngines();
         // A tick that a slow machine let through just before the stop still reaches the stub;
         // after it, nothing more.

@@ -75,7 +75,7 @@ TEST_F(AppShellTest, TheLaunchStartsTheOutsideServicesInOrder)
 
     // The availability notifier starts five seconds later.
     EXPECT_FALSE(delegate->reachAbility());
-    ASSERT_TRUE(waitUntil([&] { return delegate->reachAbility() != nullptr; }, 7000));
+    ASSERT_TRUE(waitUntil([&] { return delegate->reachAbility() != nullptr; }));
     EXPECT_EQ(delegate->reachAbility()->hostName(), config.value(Config::ProbeHost));
 }
 

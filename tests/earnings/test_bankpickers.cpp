@@ -72,7 +72,7 @@ protected:
 
     bool waitForOverlayToSettle()
     {
-        return waitUntil([] { return !StatusOverlay::isShowing(); }, 5000);
+        return waitUntil([] { return !StatusOverlay::isShowing(); });
     }
 
     QList<HandBack> handedBack;

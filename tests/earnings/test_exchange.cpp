@@ -208,7 +208,7 @@ TEST_F(ExchangeTest, BeforeTheReplyTheRowCountsNothing)
     EXPECT_EQ(cellText(centreCell(centre, {0, 0}), "detailTitle"), "50元起充,本月可提现0次");
     ASSERT_TRUE(waitUntil([] { return !stub().requests("/finance/get_recharge_info").isEmpty(); }));
     ASSERT_TRUE(stub().answerHeld());
-    EXPECT_TRUE(waitUntil([&] { return centre->latter_bank_num() == 3; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return centre->latter_bank_num() == 3; }));
 }
 
 TEST_F(ExchangeTest, TheBankCardRowChecksForABoundCard)
@@ -392,6 +392,9 @@ TEST_F(ExchangeTest, OnlyWholeAmountsOfAtLeastOneYuanAreOffered)
             tap(sendButton());
             ASSERT_TRUE(waitForTop<TWKExchangeDetailViewController>());
             EXPECT_EQ(lastWithdrawal().value("money").toString(), c.sent.at(i));
+            // The withdrawal holds every form until its reload has answered: the next tap (or the
+            // next case's reset service) comes after that.
+            ASSERT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }));
         }
         EXPECT_EQ(stub().requests("/finance/bank_recharge").size(), c.offered.size());
         tapBack(top());
@@ -511,6 +514,9 @@ TEST_F(ExchangeTest, ARefusedOrFailedWithdrawalKeepsTheBalanceAndTheForm)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // A lost answer holds the withdrawal until its reload has answered: the next case resets
+        // the service after that.
+        ASSERT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }));
         stub().reset();
         stub().setState(c.state);
         UserInfo::shareInstance()->setMoney(128.5); // as the stub's member has it
@@ -527,7 +533,7 @@ TEST_F(ExchangeTest, ARefusedOrFailedWithdrawalKeepsTheBalanceAndTheForm)
         sampler.start(10);
         tap(moneyButton(0));
         tap(sendButton());
-        ASSERT_TRUE(waitUntil([&] { return !form->isSending(); }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return !form->isSending(); }));
         if (!c.alert.isEmpty()) {
             ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }));
             EXPECT_EQ(showingModalText(), c.alert);
@@ -578,6 +584,7 @@ TEST_F(ExchangeTest, AfterALostAnswerTheFormShowsTheReloadedBalanceAndCount)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; })) << "the last case's withdrawal settles";
         stub().reset();
         UserInfo::shareInstance()->setMoney(128.5); // as the stub's member has it
         stub().setFault("/finance/bank_recharge", c.fault);
@@ -736,7 +743,7 @@ TEST_F(ExchangeTabsTest, BackToTheHomePageEmptiesTheStackThenSelectsTheHomeTab)
     clock.start();
     tap(result->findChild<StateButton *>("backToMainButton"));
     EXPECT_EQ(tabs->selectedIndex(), 1);
-    ASSERT_TRUE(waitUntil([&] { return tabs->selectedIndex() == 0; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return tabs->selectedIndex() == 0; }));
     EXPECT_GE(clock.elapsed(), 290) << "the home tab follows 0.3 s later";
     ASSERT_EQ(waitForRoot(), root);
     EXPECT_EQ(shell->calls, QStringList{"selectTab 0"});

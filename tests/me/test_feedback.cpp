@@ -187,7 +187,7 @@ TEST_F(FeedbackTest, FewerThanFiveWrittenCharactersAreRefusedFiveAreSent)
 
     replaceText(QStringLiteral("五个字可以"));
     tap(form->uploadButton());
-    ASSERT_TRUE(waitUntil([&] { return backOnUserPage(); }, 8000)) << "a success closes the form";
+    ASSERT_TRUE(waitUntil([&] { return backOnUserPage(); })) << "a success closes the form";
     EXPECT_EQ(StatusOverlay::status(), "问题已提交！");
     EXPECT_EQ(lastFeedback().value("content").toString(), "五个字可以");
     EXPECT_FALSE(lastFeedback().contains("pic1"));
@@ -209,7 +209,7 @@ TEST_F(FeedbackTest, PicturesOfTheFilledSlotsTravelOutsideTheSignature)
     const QImage third = form->slotImage(2);
 
     tap(form->uploadButton());
-    ASSERT_TRUE(waitUntil([&] { return backOnUserPage(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return backOnUserPage(); }));
     const QJsonObject sent = lastFeedback();
     EXPECT_TRUE(sent.contains("pic1"));
     EXPECT_FALSE(sent.contains("pic2"));
@@ -277,7 +277,7 @@ TEST_F(FeedbackTest, ARefusalIsAnErrorAndTheFormStays)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(stub().setFault(kFeedbackPath, c.fault));
         tap(form->uploadButton());
-        ASSERT_TRUE(waitUntil([&] { return !form->isSending(); }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return !form->isSending(); }));
         EXPECT_EQ(StatusOverlay::mode(), StatusOverlay::Mode::Error);
         EXPECT_EQ(StatusOverlay::status(), QString::fromUtf8(c.shown));
         EXPECT_EQ(meTop(), form.data());
@@ -289,7 +289,7 @@ TEST_F(FeedbackTest, ARefusalIsAnErrorAndTheFormStays)
     // "5000": the forced logout.
     stub().setState(QJsonObject{{"loginTakenOver", true}});
     tap(form->uploadButton());
-    EXPECT_TRUE(waitUntil([&] { return qobject_cast<AnOtherLoginViewController *>(root()) != nullptr; }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return qobject_cast<AnOtherLoginViewController *>(root()) != nullptr; }));
 }
 
 } // namespace

@@ -210,7 +210,7 @@ TEST_F(QQBindingTest, TheNumberIsFourToElevenDigits)
     // Four digits are sent as a first binding, all of them under the signature.
     field()->setText(QStringLiteral("1234"));
     tap(screen->sendBt());
-    ASSERT_TRUE(waitUntil([&] { return backOnUserPage(); }, 8000)) << "a success closes the screen";
+    ASSERT_TRUE(waitUntil([&] { return backOnUserPage(); })) << "a success closes the screen";
     const QJsonObject sent = lastBinding();
     EXPECT_EQ(sent.value("qq").toString(), "1234");
     EXPECT_EQ(sent.value("operate_type").toString(), "1");
@@ -261,7 +261,7 @@ TEST_F(QQBindingTest, ReenteringSendsAReplacement)
         ASSERT_NO_FATAL_FAILURE(type(QString::fromUtf8(c.qq)));
         EXPECT_EQ(field()->text(), QString::fromUtf8(c.qq));
         tap(screen->sendBt());
-        ASSERT_TRUE(waitUntil([&] { return backOnUserPage(); }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return backOnUserPage(); }));
         EXPECT_EQ(lastBinding().value("operate_type").toString(), "2");
         EXPECT_EQ(UserInfo::shareInstance()->qqInfo()->qq, QString::fromUtf8(c.qq));
     }
@@ -300,7 +300,7 @@ TEST_F(QQBindingTest, ARefusalOrAFailureIsAnErrorAndTheFormStays)
         NotificationCenter::defaultCenter().addObserver(&observer, kUserinfoRefreshNotification,
                                                         [&reloads](const Notification &) { ++reloads; });
         tap(screen->sendBt());
-        ASSERT_TRUE(waitUntil([&] { return !screen->isSending(); }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return !screen->isSending(); }));
         EXPECT_EQ(StatusOverlay::mode(), StatusOverlay::Mode::Error);
         EXPECT_EQ(StatusOverlay::status(), QString::fromUtf8(c.shown));
         EXPECT_EQ(meTop(), screen.data());
@@ -337,7 +337,7 @@ TEST_F(QQBindingTest, ARefusalOrAFailureIsAnErrorAndTheFormStays)
 
     stub().setState(QJsonObject{{"loginTakenOver", true}});
     tap(screen->sendBt());
-    EXPECT_TRUE(waitUntil([&] { return qobject_cast<AnOtherLoginViewController *>(root()) != nullptr; }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return qobject_cast<AnOtherLoginViewController *>(root()) != nullptr; }));
 }
 
 } // namespace

@@ -72,7 +72,7 @@ TEST(MemoryCredentialStoreTest, ABackgroundLoadNeverOverwritesANewerPassword)
         EXPECT_TRUE(store.isLoading());
         EXPECT_FALSE(loaded);
         c.meanwhile(store);
-        ASSERT_TRUE(waitUntil([&] { return loaded; }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return loaded; }));
         EXPECT_FALSE(store.isLoading());
         EXPECT_EQ(store.password(kKey), c.expected);
         bool again = false;
@@ -119,10 +119,10 @@ TEST(MemoryCredentialStoreTest, AHeldLoadStartsWithTheFirstWindowOrWhenAwaited)
         } else {
             window.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-            ASSERT_TRUE(waitUntil([&] { return !store.isLoading(); }, 5000)) << "the window did not start the read";
+            ASSERT_TRUE(waitUntil([&] { return !store.isLoading(); })) << "the window did not start the read";
             store.whenLoaded(&store, [&] { loaded = true; });
         }
-        ASSERT_TRUE(waitUntil([&] { return loaded && !store.isLoading(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return loaded && !store.isLoading(); }));
         EXPECT_EQ(store.password(kKey), c.setMeanwhile ? QStringLiteral("newer") : kSecret);
     }
 }
@@ -204,7 +204,7 @@ TEST(KeychainCredentialStoreTest, ThePasswordGoesThroughTheSecretServiceAndNotTh
         bool loaded = false;
         background.loadInBackground({kKey});
         background.whenLoaded(&background, [&] { loaded = true; });
-        ASSERT_TRUE(waitUntil([&] { return loaded; }, 6000));
+        ASSERT_TRUE(waitUntil([&] { return loaded; }));
         EXPECT_EQ(background.password(kKey), kSecret);
     }
     {

@@ -278,7 +278,7 @@ void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyR
 
     // A spinner must give way to the outcome; a success or error text then closes after its own
     // delay (the overlay's timing has tests of its own), so the row takes the text and ends it.
-    EXPECT_TRUE(waitUntil([&] { return !overlayShowing(); }, 10000)) << label << ": the status overlay is still up";
+    EXPECT_TRUE(waitUntil([&] { return !overlayShowing(); })) << label << ": the status overlay is still up";
     QStringList shown = handler.messages ? handler.messages() : recorder.texts();
     StatusOverlay::dismiss();
     for (const QString &text : handler.othersTexts) {
@@ -437,7 +437,7 @@ void runWriteOnceCase(const ReplyHandlerCase &handler)
                 return;
         }
         EXPECT_TRUE(waitUntil(finished, settleLimitMs)) << label << ": the tap never finished";
-        EXPECT_TRUE(waitUntil([&] { return recorder.texts().contains(failureText); }, 5000))
+        EXPECT_TRUE(waitUntil([&] { return recorder.texts().contains(failureText); }))
             << label << ": expected \"" << failureText.toStdString()
             << "\", shown: " << recorder.texts().join(QLatin1String(" | ")).toStdString();
         EXPECT_FALSE(handler.written(recorder.texts())) << label << ": a write whose answer never came shows as done";
@@ -448,7 +448,7 @@ void runWriteOnceCase(const ReplyHandlerCase &handler)
             << label << ": what the write may have changed is not loaded again";
     }
     EXPECT_TRUE(waitUntil(finished, settleLimitMs)) << label << ": the refresh never finished";
-    EXPECT_TRUE(waitUntil([] { return !StatusOverlay::isShowing(); }, 5000)) << label;
+    EXPECT_TRUE(waitUntil([] { return !StatusOverlay::isShowing(); })) << label;
     // The hold ends by itself once the text has gone and the refresh has answered.
     EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }, settleLimitMs))
         << label << ": the write is still held";

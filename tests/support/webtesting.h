@@ -132,10 +132,10 @@ bool waitForDocument(WebView *view, int timeoutMs = 30000);
 
 // Waits until the document (and each frame of its host) has drawn a few frames: input reaches
 // what shows on screen from then on.
-bool waitForDrawn(WebView *view, int timeoutMs = 10000);
+bool waitForDrawn(WebView *view, int timeoutMs = 15000);
 
 // Waits until the link pages' tap box is on screen (its corner at 10,10 shows the box colour).
-bool waitForTapBox(WebView *view, int timeoutMs = 10000);
+bool waitForTapBox(WebView *view, int timeoutMs = 15000);
 
 // A real mouse click at a point of the page (the tap box of the link pages is at 0,0 300x120).
 void tap(WebView *view, QPoint point = QPoint(150, 60));

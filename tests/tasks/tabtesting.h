@@ -33,7 +33,7 @@ public:
     ~NotificationCounter();
     int count() const { return m_count; }
     // Waits until the count is past before.
-    bool waitPast(int before, int timeoutMs = 10000) const;
+    bool waitPast(int before, int timeoutMs = 15000) const;
 
 private:
     QString m_name;

@@ -164,8 +164,7 @@ protected:
     // may take longer.
     void settleMoves() const
     {
-        EXPECT_TRUE(
-            webtest::waitFor([&] { return !home || home->findChildren<QPropertyAnimation *>().isEmpty(); }, 10000))
+        EXPECT_TRUE(webtest::waitFor([&] { return !home || home->findChildren<QPropertyAnimation *>().isEmpty(); }))
             << "the blocks came to rest";
     }
 

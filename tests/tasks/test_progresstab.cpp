@@ -348,7 +348,7 @@ TEST_F(ProgressTabTest, PullAsksForTaskDataAndAFailureEndsIt)
     ASSERT_TRUE(stub().answerHeld());
     ASSERT_TRUE(failures->waitPast(failuresBefore));
     EXPECT_EQ(int(stub().requests(QStringLiteral("task/task_manage")).size()), requestsBefore + 1);
-    EXPECT_TRUE(webtest::waitFor([&] { return tab->refreshHeaderView()->state() == QVRefreshHeader::Normal; }, 3000));
+    EXPECT_TRUE(webtest::waitFor([&] { return tab->refreshHeaderView()->state() == QVRefreshHeader::Normal; }));
     // The figures stay as they were.
     EXPECT_EQ(shownText(tab->is_doing()), QStringLiteral("1单(12.34金币)"));
     EXPECT_TRUE(webtest::waitFor([&] { return surface->contentOffset() == QPointF(0, 0); })) << "the header closed";

@@ -138,7 +138,7 @@ protected:
         NotificationCenter::defaultCenter().addObserver(&owner, kUserinfoRefreshNotification,
                                                         [&](const Notification &) { loaded = true; });
         UserInfo::shareInstance()->getData();
-        return waitUntil([&] { return loaded; }, 10000);
+        return waitUntil([&] { return loaded; });
     }
 
     bool settled() { return waitForRest(); }
@@ -306,7 +306,7 @@ TEST_F(TaobaoAccountsTest, TheFormChecksTheNameAndTheScreenshotInOrder)
         else
             form->updateWithData();
         if (c.alert.isEmpty()) {
-            ASSERT_TRUE(waitUntil([&] { return callbacks > 0; }, 10000)) << "sent and bound";
+            ASSERT_TRUE(waitUntil([&] { return callbacks > 0; })) << "sent and bound";
             EXPECT_EQ(lastBinding().value("taobao_account").toString(), c.fieldAfterEditing);
         } else {
             ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }));
@@ -348,7 +348,7 @@ TEST_F(TaobaoAccountsTest, BindingSignsTheFourFieldsUpdatesTheMemberAndReplacesT
     NotificationCenter::defaultCenter().addObserver(&owner, kUserinfoRefreshNotification,
                                                     [&](const Notification &) { ++refreshes; });
     tap(form->upBtn());
-    ASSERT_TRUE(waitUntil([&] { return callbacks == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return callbacks == 1; }));
     QElapsedTimer sinceReply;
     sinceReply.start();
 
@@ -373,7 +373,7 @@ TEST_F(TaobaoAccountsTest, BindingSignsTheFourFieldsUpdatesTheMemberAndReplacesT
     // The success's own, then the member state loaded again before the binding lets go.
     EXPECT_TRUE(waitUntil([&] { return refreshes == 2; }));
 
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<TWKTaobaoAccountListViewController *>(top()) != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<TWKTaobaoAccountListViewController *>(top()) != nullptr; }));
     EXPECT_GE(sinceReply.elapsed(), 900) << "a second after the success";
     ASSERT_TRUE(settled());
     EXPECT_EQ(stack(),
@@ -404,7 +404,7 @@ TEST_F(TaobaoAccountsTest, AFormClosedBeforeItsSecondIsNotReplaced)
     ASSERT_NO_FATAL_FAILURE(pickScreenshot());
     typeInto(form->accountTFD(), QStringLiteral("buyer_gone"));
     tap(form->upBtn());
-    ASSERT_TRUE(waitUntil([&] { return callbacks == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return callbacks == 1; }));
     tap(form->findChild<QVNavigationBar *>()->leftButton());
     ASSERT_TRUE(waitUntil([&] { return top() == root && !navigation->isTransitioning(); }));
     QTest::qWait(1500);
@@ -446,7 +446,7 @@ TEST_F(TaobaoAccountsTest, RefusalsKeepTheFormAndTakeOverLogsOut)
         ASSERT_NO_FATAL_FAILURE(pickScreenshot());
         typeInto(form->accountTFD(), QStringLiteral("buyer_x"));
         tap(form->upBtn());
-        ASSERT_TRUE(waitUntil([&] { return !form->isSending(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return !form->isSending(); }));
         if (c.loggedOut) {
             EXPECT_TRUE(waitUntil([&] { return shell->calls.contains("showAnOtherLoginView"); }));
         } else {
@@ -692,7 +692,7 @@ TEST_F(TaobaoAccountsTest, DeletingARejectedAccountDropsItAndOneTaskInProgress)
     auto *remove = table->cellForRowAtIndexPath({0, 2})->findChild<StateButton *>(QStringLiteral("deleteButton"));
     ASSERT_TRUE(remove);
     tap(remove);
-    ASSERT_TRUE(waitUntil([&] { return !list->isDeleting() && member->aryTaobaoInfo().size() == 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !list->isDeleting() && member->aryTaobaoInfo().size() == 2; }));
 
     const QJsonObject params = lastBinding();
     EXPECT_EQ(params.value("taobao_id").toString(), "303");
@@ -835,7 +835,7 @@ TEST_F(TaobaoAccountsTest, ADeleteReplyWithoutFlagDisablesTheButton)
     UserInfo::shareInstance()->setTaobaoCanAdd(true);
     TWKTaobaoAccountListViewController *list = openList();
     tap(list->taobaoListTable()->cellForRowAtIndexPath({0, 0})->findChild<StateButton *>("deleteButton"));
-    ASSERT_TRUE(waitUntil([&] { return UserInfo::shareInstance()->aryTaobaoInfo().isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return UserInfo::shareInstance()->aryTaobaoInfo().isEmpty(); }));
     ASSERT_TRUE(waitUntil([&] { return list->addNewBtn() && !list->addNewBtn()->isEnabled(); }));
     EXPECT_FALSE(UserInfo::shareInstance()->taobaoCanAdd());
     EXPECT_EQ(rowText(list->taobaoListTable(), 0, "emptyLabel"), "暂无买号");
@@ -995,7 +995,7 @@ TEST_F(TaobaoAccountsTest, PullingTheListReloadsTheMemberAndClosesTheHeader)
         finger.moveBy({0, 160});
         finger.lift();
     }
-    ASSERT_TRUE(waitUntil([&] { return table->numberOfRowsInSection(0) == 3; }, 10000)) << "the member state came";
+    ASSERT_TRUE(waitUntil([&] { return table->numberOfRowsInSection(0) == 3; })) << "the member state came";
     EXPECT_EQ(stub().requests(QStringLiteral("user/load_home")).size(), loadsBefore + 1);
     EXPECT_TRUE(list->lastReFreshDate().isValid());
     EXPECT_TRUE(waitUntil([&] {
@@ -1029,7 +1029,7 @@ TEST_F(TaobaoAccountsTest, ASecondPullWhileLoadingStartsNoSecondLoad)
     }
     ASSERT_TRUE(waitUntil([&] { return stub().requests(QStringLiteral("user/load_home")).size() > loadsBefore; }));
     ASSERT_TRUE(stub().answerHeld());
-    ASSERT_TRUE(waitUntil([&] { return table->numberOfRowsInSection(0) == 3; }, 10000)) << "the member state came";
+    ASSERT_TRUE(waitUntil([&] { return table->numberOfRowsInSection(0) == 3; })) << "the member state came";
     EXPECT_TRUE(waitUntil([&] {
         return list->refreshHeaderView()->state() == QVRefreshHeader::Normal && table->contentInset().top() == 0
                && table->contentOffset().y() == table->minimumContentOffset().y();

@@ -230,7 +230,7 @@ TEST_F(TaskScreenTest, PullReloadsTheListWithinTheLimit)
     // Fill the record to 20 within the minute: the next pull is refused with the alert.
     for (int i = 1; i < 20; ++i)
         TaskRefreshRecord::shareInstance()->pushARecord();
-    ASSERT_TRUE(waitFor([&] { return list->refreshHeaderView()->state() == QVRefreshHeader::Normal; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return list->refreshHeaderView()->state() == QVRefreshHeader::Normal; }));
     drag(surface->viewport(), QPoint(200, 200), QPoint(0, 160));
     ASSERT_TRUE(waitFor([] { return showingModal() != nullptr; }));
     EXPECT_EQ(showingModalText(), TaskListWebViewController::refreshLimitMessage());
@@ -242,7 +242,7 @@ TEST_F(TaskScreenTest, PageHeightFollowsAGrowingPage)
 {
     auto *list = pushList(base().toString() + QStringLiteral("web/grow?height=1800&after=400"), false);
     ASSERT_TRUE(waitForLoad(list->mainWeb()));
-    EXPECT_TRUE(waitFor([&] { return list->mainWeb()->height() > 1800; }, 8000)) << list->mainWeb()->height();
+    EXPECT_TRUE(waitFor([&] { return list->mainWeb()->height() > 1800; })) << list->mainWeb()->height();
     EXPECT_EQ(list->scrollView()->contentSize().height(), list->mainWeb()->height());
 }
 
@@ -273,7 +273,7 @@ TEST_F(TaskScreenTest, TheWheelOverTheDetailPageScrollsTheTaskPage)
     ASSERT_TRUE(waitFor([&] { return page->comitBt() != nullptr; }));
     // A page taller than the screen, so that there is somewhere to go.
     evaluate(page->taskInfoWeb(), QStringLiteral("document.body.style.minHeight = '1500px'; true"));
-    ASSERT_TRUE(waitFor([&] { return page->taskInfoWeb()->height() >= 1500; }, 8000));
+    ASSERT_TRUE(waitFor([&] { return page->taskInfoWeb()->height() >= 1500; }));
     QVTouchScrollview *scroll = page->scrollView();
     ASSERT_EQ(scroll->contentOffset(), QPointF(0, 0));
 
@@ -288,10 +288,10 @@ TEST_F(TaskScreenTest, TheWheelOverTheDetailPageScrollsTheTaskPage)
         QApplication::sendEvent(under, &event);
     };
     turn(-240);
-    EXPECT_TRUE(waitFor([&] { return scroll->contentOffset().y() > 0; }, 3000)) << "the task page moved";
+    EXPECT_TRUE(waitFor([&] { return scroll->contentOffset().y() > 0; })) << "the task page moved";
     const qreal down = scroll->contentOffset().y();
     turn(120);
-    EXPECT_TRUE(waitFor([&] { return scroll->contentOffset().y() < down; }, 3000)) << "and back up";
+    EXPECT_TRUE(waitFor([&] { return scroll->contentOffset().y() < down; })) << "and back up";
     EXPECT_EQ(evaluate(page->taskInfoWeb(), QStringLiteral("window.scrollY")).toInt(), 0)
         << "the page itself stays put";
 }

@@ -97,7 +97,7 @@ TEST_F(LightStartTest, TheFirstWebPageLoadsTheEngineInTheWindowOnScreen)
     EXPECT_TRUE(StatusOverlay::isShowing());
     ASSERT_TRUE(waitForLoad(screen->mainWeb()));
     EXPECT_EQ(screen->mainWeb()->title(), QStringLiteral("first"));
-    EXPECT_TRUE(waitUntil([] { return !StatusOverlay::isShowing(); }, 3000));
+    EXPECT_TRUE(waitUntil([] { return !StatusOverlay::isShowing(); }));
     EXPECT_EQ(window.windowHandle()->winId(), before);
     saveGallery(&window, "first_web_page");
 }
@@ -117,7 +117,7 @@ TEST(LightStartOnX, TheWindowKeepsItsNativeWindowAndNoGLIsLoadedWhenTheFirstPage
                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     ASSERT_TRUE(server.waitForStarted(5000));
     const QString socket = QStringLiteral("/tmp/.X11-unix/X") + display.mid(1);
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(socket) || server.state() != QProcess::Running; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(socket) || server.state() != QProcess::Running; }));
     ASSERT_EQ(server.state(), QProcess::Running) << server.readAllStandardError().toStdString();
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -54,7 +54,7 @@ TEST_F(StatusOverlayTest, FormsSetModeTextAndShowInTheMiddleOfTheWindow)
     StatusOverlay::dismiss();
     EXPECT_FALSE(StatusOverlay::isShowing());
     // It fades out, then leaves the screen.
-    EXPECT_TRUE(waitUntil([&] { return !view->isVisible(); }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return !view->isVisible(); }));
 }
 
 TEST_F(StatusOverlayTest, TimedTextsCloseOnTime)
@@ -65,7 +65,7 @@ TEST_F(StatusOverlayTest, TimedTextsCloseOnTime)
     clock.start();
     StatusOverlay::showErrorWithStatus(QStringLiteral("请先填写手机号!"), 0.1);
     EXPECT_TRUE(StatusOverlay::isShowing());
-    ASSERT_TRUE(waitUntil([] { return !StatusOverlay::isShowing(); }, 2000));
+    ASSERT_TRUE(waitUntil([] { return !StatusOverlay::isShowing(); }));
     EXPECT_GE(clock.elapsed(), 90);
 
     // A new show cancels a pending close.
@@ -88,7 +88,7 @@ TEST_F(StatusOverlayTest, EndingWithATextActsOnlyOnAShowingOverlay)
     EXPECT_TRUE(StatusOverlay::isShowing());
     EXPECT_EQ(StatusOverlay::mode(), StatusOverlay::Mode::Success);
     EXPECT_EQ(StatusOverlay::status(), QStringLiteral("登录成功"));
-    EXPECT_TRUE(waitUntil([] { return !StatusOverlay::isShowing(); }, 2000));
+    EXPECT_TRUE(waitUntil([] { return !StatusOverlay::isShowing(); }));
 }
 
 TEST_F(StatusOverlayTest, DefaultDelayIsNineTenthsOfASecond)

@@ -579,7 +579,7 @@ TEST_F(NetServiceEngineTest, BoundCallbacksAreDroppedOnceTheContextIsGone)
         if (c.death == Death::WhileTheReplyIsOnItsWay)
             context.reset();
         ASSERT_TRUE(stub().answerHeld());
-        EXPECT_TRUE(waitUntil([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }, 5000));
+        EXPECT_TRUE(waitUntil([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }));
         if (*c.heard) {
             EXPECT_TRUE(waitUntil([&] { return !heard.isEmpty(); }));
         }

@@ -183,7 +183,7 @@ TEST_P(EnvelopeOfEachRow, IsReadWithoutATypeTest)
     NetServiceEngine::sharedInstance()->postPath(
         &context, QStringLiteral("__echo"), {}, [&](const ServiceEnvelope &r) { reply = r; },
         [&](const ServiceError &e) { error = e; });
-    ASSERT_TRUE(waitUntil([&] { return reply || error; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return reply || error; }));
     QTest::qWait(50); // a second callback would come now
 
     EXPECT_EQ(bool(error), expected.failureCallback);

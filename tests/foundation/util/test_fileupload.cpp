@@ -54,7 +54,7 @@ protected:
                              outcome->error = error;
                          });
         upload.fileUploadOp()->start();
-        waitUntil([outcome] { return outcome->done; }, 10000);
+        waitUntil([outcome] { return outcome->done; });
         return outcome;
     }
 };

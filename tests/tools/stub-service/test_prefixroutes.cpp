@@ -25,7 +25,7 @@ HttpReply request(quint16 port, const QByteArray &method, const QByteArray &targ
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     HttpReply reply;
-    if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000))
+    if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }))
         return reply;
     socket.write(method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
                  + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);

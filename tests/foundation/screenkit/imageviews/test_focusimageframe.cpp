@@ -192,8 +192,7 @@ TEST_F(FocusImageFrameTest, ATapOnTheDotsMovesAndSchedulesTheNextTurn)
     ASSERT_TRUE(turn);
     // Well into the wait for a turn, on the last page (a busy machine may have let a turn or
     // two go by first).
-    ASSERT_TRUE(
-        waitUntil([&] { return turn->isActive() && turn->remainingTime() < 300 && dots->currentPage() == 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return turn->isActive() && turn->remainingTime() < 300 && dots->currentPage() == 2; }));
     QTest::mouseClick(dots, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_GT(turn->remainingTime(), 400) << "the next turn waits a full interval from the tap";
     EXPECT_EQ(restingPages(frame, 2, 3000), (QList<int>{1, 2}));

@@ -167,7 +167,7 @@ TEST_F(TabBarControllerTest, PushedScreenThatHidesTheBarSlidesItOutAndPopBringsI
     auto recorder = std::make_unique<MoveRecorder>(bar);
     navs[1]->pushViewController(new Screen("detail", true), true);
     EXPECT_TRUE(bar->isVisible()) << "still on show while it slides";
-    EXPECT_TRUE(waitUntil([&] { return bar->isHidden(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return bar->isHidden(); }));
     EXPECT_GE(clock.elapsed(), 300) << "the slide takes 0.35 s";
     ASSERT_FALSE(recorder->xs.isEmpty());
     EXPECT_LT(*std::min_element(recorder->xs.cbegin(), recorder->xs.cend()), -width() / 2) << "out to the left";
@@ -178,7 +178,7 @@ TEST_F(TabBarControllerTest, PushedScreenThatHidesTheBarSlidesItOutAndPopBringsI
     recorder = std::make_unique<MoveRecorder>(bar);
     navs[1]->popViewControllerAnimated(true);
     EXPECT_TRUE(bar->isVisible());
-    EXPECT_TRUE(waitUntil([&] { return bar->x() == 0 && !controller->tabBarView()->isTabBarHidding(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return bar->x() == 0 && !controller->tabBarView()->isTabBarHidding(); }));
     ASSERT_FALSE(recorder->xs.isEmpty());
     EXPECT_EQ(recorder->xs.first(), -width()) << "in from the left";
     EXPECT_EQ(recorder->xs.last(), 0);
@@ -189,9 +189,9 @@ TEST_F(TabBarControllerTest, TheFirstPushBeforeAnyTapHidesTheBarToo)
     // The home tab shows without a tap: its first push is the first screen the controller sees.
     QVTabBarView *bar = controller->tabBar();
     navs[0]->pushViewController(new Screen("detail", true), true);
-    EXPECT_TRUE(waitUntil([&] { return bar->isHidden(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return bar->isHidden(); }));
     navs[0]->popViewControllerAnimated(true);
-    EXPECT_TRUE(waitUntil([&] { return !bar->isHidden() && bar->x() == 0; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return !bar->isHidden() && bar->x() == 0; }));
 }
 
 TEST_F(TabBarControllerTest, SelectingAPageWhoseScreenHidesTheBarHidesItAtOnce)
@@ -210,14 +210,14 @@ TEST_F(TabBarControllerTest, SwipeOnARootScreenSelectsTheNextPage)
 {
     QWidget *viewport = controller->scrollView()->viewport();
     drag(viewport, QPoint(300, 300), QPoint(-250, 0));
-    ASSERT_TRUE(waitUntil([&] { return controller->selectedIndex() == 1; }, 3000));
-    EXPECT_TRUE(waitUntil([&] { return pageOffset() == width(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return controller->selectedIndex() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return pageOffset() == width(); }));
     EXPECT_EQ(delegate.selections, (QList<ViewController *>{navs[1].data()}));
     EXPECT_TRUE(controller->tabBar()->tabs().at(1)->isTabSelected());
 
     // A short swipe back springs back to a whole page.
     drag(viewport, QPoint(100, 300), QPoint(60, 0), 4, 16, 300);
-    EXPECT_TRUE(waitUntil([&] { return !controller->scrollView()->isDecelerating(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return !controller->scrollView()->isDecelerating(); }));
     EXPECT_EQ(pageOffset() % width(), 0);
 }
 

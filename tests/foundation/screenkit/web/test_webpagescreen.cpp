@@ -286,7 +286,7 @@ TEST_F(WebPageScreenTest, AFailedLoadClearsTheTakenOverMark)
     navigation->pushViewController(screen, false);
     EXPECT_FALSE(screen->locationErrer()) << "cleared when the view is built";
     screen->setLocationErrer(true);
-    ASSERT_TRUE(waitFor([&] { return !screen->locationErrer(); }, 8000));
+    ASSERT_TRUE(waitFor([&] { return !screen->locationErrer(); }));
     EXPECT_FALSE(showingModal()) << "a failed page shows nothing";
 }
 
@@ -350,9 +350,9 @@ TEST_F(QVWebViewTest, WaitingViewWhileLoadingAndAnErrorWhenItFails)
     Config::instance().setOverride(QLatin1String(Config::WebLoadTimeout), QStringLiteral("1.5"));
     ASSERT_TRUE(stub().setFault(QStringLiteral("web/page"), {{"action", "hang"}}));
     auto *screen = pushQV(plainPage(base(), QStringLiteral("slow")));
-    ASSERT_TRUE(waitFor([&] { return isWaiting(screen->webView()); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return isWaiting(screen->webView()); }));
     saveGallery(window.get(), QStringLiteral("qvwebview_waiting"));
-    ASSERT_TRUE(waitFor([&] { return !isWaiting(screen->webView()); }, 8000));
+    ASSERT_TRUE(waitFor([&] { return !isWaiting(screen->webView()); }));
     EXPECT_TRUE(StatusOverlay::isShowing());
     EXPECT_EQ(StatusOverlay::mode(), StatusOverlay::Mode::Error);
     EXPECT_EQ(StatusOverlay::status(), QStringLiteral("网络环境不佳，请稍候重试！"));
@@ -366,7 +366,7 @@ TEST_F(QVWebViewTest, AppStorePagesGoToTheSystem)
     EXPECT_EQ(StatusOverlay::mode(), StatusOverlay::Mode::Success);
     EXPECT_EQ(StatusOverlay::status(), QStringLiteral("App Store跳转中"));
     EXPECT_TRUE(Launcher::shared().openedUrls().isEmpty());
-    ASSERT_TRUE(waitFor([] { return !Launcher::shared().openedUrls().isEmpty(); }, 3000));
+    ASSERT_TRUE(waitFor([] { return !Launcher::shared().openedUrls().isEmpty(); }));
     EXPECT_EQ(Launcher::shared().openedUrls(), QList<QUrl>{QUrl(store)});
     EXPECT_TRUE(stub().requests(QStringLiteral("web/page")).isEmpty()) << "the page is not loaded here";
     EXPECT_TRUE(screen->webView());

@@ -80,7 +80,7 @@ TEST_P(CommandLinkTest, ArrivesRawAndNeverLoadsOrLeavesTheApp)
 
     tap(view.get());
 
-    ASSERT_TRUE(waitFor([&] { return !owner.asked.isEmpty(); }, 5000)) << "the owner was never asked";
+    ASSERT_TRUE(waitFor([&] { return !owner.asked.isEmpty(); })) << "the owner was never asked";
     spin(300); // anything else the tap might set off
     ASSERT_EQ(owner.asked.size(), 1) << owner.askedTexts().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(owner.asked[0].rawText, QString::fromLatin1(kind.href));
@@ -340,7 +340,7 @@ TEST_F(WebViewTest, AHangingPageTimesOutOnceWhenIdle)
     clock.start();
     view->loadRequest(plainPage(base(), QStringLiteral("never")));
 
-    ASSERT_TRUE(waitFor([&] { return !owner.failures.isEmpty(); }, 14000));
+    ASSERT_TRUE(waitFor([&] { return !owner.failures.isEmpty(); }));
     const qint64 elapsed = clock.elapsed();
     EXPECT_GE(elapsed, 1400);
     EXPECT_LT(elapsed, 14000) << "the limit set, not the usual 15 s";

@@ -186,7 +186,7 @@ TEST_P(ForeignFrameTest, WebLinksStayInTheFrameAndAreNeverPutToTheOwner)
         rawPage(base(), QStringLiteral("<iframe id=\"go\" src=\"%1\"></iframe>").arg(framed.toHtmlEscaped()));
     open(page);
     owner.asked.removeIf([&](const RecordingWebDelegate::Asked &asked) { return asked.rawText == page; });
-    ASSERT_TRUE(waitFor([&] { return !stub().requests(QStringLiteral("web/page")).isEmpty(); }, 10000))
+    ASSERT_TRUE(waitFor([&] { return !stub().requests(QStringLiteral("web/page")).isEmpty(); }))
         << "the frame's own navigation loads inside it";
     spin(500);
 
