@@ -2,6 +2,7 @@
 
 #include "account/loginrecord.h"
 #include "account/userinfo.h"
+#include "account/writeguard.h"
 #include "earnings/areaviewcontroller.h"
 #include "earnings/banknameviewcontroller.h"
 #include "earnings/bindbankcardviewcontroller.h"
@@ -663,6 +664,9 @@ TEST_F(BindBankCardTest, ARefusalOrAFailureKeepsTheFormForAnotherTry)
     int sent = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // An answer with nothing in it leaves the outcome unknown: the binding is held until the
+        // member's home data loaded again has answered, which may come after its text has gone.
+        ASSERT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; })) << "the last binding is still held";
         ASSERT_TRUE(stub().setFault("user/bind_bank", c.fault));
         tap(saveButton());
         ++sent;

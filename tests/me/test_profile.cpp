@@ -355,6 +355,9 @@ TEST_P(ProfileSaveTest, SavesThroughEveryOutcome)
     ASSERT_TRUE(waitUntil([&] { return refreshed; }, 20000));
     EXPECT_EQ(memberValue(), sent);
     StatusOverlay::dismiss();
+    // The refresh above may have answered before the save's own reload, which holds the row
+    // until it has: the next change comes after that, else the row opens nothing.
+    ASSERT_TRUE(saveSettled());
 
     // A save that was not taken leaves the row as the member had it; one whose answer was lost
     // shows what the member's home data loaded again holds, here the value the stub took.

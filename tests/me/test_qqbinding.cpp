@@ -2,6 +2,7 @@
 
 #include "account/anotherloginviewcontroller.h"
 #include "account/userinfo.h"
+#include "account/writeguard.h"
 #include "foundation/screenkit/richtextlabel.h"
 #include "foundation/screenkit/statebutton.h"
 #include "foundation/screenkit/statusoverlay.h"
@@ -64,6 +65,12 @@ protected:
         QTest::keyClicks(field(), text);
     }
     QJsonObject lastBinding() { return stub().lastRequest(kBindQQ).value("params").toObject(); }
+    // A binding holds the button of every form of it until its outcome is settled (its reload
+    // answered, its text gone): a tap before that goes to the hold's cover and sends nothing.
+    static void waitForBindingReleased()
+    {
+        ASSERT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; })) << "the last binding is still held";
+    }
 
     QPointer<TWKBindQQViewController> screen;
 };
@@ -249,6 +256,7 @@ TEST_F(QQBindingTest, ReenteringSendsAReplacement)
     ASSERT_NO_FATAL_FAILURE(openUserPage());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(waitForBindingReleased());
         ASSERT_NO_FATAL_FAILURE(openFromUserPage(c.record));
         EXPECT_EQ(buttonTitle(), QString::fromUtf8(c.button));
         EXPECT_FALSE(screen->resetFlag());
@@ -293,6 +301,7 @@ TEST_F(QQBindingTest, ARefusalOrAFailureIsAnErrorAndTheFormStays)
     ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("55667788")));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(waitForBindingReleased());
         UserInfo::shareInstance()->setQqInfo(std::nullopt);
         ASSERT_TRUE(stub().setFault(kBindQQ, c.fault));
         int reloads = 0;
@@ -319,6 +328,7 @@ TEST_F(QQBindingTest, ARefusalOrAFailureIsAnErrorAndTheFormStays)
                 saveScreen("me_qq_bound_after_lost_answer");
             // Back to an empty form for the next row, as the member would replace the number.
             StatusOverlay::dismiss();
+            ASSERT_NO_FATAL_FAILURE(waitForBindingReleased());
             tap(screen->sendBt());
             ASSERT_FALSE(screen->record().has_value());
             ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("55667788")));
@@ -335,6 +345,7 @@ TEST_F(QQBindingTest, ARefusalOrAFailureIsAnErrorAndTheFormStays)
     }
     stub().clearFault(kBindQQ);
 
+    ASSERT_NO_FATAL_FAILURE(waitForBindingReleased());
     stub().setState(QJsonObject{{"loginTakenOver", true}});
     tap(screen->sendBt());
     EXPECT_TRUE(waitUntil([&] { return qobject_cast<AnOtherLoginViewController *>(root()) != nullptr; }));

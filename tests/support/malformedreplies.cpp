@@ -400,6 +400,10 @@ void tapUntilWritten(const ReplyHandlerCase &handler, const std::function<void()
     if (handler.tearDown)
         handler.tearDown();
     closeLeftovers();
+    // The write that went through has settled too (its reload answered): the next case of the
+    // same write would find it held otherwise.
+    EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }, kSettleLimitMs))
+        << label << ": the write is still held after it went through";
     stub.clearFault(handler.path);
     Config::instance().clearOverrides();
 }

@@ -1,5 +1,6 @@
 #include "support/servicetesting.h"
 
+#include "account/writeguard.h"
 #include "platform/config.h"
 #include "platform/dispatch.h"
 
@@ -33,6 +34,11 @@ void StubServiceTest::TearDown()
     if (!waitForNoRequestRunning(20000))
         std::printf("requests of %s were still running after it ended\n%s\n",
                     ::testing::UnitTest::GetInstance()->current_test_info()->name(), stub().saw().c_str());
+    // A write is held for the whole application until its outcome is settled: one of this test's
+    // still held (a reload that failed, a text that still shows) would hold the same write in the
+    // next test, whose tap would then send nothing. The reloads still running have answered above.
+    if (!waitUntil([] { return WriteGuard::heldCount() == 0; }))
+        ADD_FAILURE() << WriteGuard::heldCount() << " write(s) of this test still held after it ended (settling)";
     Config::instance().clearOverrides();
 }
 

@@ -123,8 +123,14 @@ protected:
     }
 
     // A clean stub for the next case of a table: the demo member loaded again, the photos back.
+    // It comes once the previous case's binding or delete has settled (its reload answered),
+    // which holds every form of it until then: a tap before would send nothing.
     bool resetCase()
     {
+        if (!waitUntil([] { return WriteGuard::heldCount() == 0; })) {
+            ADD_FAILURE() << "the previous case's write is still held";
+            return false;
+        }
         useCleanStub();
         photos.install();
         return !HasFatalFailure() && loadMemberState();

@@ -220,13 +220,15 @@ protected:
 
     // A row of a write's table starts on the root with nothing on its way: the task progress the
     // previous row's write loaded again has answered (once the row's page is open, it would end
-    // the page's order; the service is reset only after that), and no text or logout is left.
+    // the page's order; the service is reset only after that), no text or logout is left, and
+    // so the write is no longer held (a tap on it would send nothing).
     void startWriteRow()
     {
         navigation->popToRootViewControllerAnimated(false);
         ASSERT_TRUE(settled());
         ASSERT_TRUE(waitForNoRequestRunning()) << "the previous row's reload";
         StatusOverlay::dismiss();
+        ASSERT_TRUE(waitFor([] { return WriteGuard::heldCount() == 0; })) << "the previous row's write is still held";
         shell->forcedLogouts = 0;
     }
 
@@ -895,9 +897,8 @@ TEST_F(TaskSlotTest, AHeldWriteOpensNothingBeforeIt)
     ASSERT_TRUE(stub().answerHeld());
     ASSERT_TRUE(waitFor([&] { return page->comitBt() == nullptr; })) << "the summary";
 
-    // The submission's reload has answered before the service is reset (holds of earlier tests
-    // may still settle: they are counted too, so the count is not waited for), and the member's
-    // task progress is loaded again from the reset service: the order is in progress.
+    // The submission's reload has answered before the service is reset, and the member's task
+    // progress is loaded again from the reset service: the order is in progress.
     navigation->popToRootViewControllerAnimated(false);
     ASSERT_TRUE(waitFor([&] { return !guard && settled(); }));
     ASSERT_TRUE(waitForNoRequestRunning());
@@ -935,8 +936,11 @@ TEST_F(TaskSlotTest, TheDemoMembersTaskInProgressIsSubmittedOrGivenUp)
 {
     for (const bool submit : {true, false}) {
         SCOPED_TRACE(submit ? "submitted" : "given up");
+        // The submission settles until its reload of the task progress has answered, and a page
+        // of the same order opened meanwhile settles with it: that answer (the order no longer
+        // there) would end the next page's order.
+        ASSERT_NO_FATAL_FAILURE(startWriteRow());
         ASSERT_TRUE(stub().reset());
-        StatusOverlay::dismiss();
         UserInfo *member = UserInfo::shareInstance();
         TaobaoInfoModel account;
         account.taobao_id = QStringLiteral("301");
