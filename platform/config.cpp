@@ -117,6 +117,12 @@ void Config::setOverride(const QString &key, const QString &value)
     m_overrides.insert(key, value);
 }
 
+void Config::clearOverride(const QString &key)
+{
+    QMutexLocker lock(&m_mutex);
+    m_overrides.remove(key);
+}
+
 void Config::clearOverrides()
 {
     QMutexLocker lock(&m_mutex);

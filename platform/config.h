@@ -62,6 +62,7 @@ public:
     QStringList keys() const;
 
     void setOverride(const QString &key, const QString &value);
+    void clearOverride(const QString &key);
     void clearOverrides();
 
     // Reads the command-line options (--api-base, --web-host, --sign-key, --screen WxH,

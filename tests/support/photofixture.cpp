@@ -61,6 +61,10 @@ void PhotoFixture::install(const QString &access, const QString &answer) const
 
 void PhotoFixture::uninstall()
 {
-    Config::instance().clearOverrides();
+    // Only what install() set: the test's other overrides (the stub's address among them) stay
+    // while its screens close, as a reload they start must still reach the stub.
+    Config &config = Config::instance();
+    for (const char *key : {Config::PhotoLibraryFolder, Config::PhotoLibraryAccess, Config::PhotoLibraryAccessAnswer})
+        config.clearOverride(QLatin1String(key));
     PhotoLibrary::setShared(std::make_unique<PhotoLibrary>());
 }

@@ -34,6 +34,7 @@ protected:
     {
         window.reset();
         PhotoFixture::uninstall();
+        Config::instance().clearOverrides(); // the screen size too
     }
 
     void open(const QString &access = QStringLiteral("authorized"), const QString &answer = QStringLiteral("granted"),
