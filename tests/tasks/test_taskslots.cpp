@@ -46,6 +46,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -803,10 +804,22 @@ TEST_F(TaskSlotTest, AGiveUpReplyAfterThePageClosedOnlyEndsTheOverlayAndTheTask)
     ASSERT_TRUE(waitFor([] { return !stub().requests(QStringLiteral("task/giveup_task")).isEmpty(); }))
         << "the give-up goes on after its page";
     StatusOverlay::show(); // the overlay as another screen may have shown it meanwhile
+    // The member's task list as the reply's handler leaves it, when it asks the screens to redraw
+    // it: the write's reload of the task progress comes after that and brings the stub's demo
+    // order back.
+    std::optional<std::pair<qsizetype, int>> tasksAtRedraw;
+    QObject owner;
+    NotificationCenter::defaultCenter().addObserver(&owner, kTaskinfoRefreshNotification, [&](const Notification &) {
+        if (!tasksAtRedraw) {
+            const UserInfo *member = UserInfo::shareInstance();
+            tasksAtRedraw = std::pair(member->aryTaskInfo().size(), member->is_doing_task_count());
+        }
+    });
     ASSERT_TRUE(stub().answerHeld());
     ASSERT_TRUE(waitFor([] { return !StatusOverlay::isShowing(); })) << "the reply closed the overlay";
-    EXPECT_TRUE(UserInfo::shareInstance()->aryTaskInfo().isEmpty());
-    EXPECT_EQ(UserInfo::shareInstance()->is_doing_task_count(), 0);
+    ASSERT_TRUE(waitFor([&] { return tasksAtRedraw.has_value(); })) << "the task list was redrawn";
+    EXPECT_EQ(tasksAtRedraw->first, 0) << "the given-up task left the member's list";
+    EXPECT_EQ(tasksAtRedraw->second, 0);
     EXPECT_EQ(top(), root.data());
 }
 
