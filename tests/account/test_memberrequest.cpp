@@ -238,7 +238,7 @@ TEST_F(MemberRequestTest, TheHoldBelongsToTheWriteNotToTheGuard)
         ASSERT_TRUE(waitUntil([] { return stub().requests(QStringLiteral("user/bind_qq")).size() == 1; }));
         // The outcome reaches the hold, with no screen left to hand it to.
         ASSERT_TRUE(stub().releaseHung());
-        EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; })) << "the hold ends";
+        EXPECT_TRUE(waitForNoWriteHeld()) << "the hold ends";
         EXPECT_EQ(handled, 1);
         EXPECT_FALSE(other.isHeld());
         EXPECT_EQ(told, c.held ? QList<bool>({false}) : QList<bool>()) << "the other guard is told";

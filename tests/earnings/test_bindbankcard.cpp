@@ -666,7 +666,7 @@ TEST_F(BindBankCardTest, ARefusalOrAFailureKeepsTheFormForAnotherTry)
         SCOPED_TRACE(c.name);
         // An answer with nothing in it leaves the outcome unknown: the binding is held until the
         // member's home data loaded again has answered, which may come after its text has gone.
-        ASSERT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; })) << "the last binding is still held";
+        ASSERT_TRUE(waitForNoWriteHeld()) << "the last binding is still held";
         ASSERT_TRUE(stub().setFault("user/bind_bank", c.fault));
         tap(saveButton());
         ++sent;

@@ -394,7 +394,7 @@ TEST_F(ExchangeTest, OnlyWholeAmountsOfAtLeastOneYuanAreOffered)
             EXPECT_EQ(lastWithdrawal().value("money").toString(), c.sent.at(i));
             // The withdrawal holds every form until its reload has answered: the next tap (or the
             // next case's reset service) comes after that.
-            ASSERT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }));
+            ASSERT_TRUE(waitForNoWriteHeld());
         }
         EXPECT_EQ(stub().requests("/finance/bank_recharge").size(), c.offered.size());
         tapBack(top());
@@ -516,7 +516,7 @@ TEST_F(ExchangeTest, ARefusedOrFailedWithdrawalKeepsTheBalanceAndTheForm)
         SCOPED_TRACE(c.name);
         // A lost answer holds the withdrawal until its reload has answered: the next case resets
         // the service after that.
-        ASSERT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }));
+        ASSERT_TRUE(waitForNoWriteHeld());
         stub().reset();
         stub().setState(c.state);
         UserInfo::shareInstance()->setMoney(128.5); // as the stub's member has it
@@ -584,7 +584,7 @@ TEST_F(ExchangeTest, AfterALostAnswerTheFormShowsTheReloadedBalanceAndCount)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; })) << "the last case's withdrawal settles";
+        ASSERT_TRUE(waitForNoWriteHeld()) << "the last case's withdrawal settles";
         stub().reset();
         UserInfo::shareInstance()->setMoney(128.5); // as the stub's member has it
         stub().setFault("/finance/bank_recharge", c.fault);
@@ -653,7 +653,7 @@ TEST_F(ExchangeTest, ThePhoneTopUpUsesItsOwnTextsAmountsAndRequest)
     EXPECT_TRUE(stub().requests("/finance/bank_recharge").isEmpty());
     // Lowered at the answer, and as the service holds it once the home data is loaded again.
     EXPECT_DOUBLE_EQ(UserInfo::shareInstance()->money(), 23.5);
-    EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; })) << "the top-up is still held";
+    EXPECT_TRUE(waitForNoWriteHeld()) << "the top-up is still held";
     EXPECT_GE(stub().requests("user/load_home").size(), 1);
     EXPECT_DOUBLE_EQ(UserInfo::shareInstance()->money(), 23.5);
 }
@@ -666,7 +666,7 @@ TEST_F(ExchangeTest, TwoWithdrawalsFromOneCentreEachShowTheNewBalance)
     for (const double expected : {76.0, 23.5}) {
         SCOPED_TRACE(expected);
         // The form opened again takes a tap once the last withdrawal has settled.
-        ASSERT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }));
+        ASSERT_TRUE(waitForNoWriteHeld());
         tapCentreRow(centre, {0, 0});
         form = waitForTop<TWKExchangeViewController>();
         ASSERT_TRUE(form);
@@ -683,7 +683,7 @@ TEST_F(ExchangeTest, TwoWithdrawalsFromOneCentreEachShowTheNewBalance)
     }
     // The centre loads the quota once; each withdrawal's form loads it again with the balance
     // before the withdrawal lets go.
-    EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; })) << "a withdrawal is still held";
+    EXPECT_TRUE(waitForNoWriteHeld()) << "a withdrawal is still held";
     EXPECT_EQ(stub().requests("/finance/get_recharge_info").size(), 3);
     EXPECT_EQ(stub().requests("/finance/bank_recharge").size(), 2);
 }

@@ -225,7 +225,7 @@ TEST_F(ProfileTest, TheSexPanelShowsTheLastChoice)
     EXPECT_EQ(profile->sexLbl()->text(), "女");
     ASSERT_TRUE(waitUntil([&] { return UserInfo::shareInstance()->sex() == "女"; }, 20000));
     // The save is held until the home data loaded again has answered.
-    ASSERT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }, 20000));
+    ASSERT_TRUE(waitForNoWriteHeld(20000));
 
     tapRow(UserImageViewController::SexRow);
     EXPECT_EQ(profile->selectSexView(), panel) << "the same panel";

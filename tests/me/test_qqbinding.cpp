@@ -67,10 +67,7 @@ protected:
     QJsonObject lastBinding() { return stub().lastRequest(kBindQQ).value("params").toObject(); }
     // A binding holds the button of every form of it until its outcome is settled (its reload
     // answered, its text gone): a tap before that goes to the hold's cover and sends nothing.
-    static void waitForBindingReleased()
-    {
-        ASSERT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; })) << "the last binding is still held";
-    }
+    static void waitForBindingReleased() { ASSERT_TRUE(waitForNoWriteHeld()) << "the last binding is still held"; }
 
     QPointer<TWKBindQQViewController> screen;
 };

@@ -314,7 +314,7 @@ void runMalformedReplyRow(const ReplyHandlerCase &handler, const MalformedReplyR
     closeLeftovers();
     // A hold outlives its screen: every outcome, known or not, is settled within the row, else
     // the next row's tap would find the write held.
-    EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }, 20000)) << label << ": the write is still held";
+    EXPECT_TRUE(waitForNoWriteHeld(20000)) << label << ": the write is still held";
     stub.clearFault(handler.path);
     Config::instance().clearOverrides();
 }
@@ -402,8 +402,7 @@ void tapUntilWritten(const ReplyHandlerCase &handler, const std::function<void()
     closeLeftovers();
     // The write that went through has settled too (its reload answered): the next case of the
     // same write would find it held otherwise.
-    EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }, kSettleLimitMs))
-        << label << ": the write is still held after it went through";
+    EXPECT_TRUE(waitForNoWriteHeld(kSettleLimitMs)) << label << ": the write is still held after it went through";
     stub.clearFault(handler.path);
     Config::instance().clearOverrides();
 }
@@ -454,8 +453,7 @@ void runWriteOnceCase(const ReplyHandlerCase &handler)
     EXPECT_TRUE(waitUntil(finished, settleLimitMs)) << label << ": the refresh never finished";
     EXPECT_TRUE(waitUntil([] { return !StatusOverlay::isShowing(); })) << label;
     // The hold ends by itself once the text has gone and the refresh has answered.
-    EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }, settleLimitMs))
-        << label << ": the write is still held";
+    EXPECT_TRUE(waitForNoWriteHeld(settleLimitMs)) << label << ": the write is still held";
     EXPECT_EQ(postsReceived(handler.path), 1) << label << ": a double tap, one request";
 
     // The member taps again, against the service as it was before the first tap: one more
@@ -528,8 +526,7 @@ void endStoppedRow(const ReplyHandlerCase &handler, const std::string &label)
         handler.tearDown();
     waitForNoRequestRunning(kSettleLimitMs);
     closeLeftovers();
-    EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }, kSettleLimitMs))
-        << label << ": the stopped row left the write held";
+    EXPECT_TRUE(waitForNoWriteHeld(kSettleLimitMs)) << label << ": the stopped row left the write held";
     Config::instance().clearOverrides();
 }
 

@@ -37,7 +37,7 @@ void StubServiceTest::TearDown()
     // A write is held for the whole application until its outcome is settled: one of this test's
     // still held (a reload that failed, a text that still shows) would hold the same write in the
     // next test, whose tap would then send nothing. The reloads still running have answered above.
-    if (!waitUntil([] { return WriteGuard::heldCount() == 0; }))
+    if (!waitForNoWriteHeld())
         ADD_FAILURE() << WriteGuard::heldCount() << " write(s) of this test still held after it ended (settling)";
     Config::instance().clearOverrides();
 }
@@ -87,4 +87,9 @@ QVariantMap postAndWait(const QString &path, const QVariantMap &parameters)
 bool waitForNoRequestRunning(int timeoutMs)
 {
     return waitUntil([] { return NetServiceEngine::sharedInstance()->activeRequestCount() == 0; }, timeoutMs);
+}
+
+bool waitForNoWriteHeld(int timeoutMs)
+{
+    return waitUntil([] { return WriteGuard::heldCount() == 0; }, timeoutMs);
 }

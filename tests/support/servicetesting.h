@@ -19,6 +19,9 @@ void useCleanStub();
 // Waits until the client has no request between its asking and its callback: counts of
 // requests or texts looked at afterwards are no longer those of requests still on their way.
 bool waitForNoRequestRunning(int timeoutMs = 15000);
+// Waits until no write of the application is held (running, or settling its outcome): a tap on
+// one before that sends nothing.
+bool waitForNoWriteHeld(int timeoutMs = 15000);
 
 // A test that talks to the stub service: useCleanStub before each test; after it, the stub reset
 // (its hangs dropped), the client's requests ended and every setting override dropped. A

@@ -127,7 +127,7 @@ protected:
     // which holds every form of it until then: a tap before would send nothing.
     bool resetCase()
     {
-        if (!waitUntil([] { return WriteGuard::heldCount() == 0; })) {
+        if (!waitForNoWriteHeld()) {
             ADD_FAILURE() << "the previous case's write is still held";
             return false;
         }
@@ -770,7 +770,7 @@ TEST_F(TaobaoAccountsTest, ADeleteWhoseAnswerWasLostShowsTheListTheReloadBrings)
         EXPECT_EQ(stub().requests(QStringLiteral("/user/bind_taobao")).size(), 1);
         // Held for the whole application until its failure text has gone: the next case deletes
         // the same account.
-        EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; })) << "the delete is still held";
+        EXPECT_TRUE(waitForNoWriteHeld()) << "the delete is still held";
         navigation->popToRootViewControllerAnimated(false);
         ASSERT_TRUE(settled());
     }
@@ -824,7 +824,7 @@ TEST_F(TaobaoAccountsTest, AnotherAccountsDeleteGoesOutWhileOnesDeleteSettles)
     EXPECT_EQ(params.value("operate_type").toString(), "3");
 
     ASSERT_TRUE(stub().releaseHung());
-    EXPECT_TRUE(waitUntil([] { return WriteGuard::heldCount() == 0; }, 20000)) << "a delete is still held";
+    EXPECT_TRUE(waitForNoWriteHeld(20000)) << "a delete is still held";
     EXPECT_EQ(stub().requests(path).size(), 2);
     StatusOverlay::dismiss();
 }

@@ -229,7 +229,7 @@ protected:
         ASSERT_TRUE(settled());
         ASSERT_TRUE(waitForNoRequestRunning()) << "the previous row's reload";
         StatusOverlay::dismiss();
-        ASSERT_TRUE(waitFor([] { return WriteGuard::heldCount() == 0; })) << "the previous row's write is still held";
+        ASSERT_TRUE(waitForNoWriteHeld()) << "the previous row's write is still held";
         shell->forcedLogouts = 0;
     }
 
