@@ -251,37 +251,59 @@ TEST_F(SettingsTest, TheCacheIsMeasuredOnceAndClearedInsideItsFolder)
 }
 
 // The web pages' cache lives in the engine: a clearing empties it, and no page is cached after
-// it for the rest of the process.
+// it for the rest of the process, in the views already open too. It never empties a cache under
+// a load: the engine rebuilds a cache's connections when an emptying ends, and a load whose
+// answer arrived at that moment never finished, nor did any later load of its view.
 TEST_F(SettingsTest, ClearingEmptiesTheWebPagesCacheForGood)
 {
     const QString cached =
         stub().baseUrl().toString() + "web/cached?run=" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const auto fetches = [&] { return stub().requests(QStringLiteral("web/cached")).size(); };
+    const auto fetches = [&] { return stub().requests(QStringLiteral("web/cached")); };
+    RecordingWebDelegate delegate;
     QWidget host;
     host.resize(375, 600);
     auto *view = new WebView(&host);
+    view->setDelegate(&delegate);
     view->resize(host.size());
+    view->setScrollEnabled(false);
     host.show();
     const auto load = [&](const QString &url) {
         view->loadRequest(url);
         ASSERT_TRUE(webtest::waitForLoad(view)) << url.toStdString();
     };
     const QString between = webtest::plainPage(stub().baseUrl(), QStringLiteral("between"));
+    ASSERT_NO_FATAL_FAILURE(load(
+        webtest::rawPage(stub().baseUrl(), QStringLiteral("<script>document.cookie = 'kept=1; path=/';</script>"))));
     // Cached for an hour, unless a clearing in this process came first.
     ASSERT_NO_FATAL_FAILURE(load(cached));
-    const qsizetype before = fetches();
+    const qsizetype before = fetches().size();
 
+    // A load in flight while the clearing runs: its answer comes once the clearing has ended.
+    ASSERT_TRUE(
+        stub().setFault(QStringLiteral("web/page"),
+                        QJsonObject{{"action", "hold"}, {"times", 1}, {"contentType", "text/html;charset=utf-8"}}));
+    const qsizetype pagesAsked = stub().requests(QStringLiteral("web/page")).size();
+    view->loadRequest(between);
+    ASSERT_TRUE(waitUntil([&] { return stub().requests(QStringLiteral("web/page")).size() > pagesAsked; }));
     ASSERT_NO_FATAL_FAILURE(openSettings());
     ASSERT_NO_FATAL_FAILURE(tapRow(1, 0));
     ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }));
     ASSERT_TRUE(tapModalButton("确定"));
     ASSERT_TRUE(waitUntil([&] { return !settings->isCleaning(); }));
+    ASSERT_TRUE(stub().answerHeld());
+    ASSERT_TRUE(webtest::waitForLoad(view)) << "the load across the clearing";
+    EXPECT_EQ(webtest::evaluate(view, QStringLiteral("document.title")).toString(), "between");
 
     for (qsizetype loads = 1; loads <= 2; ++loads) {
         ASSERT_NO_FATAL_FAILURE(load(between));
         ASSERT_NO_FATAL_FAILURE(load(cached));
-        EXPECT_EQ(fetches(), before + loads) << "not fetched again";
+        ASSERT_EQ(fetches().size(), before + loads) << "not fetched again";
     }
+    // The view keeps its ways on the pages after the clearing: its cookies, its settings, its links.
+    EXPECT_TRUE(fetches().last().toObject().value("headers").toObject().value("cookie").toString().contains("kept=1"));
+    EXPECT_EQ(webtest::evaluate(view, QStringLiteral("getComputedStyle(document.body).overflow")).toString(), "hidden");
+    webtest::evaluate(view, QStringLiteral("location.href = 'tsk://after'; true"));
+    ASSERT_TRUE(waitUntil([&] { return delegate.askedTexts().contains("tsk://after"); }));
 }
 
 TEST_F(SettingsTest, LogoutShowsTheLoginFormAndStopsTheMemberEngines)

@@ -5,10 +5,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QNetworkCookie>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QWebChannel>
+#include <QWebEngineCookieStore>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
@@ -331,12 +333,109 @@ WebEngineHost::Loading fromEngine(const QWebEngineLoadingInfo &info)
     return loading;
 }
 
+// Where pages load. The engine empties a profile's cache and then, whenever the emptying ends,
+// rebuilds the profile's network context under its pages: a page whose answer arrives at that
+// moment never shows it, and its view loads nothing more. So no cache is emptied under a page.
+// A clearing moves pages to a profile of their own that keeps no cache (each page at its next
+// load), and the profile with the cache is emptied once the last of its pages is gone. Cookies
+// the pages set before, and those the old pages still set, follow them.
+class PageProfiles
+{
+public:
+    static PageProfiles &instance()
+    {
+        static PageProfiles profiles;
+        return profiles;
+    }
+
+    QWebEngineProfile *current() const { return m_cacheless ? m_cacheless : QWebEngineProfile::defaultProfile(); }
+    bool isCurrent(const QWebEnginePage *page) const { return page->profile() == current(); }
+
+    void pageMade(const QWebEngineProfile *profile)
+    {
+        if (profile != QWebEngineProfile::defaultProfile())
+            return;
+        ++m_pagesWithCache;
+        if (!m_cacheUsed) {
+            m_cacheUsed = true;
+            followCookies();
+        }
+    }
+
+    void pageGone(const QWebEngineProfile *profile)
+    {
+        if (profile != QWebEngineProfile::defaultProfile() || --m_pagesWithCache > 0 || !m_cacheless)
+            return;
+        // Once the page has gone for good: the engine still holds it while its destructor runs.
+        QMetaObject::invokeMethod(
+            qApp, [] { instance().emptyCacheIfUnused(); }, Qt::QueuedConnection);
+    }
+
+    void turnCacheOff()
+    {
+        if (m_cacheless)
+            return;
+        // Off the record as the default profile, and like it for the rest of the process: the
+        // engine deletes it when it shuts down.
+        m_cacheless = new QWebEngineProfile;
+        m_cacheless->setHttpCacheType(QWebEngineProfile::NoCache);
+        for (const QNetworkCookie &cookie : std::as_const(m_cookies))
+            m_cacheless->cookieStore()->setCookie(cookie);
+        emptyCacheIfUnused();
+    }
+
+private:
+    // The cookies of the profile with the cache as they change, and after a clearing into the
+    // profile without one.
+    void followCookies()
+    {
+        QWebEngineCookieStore *store = QWebEngineProfile::defaultProfile()->cookieStore();
+        QObject::connect(store, &QWebEngineCookieStore::cookieAdded, store, [this](const QNetworkCookie &cookie) {
+            forget(cookie);
+            m_cookies.append(cookie);
+            if (m_cacheless)
+                m_cacheless->cookieStore()->setCookie(cookie);
+        });
+        QObject::connect(store, &QWebEngineCookieStore::cookieRemoved, store, [this](const QNetworkCookie &cookie) {
+            forget(cookie);
+            if (m_cacheless)
+                m_cacheless->cookieStore()->deleteCookie(cookie);
+        });
+    }
+
+    void forget(const QNetworkCookie &cookie)
+    {
+        m_cookies.removeIf([&](const QNetworkCookie &known) { return known.hasSameIdentifier(cookie); });
+    }
+
+    void emptyCacheIfUnused()
+    {
+        if (m_pagesWithCache > 0 || !m_cacheUsed || m_cacheEmptied)
+            return;
+        m_cacheEmptied = true;
+        // No page is left to set or need a cookie there; what the emptying does to them stays there.
+        QWebEngineCookieStore *store = QWebEngineProfile::defaultProfile()->cookieStore();
+        QObject::disconnect(store, nullptr, store, nullptr);
+        QWebEngineProfile::defaultProfile()->clearHttpCache();
+    }
+
+    QWebEngineProfile *m_cacheless = nullptr;
+    int m_pagesWithCache = 0;
+    bool m_cacheUsed = false;
+    bool m_cacheEmptied = false;
+    QList<QNetworkCookie> m_cookies;
+};
+
 class EnginePage final : public QWebEnginePage
 {
 public:
     EnginePage(WebEngineHost *host, QObject *parent)
-        : QWebEnginePage(QWebEngineProfile::defaultProfile(), parent), m_host(host)
-    {}
+        : QWebEnginePage(PageProfiles::instance().current(), parent), m_host(host)
+    {
+        PageProfiles::instance().pageMade(profile());
+    }
+
+    ~EnginePage() override { PageProfiles::instance().pageGone(profile()); }
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
@@ -395,37 +494,22 @@ class EngineWebPage final : public WebEnginePage
 {
 public:
     EngineWebPage(WebEngineHost *host, QWidget *parent)
-        : m_view(new QWebEngineView(parent)), m_page(new EnginePage(host, m_view)), m_channel(new QWebChannel(m_view)),
+        : m_host(host), m_view(new QWebEngineView(parent)), m_channel(new QWebChannel(m_view)),
           m_bridge(new WebEngineLinkBridge(host, m_view))
     {
-        m_page->setUrlRequestInterceptor(userAgentInterceptor());
-        QWebEngineSettings *settings = m_page->settings();
-        settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
-        settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-        settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-        m_view->setPage(m_page);
         m_view->setContextMenuPolicy(Qt::NoContextMenu);
-
         m_channel->registerObject(QStringLiteral("twkWebLinks"), m_bridge);
-        m_page->setWebChannel(m_channel, QWebEngineScript::ApplicationWorld);
-        installScripts();
-
-        QObject::connect(m_page, &QWebEnginePage::loadingChanged, m_view,
-                         [host](const QWebEngineLoadingInfo &info) { host->loadingChanged(fromEngine(info)); });
-        QObject::connect(m_page, &QWebEnginePage::loadProgress, m_view,
-                         [host](int progress) { host->loadProgress(progress); });
-        QObject::connect(m_page, &QWebEnginePage::titleChanged, m_view,
-                         [host](const QString &title) { host->pageTitleChanged(title); });
-        QObject::connect(m_page, &QWebEnginePage::contentsSizeChanged, m_view,
-                         [host](const QSizeF &size) { host->pageContentsSizeChanged(size); });
+        m_page = makePage();
+        m_view->setPage(m_page);
     }
 
     ~EngineWebPage() override
     {
-        // The page goes before the view and the channel it refers to, and tells nobody.
+        // The pages go before the view and the channel they refer to, and tell nobody: the page
+        // and one a clearing left behind that is still to be deleted.
         QObject::disconnect(m_page, nullptr, m_view, nullptr);
         m_view->setPage(nullptr);
-        delete m_page;
+        qDeleteAll(m_view->findChildren<QWebEnginePage *>(Qt::FindDirectChildrenOnly));
         delete m_view;
     }
 
@@ -436,10 +520,15 @@ public:
         QWebEngineHttpRequest request(url);
         for (const auto &[name, value] : headers)
             request.setHeader(name, value);
+        moveToCurrentProfile();
         m_page->load(request);
     }
 
-    void setHtml(const QString &html, const QUrl &baseUrl) override { m_page->setHtml(html, baseUrl); }
+    void setHtml(const QString &html, const QUrl &baseUrl) override
+    {
+        moveToCurrentProfile();
+        m_page->setHtml(html, baseUrl);
+    }
 
     void trigger(Action action) override
     {
@@ -476,24 +565,17 @@ public:
 
     void setScrollEnabled(bool enabled) override
     {
-        QWebEngineScriptCollection &scripts = m_page->scripts();
-        const QList<QWebEngineScript> existing = scripts.find(kNoScrollScriptName);
-        for (const QWebEngineScript &script : existing)
-            scripts.remove(script);
-        if (!enabled) {
-            QWebEngineScript noScroll;
-            noScroll.setName(kNoScrollScriptName);
-            noScroll.setWorldId(QWebEngineScript::ApplicationWorld);
-            noScroll.setInjectionPoint(QWebEngineScript::DocumentReady);
-            noScroll.setRunsOnSubFrames(false);
-            noScroll.setSourceCode(QString::fromUtf8(kNoScrollOn));
-            scripts.insert(noScroll);
-        }
+        m_scrollEnabled = enabled;
+        installNoScrollScript(m_page);
         m_page->runJavaScript(QString::fromUtf8(enabled ? kNoScrollOff : kNoScrollOn),
                               QWebEngineScript::ApplicationWorld);
     }
 
-    void setBackgroundColor(const QColor &color) override { m_page->setBackgroundColor(color); }
+    void setBackgroundColor(const QColor &color) override
+    {
+        m_background = color;
+        m_page->setBackgroundColor(color);
+    }
 
     void blurFocusedElement() override
     {
@@ -501,7 +583,48 @@ public:
     }
 
 private:
-    void installScripts()
+    // A page on the profile pages load in now, set up as every page of this view.
+    EnginePage *makePage()
+    {
+        auto *page = new EnginePage(m_host, m_view);
+        page->setUrlRequestInterceptor(userAgentInterceptor());
+        QWebEngineSettings *settings = page->settings();
+        settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+        settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+        settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        if (m_background.isValid())
+            page->setBackgroundColor(m_background);
+        page->setWebChannel(m_channel, QWebEngineScript::ApplicationWorld);
+        installScripts(page);
+
+        WebEngineHost *host = m_host;
+        QObject::connect(page, &QWebEnginePage::loadingChanged, m_view,
+                         [host](const QWebEngineLoadingInfo &info) { host->loadingChanged(fromEngine(info)); });
+        QObject::connect(page, &QWebEnginePage::loadProgress, m_view,
+                         [host](int progress) { host->loadProgress(progress); });
+        QObject::connect(page, &QWebEnginePage::titleChanged, m_view,
+                         [host](const QString &title) { host->pageTitleChanged(title); });
+        QObject::connect(page, &QWebEnginePage::contentsSizeChanged, m_view,
+                         [host](const QSizeF &size) { host->pageContentsSizeChanged(size); });
+        return page;
+    }
+
+    // After a clearing of the cache, the next load goes on a new page of the profile without a
+    // cache (the old page's history stays behind with it).
+    void moveToCurrentProfile()
+    {
+        if (PageProfiles::instance().isCurrent(m_page))
+            return;
+        EnginePage *old = m_page;
+        QObject::disconnect(old, nullptr, m_view, nullptr);
+        old->triggerAction(QWebEnginePage::Stop);
+        m_page = makePage();
+        m_view->setPage(m_page);
+        // Not at once: the load may be asked from within one of the old page's own signals.
+        old->deleteLater();
+    }
+
+    void installScripts(QWebEnginePage *page)
     {
         QWebEngineScript links;
         links.setName(QStringLiteral("twk-links"));
@@ -509,7 +632,7 @@ private:
         links.setInjectionPoint(QWebEngineScript::DocumentCreation);
         links.setRunsOnSubFrames(true);
         links.setSourceCode(webChannelClientScript() + QLatin1Char('\n') + QString::fromUtf8(kLinkScript));
-        m_page->scripts().insert(links);
+        page->scripts().insert(links);
 
         QWebEngineScript open;
         open.setName(QStringLiteral("twk-open"));
@@ -517,13 +640,34 @@ private:
         open.setInjectionPoint(QWebEngineScript::DocumentCreation);
         open.setRunsOnSubFrames(true);
         open.setSourceCode(QString::fromUtf8(kOpenScript));
-        m_page->scripts().insert(open);
+        page->scripts().insert(open);
+        installNoScrollScript(page);
     }
 
+    void installNoScrollScript(QWebEnginePage *page) const
+    {
+        QWebEngineScriptCollection &scripts = page->scripts();
+        const QList<QWebEngineScript> existing = scripts.find(kNoScrollScriptName);
+        for (const QWebEngineScript &script : existing)
+            scripts.remove(script);
+        if (m_scrollEnabled)
+            return;
+        QWebEngineScript noScroll;
+        noScroll.setName(kNoScrollScriptName);
+        noScroll.setWorldId(QWebEngineScript::ApplicationWorld);
+        noScroll.setInjectionPoint(QWebEngineScript::DocumentReady);
+        noScroll.setRunsOnSubFrames(false);
+        noScroll.setSourceCode(QString::fromUtf8(kNoScrollOn));
+        scripts.insert(noScroll);
+    }
+
+    WebEngineHost *m_host;
     QWebEngineView *m_view;
-    EnginePage *m_page;
     QWebChannel *m_channel;
     WebEngineLinkBridge *m_bridge;
+    EnginePage *m_page = nullptr;
+    bool m_scrollEnabled = true;
+    QColor m_background;
 };
 
 } // namespace
@@ -552,12 +696,7 @@ public:
         return std::make_unique<EngineWebPage>(host, parent);
     }
 
-    void clearHttpCache() override
-    {
-        QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
-        profile->clearHttpCache();
-        profile->setHttpCacheType(QWebEngineProfile::NoCache);
-    }
+    void clearHttpCache() override { PageProfiles::instance().turnCacheOff(); }
 };
 
 #include "webenginemodule.moc"
