@@ -278,13 +278,15 @@ TEST_F(SettingsTest, ClearingEmptiesTheWebPagesCacheForGood)
     ASSERT_NO_FATAL_FAILURE(load(cached));
     const qsizetype before = fetches().size();
 
-    // A load in flight while the clearing runs: its answer comes once the clearing has ended.
+    // A load in flight while the clearing runs: its answer comes once the clearing has ended. Its
+    // page shows the cached page as an image, from the cache the page was asked in.
+    const QString held = webtest::rawPage(stub().baseUrl(), "<img src=\"" + cached + "\">", QStringLiteral("held"));
     ASSERT_TRUE(
-        stub().setFault(QStringLiteral("web/page"),
+        stub().setFault(QStringLiteral("web/raw"),
                         QJsonObject{{"action", "hold"}, {"times", 1}, {"contentType", "text/html;charset=utf-8"}}));
-    const qsizetype pagesAsked = stub().requests(QStringLiteral("web/page")).size();
-    view->loadRequest(between);
-    ASSERT_TRUE(waitUntil([&] { return stub().requests(QStringLiteral("web/page")).size() > pagesAsked; }));
+    const qsizetype rawAsked = stub().requests(QStringLiteral("web/raw")).size();
+    view->loadRequest(held);
+    ASSERT_TRUE(waitUntil([&] { return stub().requests(QStringLiteral("web/raw")).size() > rawAsked; }));
     ASSERT_NO_FATAL_FAILURE(openSettings());
     ASSERT_NO_FATAL_FAILURE(tapRow(1, 0));
     ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }));
@@ -292,12 +294,16 @@ TEST_F(SettingsTest, ClearingEmptiesTheWebPagesCacheForGood)
     ASSERT_TRUE(waitUntil([&] { return !settings->isCleaning(); }));
     ASSERT_TRUE(stub().answerHeld());
     ASSERT_TRUE(webtest::waitForLoad(view)) << "the load across the clearing";
-    EXPECT_EQ(webtest::evaluate(view, QStringLiteral("document.title")).toString(), "between");
+    EXPECT_EQ(webtest::evaluate(view, QStringLiteral("document.title")).toString(), "held");
 
+    // Loaded again, that page's image no longer comes from the cache.
+    view->reload();
+    ASSERT_TRUE(webtest::waitForLoad(view)) << "the reload";
+    ASSERT_EQ(fetches().size(), before + 1) << "the reload's image not fetched again";
     for (qsizetype loads = 1; loads <= 2; ++loads) {
         ASSERT_NO_FATAL_FAILURE(load(between));
         ASSERT_NO_FATAL_FAILURE(load(cached));
-        ASSERT_EQ(fetches().size(), before + loads) << "not fetched again";
+        ASSERT_EQ(fetches().size(), before + 1 + loads) << "not fetched again";
     }
     // The view keeps its ways on the pages after the clearing: its cookies, its settings, its links.
     EXPECT_TRUE(fetches().last().toObject().value("headers").toObject().value("cookie").toString().contains("kept=1"));

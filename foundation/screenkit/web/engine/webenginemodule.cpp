@@ -540,6 +540,8 @@ public:
             m_page->triggerAction(QWebEnginePage::Forward);
             break;
         case Action::Reload:
+            if (reloadsOnCurrentProfile())
+                break;
             m_page->triggerAction(QWebEnginePage::Reload);
             break;
         case Action::Stop:
@@ -622,6 +624,24 @@ private:
         m_view->setPage(m_page);
         // Not at once: the load may be asked from within one of the old page's own signals.
         old->deleteLater();
+    }
+
+    // A page a clearing left on the profile with the cache loads its address again on a page
+    // without one. Markup set by hand has no address to load: it reloads where it is.
+    bool reloadsOnCurrentProfile()
+    {
+        // Markup's document shows its base address but was asked for as data.
+        const QUrl url = m_page->url();
+        if (PageProfiles::instance().isCurrent(m_page) || !isWeb(url) || !isWeb(m_page->requestedUrl()))
+            return false;
+        moveToCurrentProfile();
+        m_page->load(url);
+        return true;
+    }
+
+    static bool isWeb(const QUrl &url)
+    {
+        return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
     }
 
     void installScripts(QWebEnginePage *page)
