@@ -203,6 +203,73 @@ TEST_F(SettingsTest, TheRowsAndTheirScreens)
     }
 }
 
+// The web pages' cache lives in the engine: a clearing empties it, and no page is cached after
+// it for the rest of the process, in the views already open too. It never empties a cache under
+// a load: the engine rebuilds a cache's connections when an emptying ends, and a load whose
+// answer arrived at that moment never finished, nor did any later load of its view.
+// The first clearing of the program: it comes before the other test that clears.
+TEST_F(SettingsTest, ClearingEmptiesTheWebPagesCacheForGood)
+{
+    const QString cached =
+        stub().baseUrl().toString() + "web/cached?run=" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const auto fetches = [&] { return stub().requests(QStringLiteral("web/cached")); };
+    RecordingWebDelegate delegate;
+    QWidget host;
+    host.resize(375, 600);
+    auto *view = new WebView(&host);
+    view->setDelegate(&delegate);
+    view->resize(host.size());
+    view->setScrollEnabled(false);
+    host.show();
+    const auto load = [&](const QString &url) {
+        view->loadRequest(url);
+        ASSERT_TRUE(webtest::waitForLoad(view)) << url.toStdString();
+    };
+    const QString between = webtest::plainPage(stub().baseUrl(), QStringLiteral("between"));
+    ASSERT_NO_FATAL_FAILURE(load(
+        webtest::rawPage(stub().baseUrl(), QStringLiteral("<script>document.cookie = 'kept=1; path=/';</script>"))));
+    // Cached for an hour.
+    ASSERT_NO_FATAL_FAILURE(load(cached));
+    ASSERT_NO_FATAL_FAILURE(load(between));
+    ASSERT_NO_FATAL_FAILURE(load(cached));
+    ASSERT_EQ(fetches().size(), 1) << "no cache: a clearing came earlier in this program";
+
+    // A load in flight while the clearing runs: its answer comes once the clearing has ended. Its
+    // page shows the cached page as an image, from the cache the page was asked in.
+    const QString held = webtest::rawPage(stub().baseUrl(), "<img src=\"" + cached + "\">", QStringLiteral("held"));
+    ASSERT_TRUE(
+        stub().setFault(QStringLiteral("web/raw"),
+                        QJsonObject{{"action", "hold"}, {"times", 1}, {"contentType", "text/html;charset=utf-8"}}));
+    const qsizetype rawAsked = stub().requests(QStringLiteral("web/raw")).size();
+    view->loadRequest(held);
+    ASSERT_TRUE(waitUntil([&] { return stub().requests(QStringLiteral("web/raw")).size() > rawAsked; }));
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    ASSERT_NO_FATAL_FAILURE(tapRow(1, 0));
+    ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }));
+    ASSERT_TRUE(tapModalButton("确定"));
+    ASSERT_TRUE(waitUntil([&] { return !settings->isCleaning(); }));
+    ASSERT_TRUE(stub().answerHeld());
+    ASSERT_TRUE(webtest::waitForLoad(view)) << "the load across the clearing";
+    EXPECT_EQ(webtest::evaluate(view, QStringLiteral("document.title")).toString(), "held");
+
+    ASSERT_EQ(fetches().size(), 1) << "the image came from the cache";
+
+    // Loaded again, that page's image no longer does.
+    view->reload();
+    ASSERT_TRUE(webtest::waitForLoad(view)) << "the reload";
+    ASSERT_EQ(fetches().size(), 2) << "the reload's image not fetched again";
+    for (qsizetype loads = 1; loads <= 2; ++loads) {
+        ASSERT_NO_FATAL_FAILURE(load(between));
+        ASSERT_NO_FATAL_FAILURE(load(cached));
+        ASSERT_EQ(fetches().size(), 2 + loads) << "not fetched again";
+    }
+    // The view keeps its ways on the pages after the clearing: its cookies, its settings, its links.
+    EXPECT_TRUE(fetches().last().toObject().value("headers").toObject().value("cookie").toString().contains("kept=1"));
+    EXPECT_EQ(webtest::evaluate(view, QStringLiteral("getComputedStyle(document.body).overflow")).toString(), "hidden");
+    webtest::evaluate(view, QStringLiteral("location.href = 'tsk://after'; true"));
+    ASSERT_TRUE(waitUntil([&] { return delegate.askedTexts().contains("tsk://after"); }));
+}
+
 TEST_F(SettingsTest, TheCacheIsMeasuredOnceAndClearedInsideItsFolder)
 {
     QTemporaryDir outside;
@@ -248,68 +315,6 @@ TEST_F(SettingsTest, TheCacheIsMeasuredOnceAndClearedInsideItsFolder)
     EXPECT_EQ(RemoteImageLoader::shared().diskCacheSize(), 0);
     EXPECT_EQ(rows(), expectedRows("0.0")) << "the kept entries are not the member's to clear";
     saveScreen("me_settings_cleared");
-}
-
-// The web pages' cache lives in the engine: a clearing empties it, and no page is cached after
-// it for the rest of the process, in the views already open too. It never empties a cache under
-// a load: the engine rebuilds a cache's connections when an emptying ends, and a load whose
-// answer arrived at that moment never finished, nor did any later load of its view.
-TEST_F(SettingsTest, ClearingEmptiesTheWebPagesCacheForGood)
-{
-    const QString cached =
-        stub().baseUrl().toString() + "web/cached?run=" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const auto fetches = [&] { return stub().requests(QStringLiteral("web/cached")); };
-    RecordingWebDelegate delegate;
-    QWidget host;
-    host.resize(375, 600);
-    auto *view = new WebView(&host);
-    view->setDelegate(&delegate);
-    view->resize(host.size());
-    view->setScrollEnabled(false);
-    host.show();
-    const auto load = [&](const QString &url) {
-        view->loadRequest(url);
-        ASSERT_TRUE(webtest::waitForLoad(view)) << url.toStdString();
-    };
-    const QString between = webtest::plainPage(stub().baseUrl(), QStringLiteral("between"));
-    ASSERT_NO_FATAL_FAILURE(load(
-        webtest::rawPage(stub().baseUrl(), QStringLiteral("<script>document.cookie = 'kept=1; path=/';</script>"))));
-    // Cached for an hour, unless a clearing in this process came first.
-    ASSERT_NO_FATAL_FAILURE(load(cached));
-    const qsizetype before = fetches().size();
-
-    // A load in flight while the clearing runs: its answer comes once the clearing has ended. Its
-    // page shows the cached page as an image, from the cache the page was asked in.
-    const QString held = webtest::rawPage(stub().baseUrl(), "<img src=\"" + cached + "\">", QStringLiteral("held"));
-    ASSERT_TRUE(
-        stub().setFault(QStringLiteral("web/raw"),
-                        QJsonObject{{"action", "hold"}, {"times", 1}, {"contentType", "text/html;charset=utf-8"}}));
-    const qsizetype rawAsked = stub().requests(QStringLiteral("web/raw")).size();
-    view->loadRequest(held);
-    ASSERT_TRUE(waitUntil([&] { return stub().requests(QStringLiteral("web/raw")).size() > rawAsked; }));
-    ASSERT_NO_FATAL_FAILURE(openSettings());
-    ASSERT_NO_FATAL_FAILURE(tapRow(1, 0));
-    ASSERT_TRUE(waitUntil([] { return showingModal() != nullptr; }));
-    ASSERT_TRUE(tapModalButton("确定"));
-    ASSERT_TRUE(waitUntil([&] { return !settings->isCleaning(); }));
-    ASSERT_TRUE(stub().answerHeld());
-    ASSERT_TRUE(webtest::waitForLoad(view)) << "the load across the clearing";
-    EXPECT_EQ(webtest::evaluate(view, QStringLiteral("document.title")).toString(), "held");
-
-    // Loaded again, that page's image no longer comes from the cache.
-    view->reload();
-    ASSERT_TRUE(webtest::waitForLoad(view)) << "the reload";
-    ASSERT_EQ(fetches().size(), before + 1) << "the reload's image not fetched again";
-    for (qsizetype loads = 1; loads <= 2; ++loads) {
-        ASSERT_NO_FATAL_FAILURE(load(between));
-        ASSERT_NO_FATAL_FAILURE(load(cached));
-        ASSERT_EQ(fetches().size(), before + 1 + loads) << "not fetched again";
-    }
-    // The view keeps its ways on the pages after the clearing: its cookies, its settings, its links.
-    EXPECT_TRUE(fetches().last().toObject().value("headers").toObject().value("cookie").toString().contains("kept=1"));
-    EXPECT_EQ(webtest::evaluate(view, QStringLiteral("getComputedStyle(document.body).overflow")).toString(), "hidden");
-    webtest::evaluate(view, QStringLiteral("location.href = 'tsk://after'; true"));
-    ASSERT_TRUE(waitUntil([&] { return delegate.askedTexts().contains("tsk://after"); }));
 }
 
 TEST_F(SettingsTest, LogoutShowsTheLoginFormAndStopsTheMemberEngines)
