@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #ifdef Q_OS_LINUX
+#include <cerrno>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -43,18 +44,10 @@ QThreadPool *globalPool()
 // pool got so small a share on a fully loaded one that replies went unanswered for over a minute.
 constexpr int kGlobalQueueNice = 5;
 
-void lowerThisThread()
-{
-#ifdef Q_OS_LINUX
-    // Linux schedules threads, and setpriority takes a thread id.
-    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kGlobalQueueNice);
-#endif
-}
-
 // Runs fn on the calling pool thread, lowered once.
 void runLowered(const std::function<void()> &fn)
 {
-    thread_local const bool lowered = (lowerThisThread(), true);
+    thread_local const bool lowered = (lowerToGlobalQueuePriority(), true);
     Q_UNUSED(lowered)
     fn();
 }
@@ -65,6 +58,19 @@ int toMilliseconds(double seconds)
 }
 
 } // namespace
+
+void lowerToGlobalQueuePriority()
+{
+#ifdef Q_OS_LINUX
+    // Linux schedules threads, and setpriority takes a thread id. A thread already lower (started
+    // by a lowered one, or in a process started lower) stays where it is.
+    const auto thread = id_t(syscall(SYS_gettid));
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0 && current < kGlobalQueueNice)
+        setpriority(PRIO_PROCESS, thread, kGlobalQueueNice);
+#endif
+}
 
 bool isMainThread()
 {

@@ -17,6 +17,12 @@ void dispatchMain(std::function<void()> fn);
 // of the main thread must hop back with dispatchMain.
 void dispatchGlobal(std::function<void()> fn);
 
+// Lowers the calling thread to the global queue's priority, a little below the main thread, for a
+// thread of the client's own that does work of the global queue's kind (taking in large replies).
+// A thread already lower is not raised (on Linux only a privileged process may), and a thread it
+// starts afterwards starts at its priority.
+void lowerToGlobalQueuePriority();
+
 // Runs fn on the main thread after the given delay.
 void dispatchAfter(double seconds, std::function<void()> fn);
 

@@ -235,11 +235,15 @@ BackgroundPool &decodingPool()
 // the reads and one for the writes: every reply is read on that thread, decoded on the decoding
 // pool, and only the decoded value goes to the main thread. Writes have a thread of their own so
 // that a write asked while large replies arrive does not wait for the reads' thread to take in
-// their bytes (Qt's HTTP thread asks the manager's thread for a body, too). The threads start with
-// the first request, mostly from the global queue, and keep its priority (as do Qt's HTTP threads
-// they start): a little below the main thread, and no further, since they mostly wait for their
-// sockets and one far below the other processes' would leave transfers waiting, and timing out,
-// on a busy machine.
+// their bytes (Qt's HTTP thread asks the manager's thread for a body, too). The threads are
+// started from the main thread as the client is made, and Qt's HTTP threads from them, each at its
+// starter's priority. The writes' thread keeps the main thread's, so that at each hop of a write
+// (the writes' thread, its HTTP thread, the body asked for and handed over) a core goes to it
+// before the reads' work. The reads' thread lowers itself to the global queue's priority, a little
+// below the main thread, and no further, since it mostly waits for its sockets and one far below
+// the other processes' would leave transfers waiting, and timing out, on a busy machine. A client
+// first asked for off the main thread starts them at the main thread's next turn, or with its first
+// request if that comes first (on the thread that built it: both then at the global queue's).
 class NetServiceEngine::Transfers final : public QObject
 {
 public:
@@ -341,11 +345,17 @@ NetServiceEngine *NetServiceEngine::sharedInstance()
         auto *e = new NetServiceEngine;
         if (auto *app = QCoreApplication::instance()) {
             e->moveToThread(app->thread());
-            if (isMainThread())
+            // The network threads are started on the main thread, at its priority (see
+            // Transfers); a request asked before that starts them where it is built.
+            const auto startOnMainThread = [e] {
                 e->watchScreen();
+                QMutexLocker lock(&e->m_transfersMutex);
+                e->startNetworkThreads();
+            };
+            if (isMainThread())
+                startOnMainThread();
             else
-                QMetaObject::invokeMethod(
-                    e, [e] { e->watchScreen(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(e, startOnMainThread, Qt::QueuedConnection);
         }
         // The network thread must be gone before the application object is; once this has run,
         // no request is sent any more.
@@ -722,25 +732,7 @@ bool NetServiceEngine::handToNetwork(BuiltRequest &built, ServiceSuccess &succes
     // the network threads again.
     if (m_ending || !QCoreApplication::instance())
         return false;
-    if (!m_transfers[0]) {
-        // Both at once: the first write then finds its manager made.
-        for (const RequestKind kind : {RequestKind::Read, RequestKind::Write}) {
-            auto *thread = new QThread;
-            thread->setObjectName(kind == RequestKind::Read ? QStringLiteral("twk-network")
-                                                            : QStringLiteral("twk-writes"));
-            // Asked first from a thread of the global queue, which may end long before the
-            // thread object does.
-            thread->moveToThread(QCoreApplication::instance()->thread());
-            auto *transfers = new Transfers(this, kind);
-            transfers->moveToThread(thread);
-            connect(thread, &QThread::finished, transfers, &QObject::deleteLater);
-            QMetaObject::invokeMethod(
-                transfers, [transfers] { transfers->prepare(); }, Qt::QueuedConnection);
-            thread->start();
-            m_networkThreads[int(kind)] = thread;
-            m_transfers[int(kind)] = transfers;
-        }
-    }
+    startNetworkThreads();
     // Posted while the lock is held: the stop takes the transfers objects away under the same
     // lock before it destroys them, so this one is alive here.
     Transfers *network = m_transfers[int(built.kind)];
@@ -751,6 +743,29 @@ bool NetServiceEngine::handToNetwork(BuiltRequest &built, ServiceSuccess &succes
         },
         Qt::QueuedConnection);
     return true;
+}
+
+void NetServiceEngine::startNetworkThreads()
+{
+    // Never again once the application has begun to end.
+    if (m_transfers[0] || m_ending || !QCoreApplication::instance())
+        return;
+    // Both at once: the first write then finds its manager made.
+    for (const RequestKind kind : {RequestKind::Read, RequestKind::Write}) {
+        auto *thread = new QThread;
+        thread->setObjectName(kind == RequestKind::Read ? QStringLiteral("twk-network") : QStringLiteral("twk-writes"));
+        // Maybe started from a thread of the global queue, which may end long before the thread
+        // object does.
+        thread->moveToThread(QCoreApplication::instance()->thread());
+        auto *transfers = new Transfers(this, kind);
+        transfers->moveToThread(thread);
+        connect(thread, &QThread::finished, transfers, &QObject::deleteLater);
+        QMetaObject::invokeMethod(
+            transfers, [transfers] { transfers->prepare(); }, Qt::QueuedConnection);
+        thread->start();
+        m_networkThreads[int(kind)] = thread;
+        m_transfers[int(kind)] = transfers;
+    }
 }
 
 void NetServiceEngine::stopNetworkThread()
@@ -809,6 +824,8 @@ void NetServiceEngine::Transfers::prepare()
         makeSpareWriteManager(false);
         return;
     }
+    // Before its managers start their HTTP threads, which start at its priority.
+    lowerToGlobalQueuePriority();
     while (m_readManagers.size() < size_t(kReadManagersAhead))
         m_readManagers.push_back(ReadManager{new QNetworkAccessManager(this), {}, false});
 }

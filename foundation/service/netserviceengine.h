@@ -73,7 +73,9 @@ struct BuiltRequest
 // one for writes, where the bodies are read, so only the decoded reply reaches the main thread
 // and a burst of large replies never holds it. Replies are decoded on a pool of their own, and a
 // write never waits for the bytes of large reads to be taken in, so a request never waits for the
-// replies of others to be read or decoded: it only shares the processors with that work.
+// replies of others to be read or decoded: it only shares the processors with that work, which runs
+// below the writes (the reads' thread and the decoding pool at the global queue's priority, a little
+// below the main thread; the writes' thread at the main thread's).
 //
 // How a request travels depends on its kind (requestkinds.h), not on its method. A read keeps
 // its connection alive for the next read, and Qt sends it again when the connection closed under
@@ -203,9 +205,12 @@ private:
         ServiceSuccess success;
         ServiceFailure failure;
     };
-    // Hands a built request to the network thread of its kind; both are started on first use.
-    // False once the application has begun to end: the request is then not sent.
+    // Hands a built request to the network thread of its kind, starting both if the main thread
+    // has not yet. False once the application has begun to end: the request is then not sent.
     bool handToNetwork(BuiltRequest &built, ServiceSuccess &success, ServiceFailure &failure);
+    // Starts both network threads unless they run or the application is ending; with
+    // m_transfersMutex held.
+    void startNetworkThreads();
     static void stopNetworkThread();
 
     // The network threads, their transfers objects (by kind: reads, writes) and whether they may

@@ -16,6 +16,11 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -48,6 +53,51 @@ TEST(Dispatch, AfterWaitsAndSkipsAGoneContext)
     EXPECT_GE(timer.elapsed(), 180);
     EXPECT_FALSE(contextRan);
 }
+
+#ifdef Q_OS_LINUX
+// The nice value of the calling thread (Linux schedules threads).
+int niceOfThisThread()
+{
+    return getpriority(PRIO_PROCESS, 0);
+}
+
+// A thread of the client's own lowered to the global queue's priority runs where the global
+// queue's threads run, below the main thread; one already lower is never raised to it.
+TEST(Dispatch, AThreadLowersToTheGlobalQueueAndNeverRises)
+{
+    const int mainNice = niceOfThisThread();
+    constexpr int unknown = -100;
+    std::atomic<int> global = unknown;
+    dispatchGlobal([&] { global = niceOfThisThread(); });
+    ASSERT_TRUE(waitUntil([&] { return global != unknown; }));
+    if (global <= mainNice)
+        GTEST_SKIP() << "the tests already run as low as the global queue";
+
+    struct Case
+    {
+        const char *name;
+        int startsAt; // the thread's nice value before it is lowered; unknown: the main thread's
+        int expected; // unknown: the global queue's
+    };
+    const Case cases[] = {
+        {"from the main thread's priority", unknown, unknown},
+        {"from the global queue's", global, unknown},
+        {"from below the global queue", global + 3, global + 3},
+    };
+    for (const Case &c : cases) {
+        int lowered = unknown;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            if (c.startsAt != unknown)
+                setpriority(PRIO_PROCESS, 0, c.startsAt);
+            lowerToGlobalQueuePriority();
+            lowered = niceOfThisThread();
+        }));
+        thread->start();
+        thread->wait();
+        EXPECT_EQ(lowered, c.expected == unknown ? int(global) : c.expected) << c.name;
+    }
+}
+#endif
 
 TEST(NotificationCenterTest, DeliversByNameWithObjectAndUserInfo)
 {

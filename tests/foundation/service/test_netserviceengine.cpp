@@ -24,6 +24,10 @@
 #include <cstdlib>
 #include <optional>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 class NetServiceEngineTest : public StubServiceTest
@@ -514,6 +518,60 @@ TEST_F(NetServiceEngineTest, LargeReplyDecodes)
     ASSERT_TRUE(outcome->succeeded);
     EXPECT_GT(outcome->reply.toMap().value("data").toMap().value("items").toList().size(), 1000);
 }
+
+#ifdef Q_OS_LINUX
+// The nice values of the process's threads whose name starts with prefix.
+QList<int> niceOfThreads(const QString &prefix)
+{
+    QList<int> values;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).startsWith(prefix))
+            values.append(getpriority(PRIO_PROCESS, id_t(task.toInt())));
+    }
+    return values;
+}
+
+// A write asked while large replies arrive gets a core before the threads taking them in and
+// decoding them: the writes' thread, and the HTTP threads Qt starts from it, run at the main
+// thread's priority although requests are built on the global queue; the reads' thread and its
+// HTTP threads at the global queue's, below it, as the decoding pool.
+TEST_F(NetServiceEngineTest, WritesGoAboveTheRepliesTakenIn)
+{
+    const int mainNice = getpriority(PRIO_PROCESS, 0);
+    std::atomic<int> globalNice = -100;
+    dispatchGlobal([&] { globalNice = getpriority(PRIO_PROCESS, 0); });
+    ASSERT_TRUE(waitUntil([&] { return globalNice != -100; }));
+    if (globalNice <= mainNice)
+        GTEST_SKIP() << "the tests already run as low as the global queue";
+    // Bound requests, as screens ask them: built on the global queue.
+    QObject context;
+    int answered = 0;
+    for (const QString &path : {QStringLiteral("web/load_ad"), QStringLiteral("__echo")}) {
+        NetServiceEngine::sharedInstance()->postPath(
+            &context, path, {}, [&](const ServiceEnvelope &) { ++answered; },
+            [&](const ServiceError &) { ++answered; });
+    }
+    ASSERT_TRUE(waitUntil([&] { return answered == 2; }));
+    const QList<int> writes = niceOfThreads(QStringLiteral("twk-writes"));
+    const QList<int> reads = niceOfThreads(QStringLiteral("twk-network"));
+    const QList<int> decoding = niceOfThreads(QStringLiteral("twk-decoding"));
+    ASSERT_EQ(writes.size(), 1);
+    ASSERT_EQ(reads.size(), 1);
+    ASSERT_FALSE(decoding.isEmpty());
+    EXPECT_EQ(writes.first(), mainNice);
+    EXPECT_EQ(reads.first(), globalNice);
+    for (const int nice : decoding)
+        EXPECT_EQ(nice, globalNice);
+    // Qt's HTTP threads (a read's and the waiting write manager's at least) are at one of the two.
+    const QList<int> http = niceOfThreads(QStringLiteral("QNetworkAccess"));
+    EXPECT_TRUE(http.contains(mainNice));
+    EXPECT_TRUE(http.contains(globalNice));
+    for (const int nice : http)
+        EXPECT_TRUE(nice == mainNice || nice == globalNice) << nice;
+}
+#endif
 
 // The call screens make: started off the main thread, its envelope comes back on it.
 TEST_F(NetServiceEngineTest, BoundRequestsHandTheEnvelopeToTheMainThread)
