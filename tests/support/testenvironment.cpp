@@ -34,22 +34,19 @@ void prepareTestProcess()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    // Chromium's renderers come from its zygote, as in the application (without it each renderer
-    // loads and relocates the whole web engine again: nearly half the web tests' processor time).
-    // The zygote and its renderers end with the test process, a crashed one included. Not under
-    // the address sanitizer: there, page loads that need a new renderer (another site, a frame of
-    // one) stalled now and then with the zygote (twice in three runs of the suite, never in the
-    // normal tree), so each renderer is started on its own, as before.
-    // Chromium grants that only without its sandbox (as root the web engine loader turns it off).
+    // Each renderer is started on its own, not forked from Chromium's zygote as in the application
+    // (at the price of loading and relocating the web engine again for each: nearly half the web
+    // tests' processor time). Without its sandbox (as root), the zygote now and then stopped
+    // reading its requests on a loaded machine: a fork request lay unread on its socket while the
+    // browser waited for the answer, so a page that needed a new renderer (another site, or the
+    // first page of a view) was answered by the server and never shown, and its view showed
+    // nothing more. Chromium allows this only without its sandbox (as root the web engine loader
+    // turns it off).
     const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     const bool noSandbox =
         geteuid() == 0 || qgetenv("QTWEBENGINE_DISABLE_SANDBOX") == "1" || flags.contains("--no-sandbox");
     if (noSandbox && !flags.contains("--no-zygote"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --no-zygote");
-#endif
-#endif
 }
 
 TestEnvironment::TestEnvironment() : m_dir(std::make_unique<QTemporaryDir>())
