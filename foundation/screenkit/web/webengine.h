@@ -108,6 +108,13 @@ public:
 #define WebEngineModule_iid "org.twk.WebEngineModule/1"
 Q_DECLARE_INTERFACE(WebEngineModule, WebEngineModule_iid)
 
+// Whether the scheme is one the web view loads (http or https, in any case).
+inline bool isWebScheme(const QString &scheme)
+{
+    return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+           || scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
 // The module, loaded and initialised on the first call; nullptr (logged) when it cannot be
 // loaded, and then every web view stays empty and reports its loads as failed.
 WebEngineModule *webEngineModule();

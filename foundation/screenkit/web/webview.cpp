@@ -18,12 +18,6 @@
 
 namespace {
 
-bool isWebScheme(const QString &scheme)
-{
-    return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
-           || scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-}
-
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
     const QString scheme = a.scheme().toLower();

@@ -632,16 +632,12 @@ private:
     {
         // Markup's document shows its base address but was asked for as data.
         const QUrl url = m_page->url();
-        if (PageProfiles::instance().isCurrent(m_page) || !isWeb(url) || !isWeb(m_page->requestedUrl()))
+        if (PageProfiles::instance().isCurrent(m_page) || !isWebScheme(url.scheme())
+            || !isWebScheme(m_page->requestedUrl().scheme()))
             return false;
         moveToCurrentProfile();
         m_page->load(url);
         return true;
-    }
-
-    static bool isWeb(const QUrl &url)
-    {
-        return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
     }
 
     void installScripts(QWebEnginePage *page)
