@@ -10,6 +10,7 @@
 
 #ifdef Q_OS_LINUX
 #include <cerrno>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -44,6 +45,10 @@ QThreadPool *globalPool()
 // pool got so small a share on a fully loaded one that replies went unanswered for over a minute.
 constexpr int kGlobalQueueNice = 5;
 
+// The turn on a core a thread that only passes requests on asks for: the shortest Linux grants
+// (the usual is about 3 ms).
+constexpr quint64 kShortTurnNs = 100 * 1000;
+
 // Runs fn on the calling pool thread, lowered once.
 void runLowered(const std::function<void()> &fn)
 {
@@ -51,6 +56,35 @@ void runLowered(const std::function<void()> &fn)
     Q_UNUSED(lowered)
     fn();
 }
+
+#ifdef Q_OS_LINUX
+// sched_setattr's argument, which glibc does not declare.
+struct SchedulingAttributes
+{
+    quint32 size = sizeof(SchedulingAttributes);
+    quint32 policy = 0;
+    quint64 flags = 0;
+    qint32 nice = 0;
+    quint32 priority = 0;
+    quint64 runtime = 0; // under the normal policy: the turn the thread asks for, 0 for the usual
+    quint64 deadline = 0;
+    quint64 period = 0;
+};
+
+// Sets the calling thread's turn on a core, keeping its nice value; only under the normal policy.
+void setTurn(quint64 nanoseconds)
+{
+    const auto thread = pid_t(syscall(SYS_gettid));
+    SchedulingAttributes attributes;
+    if (syscall(SYS_sched_getattr, thread, &attributes, unsigned(sizeof attributes), 0u) != 0
+        || attributes.policy != SCHED_OTHER || attributes.runtime == nanoseconds)
+        return;
+    attributes.size = sizeof attributes;
+    attributes.flags = 0;
+    attributes.runtime = nanoseconds;
+    syscall(SYS_sched_setattr, thread, &attributes, 0u);
+}
+#endif
 
 int toMilliseconds(double seconds)
 {
@@ -69,6 +103,15 @@ void lowerToGlobalQueuePriority()
     const int current = getpriority(PRIO_PROCESS, thread);
     if (errno == 0 && current < kGlobalQueueNice)
         setpriority(PRIO_PROCESS, thread, kGlobalQueueNice);
+    // Started by a thread that takes short turns, it takes the usual ones: its work is long.
+    setTurn(0);
+#endif
+}
+
+void takeShortTurns()
+{
+#ifdef Q_OS_LINUX
+    setTurn(kShortTurnNs);
 #endif
 }
 

@@ -23,6 +23,13 @@ void dispatchGlobal(std::function<void()> fn);
 // starts afterwards starts at its priority.
 void lowerToGlobalQueuePriority();
 
+// Asks for short turns on a core for the calling thread, which only wakes for a moment at a time
+// to pass something on: woken while the cores are busy, it takes one at once instead of waiting
+// for the running thread's turn to end (Linux 6.12 and later; elsewhere nothing changes). Its
+// share of the processors stays what its priority gives it; a thread it starts inherits it, and
+// lowerToGlobalQueuePriority() gives it back the usual turns.
+void takeShortTurns();
+
 // Runs fn on the main thread after the given delay.
 void dispatchAfter(double seconds, std::function<void()> fn);
 

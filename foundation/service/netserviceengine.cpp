@@ -239,11 +239,15 @@ BackgroundPool &decodingPool()
 // started from the main thread as the client is made, and Qt's HTTP threads from them, each at its
 // starter's priority. The writes' thread keeps the main thread's, so that at each hop of a write
 // (the writes' thread, its HTTP thread, the body asked for and handed over) a core goes to it
-// before the reads' work. The reads' thread lowers itself to the global queue's priority, a little
-// below the main thread, and no further, since it mostly waits for its sockets and one far below
-// the other processes' would leave transfers waiting, and timing out, on a busy machine. A client
-// first asked for off the main thread starts them at the main thread's next turn, or with its first
-// request if that comes first (on the thread that built it: both then at the global queue's).
+// before the reads' work; and it takes short turns, as its HTTP threads do after it, so that the
+// core goes to it as it wakes rather than when the running thread's turn ends (on two cores busy
+// taking in and decoding large replies, a write asked meanwhile reached the service in a median
+// 2.0 times its idle time instead of 2.3). The reads' thread lowers itself to the global queue's
+// priority, a little below the main thread, and no further, since it mostly waits for its sockets
+// and one far below the other processes' would leave transfers waiting, and timing out, on a busy
+// machine. A client first asked for off the main thread starts them at the main thread's next turn,
+// or with its first request if that comes first (on the thread that built it: both then at the
+// global queue's).
 class NetServiceEngine::Transfers final : public QObject
 {
 public:
@@ -821,6 +825,8 @@ void NetServiceEngine::Transfers::prepare()
     if (m_closed)
         return;
     if (m_kind == RequestKind::Write) {
+        // Before the spare's HTTP thread, which inherits them.
+        takeShortTurns();
         makeSpareWriteManager(false);
         return;
     }

@@ -75,7 +75,8 @@ struct BuiltRequest
 // write never waits for the bytes of large reads to be taken in, so a request never waits for the
 // replies of others to be read or decoded: it only shares the processors with that work, which runs
 // below the writes (the reads' thread and the decoding pool at the global queue's priority, a little
-// below the main thread; the writes' thread at the main thread's).
+// below the main thread; the writes' thread at the main thread's, taking short turns on a core so
+// that it and its HTTP threads wake at once where that work keeps the cores busy).
 //
 // How a request travels depends on its kind (requestkinds.h), not on its method. A read keeps
 // its connection alive for the next read, and Qt sends it again when the connection closed under

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #ifdef Q_OS_LINUX
@@ -520,23 +521,40 @@ TEST_F(NetServiceEngineTest, LargeReplyDecodes)
 }
 
 #ifdef Q_OS_LINUX
-// The nice values of the process's threads whose name starts with prefix.
-QList<int> niceOfThreads(const QString &prefix)
+// How the scheduler treats one of the process's threads.
+struct ThreadScheduling
 {
-    QList<int> values;
+    int nice = 0;
+    qint64 turn = -1; // its turn on a core in nanoseconds, -1 where the kernel does not list it
+};
+
+// The scheduling of the process's threads whose name starts with prefix.
+QList<ThreadScheduling> schedulingOfThreads(const QString &prefix)
+{
+    QList<ThreadScheduling> values;
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).startsWith(prefix))
-            values.append(getpriority(PRIO_PROCESS, id_t(task.toInt())));
+        if (!comm.open(QIODevice::ReadOnly) || !QString::fromUtf8(comm.readAll()).startsWith(prefix))
+            continue;
+        ThreadScheduling thread{getpriority(PRIO_PROCESS, id_t(task.toInt())), -1};
+        QFile sched(tasks.filePath(task + QStringLiteral("/sched")));
+        if (sched.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : sched.readAll().split('\n')) {
+                if (line.startsWith("se.slice"))
+                    thread.turn = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+            }
+        }
+        values.append(thread);
     }
     return values;
 }
 
 // A write asked while large replies arrive gets a core before the threads taking them in and
 // decoding them: the writes' thread, and the HTTP threads Qt starts from it, run at the main
-// thread's priority although requests are built on the global queue; the reads' thread and its
-// HTTP threads at the global queue's, below it, as the decoding pool.
+// thread's priority although requests are built on the global queue, and take short turns, so
+// that each wakes at once on cores busy with the reads' work; the reads' thread and its HTTP
+// threads run at the global queue's priority, below it, as the decoding pool, with the usual turns.
 TEST_F(NetServiceEngineTest, WritesGoAboveTheRepliesTakenIn)
 {
     const int mainNice = getpriority(PRIO_PROCESS, 0);
@@ -554,22 +572,48 @@ TEST_F(NetServiceEngineTest, WritesGoAboveTheRepliesTakenIn)
             [&](const ServiceError &) { ++answered; });
     }
     ASSERT_TRUE(waitUntil([&] { return answered == 2; }));
-    const QList<int> writes = niceOfThreads(QStringLiteral("twk-writes"));
-    const QList<int> reads = niceOfThreads(QStringLiteral("twk-network"));
-    const QList<int> decoding = niceOfThreads(QStringLiteral("twk-decoding"));
+    const QList<ThreadScheduling> writes = schedulingOfThreads(QStringLiteral("twk-writes"));
+    const QList<ThreadScheduling> reads = schedulingOfThreads(QStringLiteral("twk-network"));
+    const QList<ThreadScheduling> decoding = schedulingOfThreads(QStringLiteral("twk-decoding"));
     ASSERT_EQ(writes.size(), 1);
     ASSERT_EQ(reads.size(), 1);
     ASSERT_FALSE(decoding.isEmpty());
-    EXPECT_EQ(writes.first(), mainNice);
-    EXPECT_EQ(reads.first(), globalNice);
-    for (const int nice : decoding)
-        EXPECT_EQ(nice, globalNice);
-    // Qt's HTTP threads (a read's and the waiting write manager's at least) are at one of the two.
-    const QList<int> http = niceOfThreads(QStringLiteral("QNetworkAccess"));
-    EXPECT_TRUE(http.contains(mainNice));
-    EXPECT_TRUE(http.contains(globalNice));
-    for (const int nice : http)
-        EXPECT_TRUE(nice == mainNice || nice == globalNice) << nice;
+    EXPECT_EQ(writes.first().nice, mainNice);
+    EXPECT_EQ(reads.first().nice, globalNice);
+    for (const ThreadScheduling &thread : decoding) {
+        EXPECT_EQ(thread.nice, globalNice);
+        EXPECT_EQ(thread.turn, reads.first().turn);
+    }
+    // Where the kernel grants turns of a thread's choosing (Linux 6.12 and later).
+    qint64 usualTurn = -1, shortTurn = -1;
+    std::unique_ptr<QThread> probe(QThread::create([&] {
+        const auto turnOfThisThread = [] {
+            const QList<ThreadScheduling> self = schedulingOfThreads(QStringLiteral("twk-turn-probe"));
+            return self.size() == 1 ? self.first().turn : -1;
+        };
+        usualTurn = turnOfThisThread();
+        takeShortTurns();
+        shortTurn = turnOfThisThread();
+    }));
+    probe->setObjectName(QStringLiteral("twk-turn-probe"));
+    probe->start();
+    probe->wait();
+    const bool turnsOfTheirOwn = usualTurn >= 0 && shortTurn < usualTurn;
+    if (turnsOfTheirOwn)
+        EXPECT_LT(writes.first().turn, reads.first().turn);
+    // Qt's HTTP threads (a read's and the waiting write manager's at least) are at one of the two,
+    // and take the turns of the thread that started them.
+    const QList<ThreadScheduling> http = schedulingOfThreads(QStringLiteral("QNetworkAccess"));
+    bool writesHttp = false, readsHttp = false;
+    for (const ThreadScheduling &thread : http) {
+        EXPECT_TRUE(thread.nice == mainNice || thread.nice == globalNice) << thread.nice;
+        const ThreadScheduling &starter = thread.nice == mainNice ? writes.first() : reads.first();
+        (thread.nice == mainNice ? writesHttp : readsHttp) = true;
+        if (turnsOfTheirOwn)
+            EXPECT_EQ(thread.turn, starter.turn) << "an HTTP thread at nice " << thread.nice;
+    }
+    EXPECT_TRUE(writesHttp);
+    EXPECT_TRUE(readsHttp);
 }
 #endif
 
