@@ -602,17 +602,21 @@ TEST_F(NetServiceEngineTest, WritesGoAboveTheRepliesTakenIn)
     if (turnsOfTheirOwn)
         EXPECT_LT(writes.first().turn, reads.first().turn);
     // Qt's HTTP threads (a read's and the waiting write manager's at least) are at one of the two,
-    // and take the turns of the thread that started them.
+    // and take the turns of the thread that started them: the reads' every one at the global
+    // queue's priority, the writes' (the waiting manager's at least) one at the main thread's, where
+    // a manager the test support makes on the main thread may have one too.
     const QList<ThreadScheduling> http = schedulingOfThreads(QStringLiteral("QNetworkAccess"));
     bool writesHttp = false, readsHttp = false;
     for (const ThreadScheduling &thread : http) {
         EXPECT_TRUE(thread.nice == mainNice || thread.nice == globalNice) << thread.nice;
-        const ThreadScheduling &starter = thread.nice == mainNice ? writes.first() : reads.first();
-        (thread.nice == mainNice ? writesHttp : readsHttp) = true;
-        if (turnsOfTheirOwn)
-            EXPECT_EQ(thread.turn, starter.turn) << "an HTTP thread at nice " << thread.nice;
+        if (thread.nice == mainNice) {
+            writesHttp = writesHttp || !turnsOfTheirOwn || thread.turn == writes.first().turn;
+        } else {
+            readsHttp = true;
+            EXPECT_EQ(thread.turn, reads.first().turn) << "an HTTP thread of the reads";
+        }
     }
-    EXPECT_TRUE(writesHttp);
+    EXPECT_TRUE(writesHttp) << "no HTTP thread at the main thread's priority with the writes' turns";
     EXPECT_TRUE(readsHttp);
 }
 #endif
