@@ -98,33 +98,19 @@ TEST(Dispatch, AThreadLowersToTheGlobalQueueAndNeverRises)
     }
 }
 
-// The calling thread's turn on a core in nanoseconds as the scheduler lists it, or -1 when it
-// does not.
-qint64 turnOfThisThread()
-{
-    QFile sched(QStringLiteral("/proc/thread-self/sched"));
-    if (!sched.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : sched.readAll().split('\n')) {
-        if (line.startsWith("se.slice"))
-            return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-    }
-    return -1;
-}
-
 // A thread that only passes requests on takes short turns, and so does a thread it starts; a
 // thread lowered to the global queue's priority takes the usual ones again, wherever it started.
 TEST(Dispatch, ShortTurnsPassToStartedThreadsUntilOneLowers)
 {
     qint64 usual = -1, shortened = -1, inherited = -1, lowered = -1;
     std::unique_ptr<QThread> thread(QThread::create([&] {
-        usual = turnOfThisThread();
+        usual = turnOfThread();
         takeShortTurns();
-        shortened = turnOfThisThread();
+        shortened = turnOfThread();
         std::unique_ptr<QThread> started(QThread::create([&] {
-            inherited = turnOfThisThread();
+            inherited = turnOfThread();
             lowerToGlobalQueuePriority();
-            lowered = turnOfThisThread();
+            lowered = turnOfThread();
         }));
         started->start();
         started->wait();

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -338,6 +339,19 @@ void runChildTests(const QString &filter, const QProcessEnvironment &environment
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+qint64 turnOfThread(qint64 task)
+{
+    QFile sched(task == 0 ? QStringLiteral("/proc/thread-self/sched")
+                          : QStringLiteral("/proc/self/task/%1/sched").arg(task));
+    if (!sched.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : sched.readAll().split('\n')) {
+        if (line.startsWith("se.slice"))
+            return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return -1;
 }
 
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs)

@@ -87,6 +87,10 @@ private:
 // One stub per test process, started on first use; each test resets it as it needs.
 StubServer &sharedStub();
 
+// A thread's turn on a core in nanoseconds as Linux lists it (task: a thread of this process, 0
+// for the calling one), or -1 where it does not.
+qint64 turnOfThread(qint64 task = 0);
+
 // Spins the event loop until pred is true or the time is up; returns pred().
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 15000);
 

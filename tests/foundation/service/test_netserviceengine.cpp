@@ -537,15 +537,7 @@ QList<ThreadScheduling> schedulingOfThreads(const QString &prefix)
         QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
         if (!comm.open(QIODevice::ReadOnly) || !QString::fromUtf8(comm.readAll()).startsWith(prefix))
             continue;
-        ThreadScheduling thread{getpriority(PRIO_PROCESS, id_t(task.toInt())), -1};
-        QFile sched(tasks.filePath(task + QStringLiteral("/sched")));
-        if (sched.open(QIODevice::ReadOnly)) {
-            for (const QByteArray &line : sched.readAll().split('\n')) {
-                if (line.startsWith("se.slice"))
-                    thread.turn = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-            }
-        }
-        values.append(thread);
+        values.append({getpriority(PRIO_PROCESS, id_t(task.toInt())), turnOfThread(task.toLongLong())});
     }
     return values;
 }
@@ -587,15 +579,10 @@ TEST_F(NetServiceEngineTest, WritesGoAboveTheRepliesTakenIn)
     // Where the kernel grants turns of a thread's choosing (Linux 6.12 and later).
     qint64 usualTurn = -1, shortTurn = -1;
     std::unique_ptr<QThread> probe(QThread::create([&] {
-        const auto turnOfThisThread = [] {
-            const QList<ThreadScheduling> self = schedulingOfThreads(QStringLiteral("twk-turn-probe"));
-            return self.size() == 1 ? self.first().turn : -1;
-        };
-        usualTurn = turnOfThisThread();
+        usualTurn = turnOfThread();
         takeShortTurns();
-        shortTurn = turnOfThisThread();
+        shortTurn = turnOfThread();
     }));
-    probe->setObjectName(QStringLiteral("twk-turn-probe"));
     probe->start();
     probe->wait();
     const bool turnsOfTheirOwn = usualTurn >= 0 && shortTurn < usualTurn;
